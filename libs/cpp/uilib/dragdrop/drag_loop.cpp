@@ -55,6 +55,9 @@ class InputCapture : public QObject
   protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
+        // A loop the target or the source runs has the input to itself.
+        if (session_.CallingOut())
+            return false;
         switch (event->type()) {
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
@@ -90,6 +93,18 @@ class InputCapture : public QObject
 
 } // namespace
 
+class DragSession::CallOut
+{
+  public:
+    explicit CallOut(DragSession& session) : session_(session) { ++session_.callingOut_; }
+    ~CallOut() { --session_.callingOut_; }
+    CallOut(const CallOut&) = delete;
+    CallOut& operator=(const CallOut&) = delete;
+
+  private:
+    DragSession& session_;
+};
+
 DragSession::DragSession(IDataObject* data, IDropSource* source, DWORD allowedEffects, DWORD keyState)
     : data_(data), source_(source), allowed_(allowedEffects), keyState_(keyState)
 {
@@ -120,13 +135,16 @@ void DragSession::MoveTo(QPoint screenPoint, DWORD keyState)
         Rest();
         return;
     }
+    const CallOut call(*this);
     source_->GiveFeedback(lastEffect_);
 }
 
 void DragSession::Rest()
 {
-    if (finished_)
+    // A rest that comes while the target or source runs a loop of its own waits for the next.
+    if (finished_ || CallingOut())
         return;
+    const CallOut call(*this);
     if (target_) {
         DWORD effect = allowed_;
         // A target may end its part from inside the call (its window going); keep it alive.
@@ -154,14 +172,22 @@ void DragSession::PressEscape()
 
 void DragSession::Ask(bool escape)
 {
-    const HRESULT answer = source_->QueryContinueDrag(escape ? TRUE : FALSE, keyState_);
+    HRESULT answer = S_OK;
+    {
+        const CallOut call(*this);
+        answer = source_->QueryContinueDrag(escape ? TRUE : FALSE, keyState_);
+    }
     if (answer == S_OK)
         return;
     if (answer == DRAGDROP_S_DROP && target_ && (lastEffect_ & ~DROPEFFECT_SCROLL) != DROPEFFECT_NONE) {
         const CComPtr<IDropTarget> target = std::exchange(target_, {});
         window_ = 0;
         DWORD effect = allowed_;
-        const HRESULT dropped = target->Drop(data_, keyState_, ToPointL(point_), &effect);
+        HRESULT dropped = S_OK;
+        {
+            const CallOut call(*this);
+            dropped = target->Drop(data_, keyState_, ToPointL(point_), &effect);
+        }
         if (FAILED(dropped))
             return Finish(dropped, DROPEFFECT_NONE);
         return Finish(DRAGDROP_S_DROP, effect & allowed_);
@@ -177,10 +203,15 @@ void DragSession::Enter(const CComPtr<IDropTarget>& target, HWND window)
     target_ = target;
     window_ = window;
     lastEffect_ = DROPEFFECT_NONE;
-    if (!target_)
+    if (!target)
         return;
     DWORD effect = allowed_;
-    if (FAILED(target_->DragEnter(data_, keyState_, ToPointL(point_), &effect))) {
+    HRESULT entered = S_OK;
+    {
+        const CallOut call(*this);
+        entered = target->DragEnter(data_, keyState_, ToPointL(point_), &effect);
+    }
+    if (FAILED(entered)) {
         // A target that fails to enter takes no part in this drag.
         target_.Release();
         window_ = 0;
@@ -191,8 +222,10 @@ void DragSession::Enter(const CComPtr<IDropTarget>& target, HWND window)
 
 void DragSession::Leave()
 {
-    if (const CComPtr<IDropTarget> target = std::exchange(target_, {}))
+    if (const CComPtr<IDropTarget> target = std::exchange(target_, {})) {
+        const CallOut call(*this);
         target->DragLeave();
+    }
     window_ = 0;
     lastEffect_ = DROPEFFECT_NONE;
 }

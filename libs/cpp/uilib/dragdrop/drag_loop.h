@@ -6,7 +6,10 @@
 // QueryContinueDrag whether the drag goes on, drops or is cancelled, and gets GiveFeedback.
 //
 // The user's input drives it through the session; a test hands a script that plays the
-// user's part instead of waiting for real input (SetDragScript).
+// user's part instead of waiting for real input (SetDragScript). While the session calls
+// the target or the source, their code may run a loop of its own (a message box telling why
+// a drop was refused): the session then takes no input and no rest, and the loop's windows
+// get the mouse and keys as anywhere else.
 #include "com/drag_drop.h"
 #include "com/ptr.h"
 
@@ -36,6 +39,8 @@ class DragSession
     void PressEscape();
 
     bool Finished() const { return finished_; }
+    // Whether a call of the target or the source is running now.
+    bool CallingOut() const { return callingOut_ > 0; }
     // DRAGDROP_S_DROP or DRAGDROP_S_CANCEL once finished (or a failure of the source).
     HRESULT Result() const { return result_; }
     // The effect the target did on a drop; DROPEFFECT_NONE otherwise.
@@ -48,6 +53,8 @@ class DragSession
     void Enter(const CComPtr<IDropTarget>& target, HWND window);
     void Leave();
     void Finish(HRESULT result, DWORD effect);
+    // Every call of the target or the source runs inside one of these.
+    class CallOut;
 
     CComPtr<IDataObject> data_;
     CComPtr<IDropSource> source_;
@@ -58,6 +65,7 @@ class DragSession
     HWND window_ = 0;
     DWORD lastEffect_ = DROPEFFECT_NONE;
     bool finished_ = false;
+    int callingOut_ = 0;
     HRESULT result_ = S_OK;
     DWORD effect_ = DROPEFFECT_NONE;
     std::function<void()> whenFinished_;

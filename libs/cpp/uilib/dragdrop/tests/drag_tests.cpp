@@ -11,12 +11,16 @@
 #include "com/tests/opaque_data_object.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +28,15 @@
 namespace
 {
 using uilib::DragSession;
+
+// What a target or source does when called, by the kind of call ("enter", "feedback"...).
+using CallHook = std::function<void(const std::string& call)>;
+
+void RunHook(const CallHook* hook, const std::string& call)
+{
+    if (hook && *hook)
+        (*hook)(call);
+}
 
 // Notes every call as "<name> <call>" and answers with the effect it was given.
 class RecordingTarget : public com::ObjectRoot, public IDropTarget
@@ -33,23 +46,27 @@ class RecordingTarget : public com::ObjectRoot, public IDropTarget
     HRESULT DragEnter(IDataObject* data, DWORD, POINTL, DWORD* effect) override
     {
         log->push_back(name + " enter" + (data ? "" : " without data"));
+        RunHook(hook, "enter");
         *effect &= accepts;
         return S_OK;
     }
     HRESULT DragOver(DWORD, POINTL point, DWORD* effect) override
     {
         log->push_back(name + " over " + std::to_string(point.x));
+        RunHook(hook, "over");
         *effect &= accepts;
         return S_OK;
     }
     HRESULT DragLeave() override
     {
         log->push_back(name + " leave");
+        RunHook(hook, "leave");
         return S_OK;
     }
     HRESULT Drop(IDataObject*, DWORD, POINTL point, DWORD* effect) override
     {
         log->push_back(name + " drop " + std::to_string(point.x));
+        RunHook(hook, "drop");
         *effect &= accepts;
         return S_OK;
     }
@@ -57,6 +74,7 @@ class RecordingTarget : public com::ObjectRoot, public IDropTarget
     std::string name;
     std::vector<std::string>* log = nullptr;
     DWORD accepts = DROPEFFECT_COPY;
+    const CallHook* hook = nullptr;
 };
 
 // Ends the drag as the usual source does: Escape cancels, the left button up drops.
@@ -66,11 +84,18 @@ class Source : public com::ObjectRoot, public IDropSource
     void* FindInterface(REFIID iid) { return com::FindIn<Source, IDropSource>(this, iid); }
     HRESULT QueryContinueDrag(BOOL escape, DWORD keyState) override
     {
+        RunHook(hook, "continue");
         if (escape)
             return DRAGDROP_S_CANCEL;
         return keyState & uilib::MK_LBUTTON ? S_OK : DRAGDROP_S_DROP;
     }
-    HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+    HRESULT GiveFeedback(DWORD) override
+    {
+        RunHook(hook, "feedback");
+        return DRAGDROP_S_USEDEFAULTCURSORS;
+    }
+
+    const CallHook* hook = nullptr;
 };
 
 // Any data object will do: the loop only hands it on.
@@ -109,6 +134,7 @@ class dragDrop : public ::testing::Test
         target->name = name;
         target->log = &log_;
         target->accepts = accepts;
+        target->hook = &hook_;
         ASSERT_EQ(uilib::RegisterDragDrop(uilib::HandleOfWindow(widget), target), S_OK);
         targets_.push_back(target);
     }
@@ -127,6 +153,7 @@ class dragDrop : public ::testing::Test
     QWidget* children_[3] = {};
     std::vector<CComPtr<RecordingTarget>> targets_;
     std::vector<std::string> log_;
+    CallHook hook_;
 };
 
 TEST_F(dragDrop, RegistrationRules)
@@ -262,6 +289,83 @@ TEST_F(dragDrop, RealInputDrivesTheLoopAndNoSecondDragStartsInsideIt)
     ASSERT_FALSE(log_.empty());
     EXPECT_EQ(log_.back(), "b drop 250");
     EXPECT_FALSE(uilib::DragRunning());
+}
+
+// A message box a target or source shows from inside its call (a refused drop telling why):
+// the user's click on its button and their keys reach it, not the drag, whichever call
+// shows it. The box's answer, or -1 when the watchdog had to close it.
+int AnswerOfABoxShownInside(QEvent::Type input)
+{
+    QDialog box;
+    auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    QTimer::singleShot(0, &box, [&] {
+        if (input == QEvent::KeyPress) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(&box, &escape);
+            return;
+        }
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, ok->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(ok, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, ok->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(ok, &release);
+    });
+    QTimer::singleShot(3000, &box, [&] { box.done(-1); });
+    return box.exec();
+}
+
+TEST_F(dragDrop, AMessageBoxShownFromInsideAnyCallOfTheDragGetsTheUsersInput)
+{
+    struct Case {
+        const char* call;
+        QEvent::Type input;
+        int answer;
+    } const cases[] = {
+        {"leave", QEvent::MouseButtonPress, QDialog::Accepted},
+        {"enter", QEvent::MouseButtonPress, QDialog::Accepted},
+        {"feedback", QEvent::MouseButtonPress, QDialog::Accepted},
+        {"over", QEvent::MouseButtonPress, QDialog::Accepted},
+        {"continue", QEvent::MouseButtonPress, QDialog::Accepted},
+        {"drop", QEvent::MouseButtonPress, QDialog::Accepted},
+        {"drop", QEvent::KeyPress, QDialog::Rejected},
+        {"over", QEvent::KeyPress, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + (c.input == QEvent::KeyPress ? " with a key" : " with a click"));
+        log_.clear();
+        std::vector<int> answers;
+        bool inLoop = false;
+        // Only calls from inside the loop: the first ones come before it takes the input.
+        hook_ = [&](const std::string& call) {
+            if (inLoop && call == c.call && answers.empty())
+                answers.push_back(AnswerOfABoxShownInside(c.input));
+        };
+        const auto source = Make<Source>();
+        source->hook = &hook_;
+        QCursor::setPos(in(0));
+        QTimer::singleShot(0, [&] {
+            inLoop = true;
+            for (const int dx : {0, 5}) {
+                QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(in(1, dx)), Qt::NoButton,
+                                 Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(children_[1], &move);
+            }
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(55, 50), QPointF(in(1, 5)),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(children_[1], &release);
+        });
+        DWORD effect = 99;
+        EXPECT_EQ(uilib::DoDragDrop(Make<NoData>(), source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+        hook_ = {};
+        EXPECT_EQ(answers, std::vector<int>{c.answer});
+        EXPECT_EQ(effect, DROPEFFECT_COPY) << "the drag went on as the user's hand moved it";
+        ASSERT_FALSE(log_.empty());
+        EXPECT_EQ(log_.back(), "b drop 255");
+        EXPECT_FALSE(uilib::DragRunning());
+    }
 }
 
 } // namespace

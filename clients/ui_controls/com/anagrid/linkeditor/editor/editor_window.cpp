@@ -151,9 +151,11 @@ void EditorWindow::LayoutChildren()
 {
     const int barV = vertical_->isVisibleTo(this) ? vertical_->sizeHint().width() : 0;
     const int barH = horizontal_->isVisibleTo(this) ? horizontal_->sizeHint().height() : 0;
-    surface_->setGeometry(0, 0, width() - barV, height() - barH);
     vertical_->setGeometry(width() - barV, 0, barV, height() - barH);
     horizontal_->setGeometry(0, height() - barH, width() - barV, barH);
+    // Last: the surface's new size may show or hide a bar, and the layout that makes from
+    // inside this call is the one that stands.
+    surface_->setGeometry(0, 0, width() - barV, height() - barH);
 }
 
 } // namespace linkeditor

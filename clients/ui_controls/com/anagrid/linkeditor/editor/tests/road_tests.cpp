@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -153,6 +154,42 @@ TEST_F(EditorRoad, ATableTheModelRemovesLeavesAnUndoStepForItsPlace)
     // Only the next one.
     ASSERT_EQ(schema_->ShowTable(u"B"), S_OK);
     EXPECT_NE(Content(u"B"), place);
+}
+
+// Shrinking the editor below its tables shows the bars that scroll to them at the first
+// resize, whichever bars it takes, and every bar shown is laid out where the user can reach it.
+TEST_F(EditorRoad, TheFirstShrinkBelowTheTablesShowsTheBarsToReachThem)
+{
+    Open(kLooseSchema);
+    const QSize sizes[] = {{700, 300}, {300, 560}, {860, 120}, {250, 120}};
+    int shown = 0;
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        host_.resize(900, 600);
+        QApplication::processEvents();
+        host_.resize(size);
+        QApplication::processEvents();
+        QWidget* editor = Surface()->parentWidget();
+        const QRect surface = Surface()->geometry();
+        for (QScrollBar* bar : editor->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+            const bool horizontal = bar->orientation() == Qt::Horizontal;
+            int extent = 0;
+            for (const char16_t* table : {u"A", u"B", u"C", u"D"})
+                extent =
+                    std::max(extent, horizontal ? Content(table).right() + 1 : Content(table).bottom() + 1);
+            const bool needed = extent > (horizontal ? surface.width() : surface.height());
+            EXPECT_EQ(bar->isVisible(), needed) << (horizontal ? "horizontal" : "vertical");
+            if (!bar->isVisible())
+                continue;
+            ++shown;
+            EXPECT_GT(bar->maximum(), 0);
+            EXPECT_TRUE(editor->rect().contains(bar->geometry())) << "a bar outside the editor";
+            EXPECT_FALSE(bar->geometry().intersects(surface)) << "a bar under the surface";
+            EXPECT_GE(horizontal ? bar->height() : bar->width(), bar->sizeHint().width() / 2)
+                << "a bar too thin to reach";
+        }
+    }
+    EXPECT_GT(shown, 0) << "no size needed a bar";
 }
 
 TEST_F(EditorRoad, LocateTableSelectsTheTableAndItsFields)
