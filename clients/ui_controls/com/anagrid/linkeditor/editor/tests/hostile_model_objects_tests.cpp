@@ -9,6 +9,7 @@
 #include "linkeditor/vl_collection.h"
 
 #include "com/undo.h"
+#include "ruzo_zedu/lib/property_bag.h"
 #include "uilib/dragdrop/drag_loop.h"
 
 #include <QListWidget>
@@ -623,7 +624,8 @@ enum class ProbePath {
     RemoveTableAndUndo,
     DragField,
     Arrange,
-    SmartLinking
+    SmartLinking,
+    SaveAndLoadLayout
 };
 
 struct ProbeCase {
@@ -718,6 +720,12 @@ class ClientProbe : public ClientModels, public ::testing::WithParamInterface<Pr
             dragTo =
                 b->List()->viewport()->mapToGlobal(b->List()->visualItemRect(b->List()->item(1)).center());
         }
+        CComPtr<IPersistPropertyBag> persist;
+        CComPtr<IPropertyBag> bag;
+        if (path == ProbePath::SaveAndLoadLayout) {
+            ASSERT_EQ(editor_->QueryInterface(IPersistPropertyBag::iid, persist.out()), S_OK);
+            ASSERT_EQ(propertybag::CreatePropertyBag(&bag), S_OK);
+        }
         TheProbe() = {0, actAt, std::move(act)};
         VARIANT argument;
         switch (path) {
@@ -780,6 +788,10 @@ class ClientProbe : public ClientModels, public ::testing::WithParamInterface<Pr
             argument.vt = VT_BOOL;
             argument.boolVal = VARIANT_FALSE;
             editor_->SmartLinking(argument);
+            break;
+        case ProbePath::SaveAndLoadLayout:
+            persist->Save(bag.get(), TRUE, TRUE);
+            persist->Load(bag.get(), nullptr);
             break;
         }
         TheProbe().act = nullptr;
@@ -856,6 +868,7 @@ const ProbeCase kProbeCases[] = {
     {"drag a field onto another", ProbePath::DragField},
     {"arrange", ProbePath::Arrange},
     {"smart linking", ProbePath::SmartLinking},
+    {"save and load the layout", ProbePath::SaveAndLoadLayout},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientProbe, ::testing::ValuesIn(kProbeCases),
