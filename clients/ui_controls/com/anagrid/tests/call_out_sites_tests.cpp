@@ -169,6 +169,20 @@ const std::regex& ClientCall(const std::set<std::string>& names)
         .first->second;
 }
 
+// A call of what a helper of another object returns (`window->Table()->put_Dim(...)`), for the
+// helpers among `members` (the functions the headers declare returning a client's object).
+std::regex HelperOfAnotherCall(const std::set<std::string>& members)
+{
+    std::string helpers;
+    for (const std::string& name : members)
+        if (name.back() != '_')
+            helpers += std::string(helpers.empty() ? "" : "|") + name;
+    if (helpers.empty())
+        return std::regex("(?!)"); // nothing
+    return std::regex(R"((?:\.|->)(?:)" + helpers +
+                      R"()\([^()]*\)(\.get\(\)|\.p)?->(?!(Release|AddRef|QueryInterface)\())");
+}
+
 // Calls the scan takes for calls out that are none, each with the reason.
 struct Exemption {
     const char* file;
@@ -267,6 +281,7 @@ std::vector<Site> UnguardedIn(const fs::path& file)
     const std::set<std::string> members = MemberNames(file);
     const std::set<std::string> guards = GuardAliases(file);
     const std::regex* clientCall = &ClientCall({});
+    const std::regex helperCall = HelperOfAnotherCall(members);
     std::vector<Site> found;
     size_t body = 0; // the line opening the function the scan is in
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -285,7 +300,8 @@ std::vector<Site> UnguardedIn(const fs::path& file)
         const std::string code = Code(line);
         if (code.find("->") == std::string::npos && code.find("FireEvent") == std::string::npos)
             continue;
-        if (!std::regex_search(code, kCallOut) && !std::regex_search(code, *clientCall))
+        if (!std::regex_search(code, kCallOut) && !std::regex_search(code, *clientCall) &&
+            !std::regex_search(code, helperCall))
             continue;
         if (Exempt(file, code))
             continue;
@@ -401,6 +417,11 @@ TEST(CallOutSites, TheScanFollowsAClientsObjectThroughEveryName)
         {"a table's field read by the link editor", "    CComBSTR id;\n    field->get_FieldId(&id);\n", 1,
          "int IndexOf(IVLField* field)"},
         {"a link's ends", "    link->get_FromTable(&from);\n", 1, "void Ends(IVLTableLink* link)"},
+        {"what another object's helper returns", "    window->editable()->Remove(1);\n", 1},
+        {"another object's helper behind a guard",
+         "    const ModelGuard model(*this, model_);\n"
+         "    window->editable()->Remove(1);\n",
+         0},
     };
     const fs::path folder = fs::temp_directory_path() / "call_out_sites_planted";
     fs::create_directories(folder);
