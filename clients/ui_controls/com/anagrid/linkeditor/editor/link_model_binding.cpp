@@ -312,7 +312,9 @@ bool CLinkEditor::RequestRemoveTable(TableWindow* window, bool silent)
     CComPtr<IVLTable> table = window->Table();
     CComBSTR message;
     const HRESULT verdict = model->QueryRemoveTable(table.get(), &message);
-    if (!Report(verdict, message, silent))
+    // The verdict's answer and its message box run the client's code: a model it replaced
+    // or a window it ended is not asked to go on.
+    if (!StillReading(model) || !Report(verdict, message, silent) || !StillReading(model))
         return false;
     if (FAILED(model->RemoveTable(table.get())))
         return false;
@@ -362,7 +364,7 @@ bool CLinkEditor::RequestAddLink(IUnknown* from, IUnknown* to, bool silent)
     }
     CComBSTR message;
     const HRESULT verdict = model->QueryAddLink(from, to, &message);
-    if (!Report(verdict, message, silent))
+    if (!StillReading(model) || !Report(verdict, message, silent) || !StillReading(model))
         return false;
     return SUCCEEDED(model->AddLink(from, to));
 }
@@ -375,7 +377,7 @@ bool CLinkEditor::RequestRemoveLink(LinkRecord* record, bool silent)
     CComPtr<IUnknown> link = record->link;
     CComBSTR message;
     const HRESULT verdict = model->QueryRemoveLink(link.get(), &message);
-    if (!Report(verdict, message, silent))
+    if (!StillReading(model) || !Report(verdict, message, silent) || !StillReading(model))
         return false;
     return SUCCEEDED(model->RemoveLink(link.get()));
 }

@@ -9,6 +9,7 @@
 #include "linkeditor/vl_collection.h"
 
 #include "com/undo.h"
+#include "forms/dialogs.h"
 #include "ruzo_zedu/lib/property_bag.h"
 #include "uilib/dragdrop/drag_loop.h"
 
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <random>
@@ -872,6 +874,89 @@ const ProbeCase kProbeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientProbe, ::testing::ValuesIn(kProbeCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+} // namespace
+
+// The model's consent comes with a message; while its box is up the client attaches another
+// model. The model that was asked is not told to make the change: the editor shows the model
+// attached last, and a change made to the one replaced would be lost to the user.
+namespace
+{
+
+// A message box in which the client acts once.
+class ActingBoxes : public forms::MessageBoxes
+{
+  public:
+    explicit ActingBoxes(std::function<void()> act)
+        : act_(std::move(act)), previous_(forms::InstalledMessageBoxes())
+    {
+        forms::SetMessageBoxes(this);
+    }
+    ~ActingBoxes() override { forms::SetMessageBoxes(previous_); }
+    int Show(const QString&, int, const QString&) override
+    {
+        if (auto act = std::exchange(act_, nullptr))
+            act();
+        return forms::msg::Ok;
+    }
+
+  private:
+    std::function<void()> act_;
+    forms::MessageBoxes* previous_;
+};
+
+enum class Change { RemoveTable, RemoveLink, AddLink };
+
+struct ConsentCase {
+    const char* what;
+    Change change;
+    const char* asked; // the call the replaced model must not get
+};
+
+class ConsentClient : public ClientModels, public ::testing::WithParamInterface<ConsentCase>
+{
+};
+
+TEST_P(ConsentClient, AModelReplacedWhileItsMessageIsUpIsNotChanged)
+{
+    const ConsentCase& c = GetParam();
+    Open(kChainSchema);
+    other_ = OpenOther();
+    ASSERT_TRUE(other_);
+    const schemamodel::Verdict yes{S_OK, u"Go on?"};
+    schema_->consent.removeTable = schema_->consent.removeLink = schema_->consent.addLink = yes;
+    const CComPtr<IUnknown> link = self_->LinkRecords().front()->link;
+    const CComPtr<IVLField> from = Field(u"A", u"name");
+    const CComPtr<IVLField> to = Field(u"D", u"code");
+    ASSERT_TRUE(link && from && to);
+    schema_->ClearCalls();
+    const ActingBoxes boxes(ClientAction(Client::AttachOther));
+    bool done = true;
+    switch (c.change) {
+    case Change::RemoveTable:
+        done = editor_->RemoveTable(CComVariant(u"B"), VARIANT_FALSE) == S_OK;
+        break;
+    case Change::RemoveLink:
+        done = editor_->RemoveLink(CComVariant(link.get()), VARIANT_FALSE) == S_OK;
+        break;
+    case Change::AddLink:
+        done = self_->RequestAddLink(from.get(), to.get(), false);
+        break;
+    }
+    EXPECT_FALSE(done) << c.what;
+    const auto& calls = schema_->Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string(c.asked)), 0) << c.what;
+    EXPECT_TRUE(Window(u"X") && Window(u"Y") && !Window(u"B")) << c.what;
+}
+
+const ConsentCase kConsentCases[] = {
+    {"remove a table", Change::RemoveTable, "RemoveTable"},
+    {"remove a link", Change::RemoveLink, "RemoveLink"},
+    {"add a link", Change::AddLink, "AddLink"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Clients, ConsentClient, ::testing::ValuesIn(kConsentCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 } // namespace
