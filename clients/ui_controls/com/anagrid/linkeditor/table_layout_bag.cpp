@@ -23,9 +23,11 @@ constexpr char16_t kShowOption[] = u"ShowOption";
 bool ReadTableId(IVLTable* table, CComBSTR& id, HRESULT& failure)
 {
     failure = S_OK;
-    if (!table)
+    // The table's own code runs: it is held for the call.
+    const CComPtr<IVLTable> held = table;
+    if (!held)
         return false;
-    failure = table->get_TableId(&id);
+    failure = held->get_TableId(&id);
     if (FAILED(failure))
         return false;
     failure = S_OK;

@@ -3,7 +3,9 @@
 // uilib::CallOut: the client's answer may let the control go or end its window, and only the
 // guard keeps the command that called out from running on under what went. The sources are
 // read and every such call is looked up in the function around it; a call with no guard
-// there, declared before it, is listed with its place. A client's object is found by its
+// there, declared before it, is listed with its place. A guard is known by its type, by a
+// helper that opens one, or by an alias of its type that the headers beside the source
+// declare (`using ModelGuard = uilib::ModelCallOut<IModel>;`). A client's object is found by its
 // type, not only by the usual names: a member or a helper returning one that the headers
 // beside a source declare with a client's interface (a pointer, a CComPtr, a list of them)
 // is a client's object in every function there; a parameter or local so declared, and every
@@ -60,6 +62,13 @@ const char* const kClientInterfaces[] = {
     "IItemEditModel",
     "IEditItem",
     "ILinkEditorModel",
+    "IVLCollection",
+    "IVLTable",
+    "IVLField",
+    "IVLLink",
+    "IVLTableLink",
+    "IVLObjectWithID",
+    "IVLImageListRenderer",
     "IAdviseSink",
     "IPropertyNotifySink",
 };
@@ -160,6 +169,20 @@ const std::regex& ClientCall(const std::set<std::string>& names)
         .first->second;
 }
 
+// A call of what a helper of another object returns (`window->Table()->put_Dim(...)`), for the
+// helpers among `members` (the functions the headers declare returning a client's object).
+std::regex HelperOfAnotherCall(const std::set<std::string>& members)
+{
+    std::string helpers;
+    for (const std::string& name : members)
+        if (name.back() != '_')
+            helpers += std::string(helpers.empty() ? "" : "|") + name;
+    if (helpers.empty())
+        return std::regex("(?!)"); // nothing
+    return std::regex(R"((?:\.|->)(?:)" + helpers +
+                      R"()\([^()]*\)(\.get\(\)|\.p)?->(?!(Release|AddRef|QueryInterface)\())");
+}
+
 // Calls the scan takes for calls out that are none, each with the reason.
 struct Exemption {
     const char* file;
@@ -212,6 +235,34 @@ std::set<std::string> MemberNames(const fs::path& file)
     return DeclaredNames(code, true);
 }
 
+// The aliases of the guard that the headers beside `file` and the file itself declare
+// (`using ModelGuard = uilib::ModelCallOut<IModel>;`): a name the code gives the guard is as
+// good as the guard; a name merely like it is not.
+std::set<std::string> GuardAliases(const fs::path& file)
+{
+    static const std::regex alias(R"(\busing\s+(\w+)\s*=\s*(?:\w+::)*(?:Model)?CallOut\b)");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        const fs::path& path = entry.path();
+        if (entry.is_regular_file() && (path.extension() == ".h" || path == file))
+            for (const std::string& line : Lines(path)) {
+                const std::string code = Code(line);
+                for (std::sregex_iterator it(code.begin(), code.end(), alias), end; it != end; ++it)
+                    names.insert((*it)[1]);
+            }
+    }
+    return names;
+}
+
+// Whether a line of code holds a guard: the guard's type, a helper opening one
+// (`CallOutToModel()`), or an alias of it named as a word of its own.
+bool NamesGuard(const std::string& code, const std::set<std::string>& aliases)
+{
+    return code.find("CallOut") != std::string::npos ||
+           std::any_of(aliases.begin(), aliases.end(),
+                       [&](const std::string& alias) { return Names(code, alias); });
+}
+
 // The first line of the function whose body `body` opens: its signature, where a guard may
 // come in as a parameter.
 size_t SignatureStart(const std::vector<std::string>& lines, size_t body)
@@ -228,7 +279,9 @@ std::vector<Site> UnguardedIn(const fs::path& file)
 {
     const std::vector<std::string> lines = Lines(file);
     const std::set<std::string> members = MemberNames(file);
+    const std::set<std::string> guards = GuardAliases(file);
     const std::regex* clientCall = &ClientCall({});
+    const std::regex helperCall = HelperOfAnotherCall(members);
     std::vector<Site> found;
     size_t body = 0; // the line opening the function the scan is in
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -247,7 +300,8 @@ std::vector<Site> UnguardedIn(const fs::path& file)
         const std::string code = Code(line);
         if (code.find("->") == std::string::npos && code.find("FireEvent") == std::string::npos)
             continue;
-        if (!std::regex_search(code, kCallOut) && !std::regex_search(code, *clientCall))
+        if (!std::regex_search(code, kCallOut) && !std::regex_search(code, *clientCall) &&
+            !std::regex_search(code, helperCall))
             continue;
         if (Exempt(file, code))
             continue;
@@ -256,7 +310,7 @@ std::vector<Site> UnguardedIn(const fs::path& file)
         bool guarded = false;
         // Only code counts: a guard named in a comment guards nothing.
         for (size_t j = from; j <= i && !guarded; ++j)
-            guarded = lines[j].substr(0, lines[j].find("//")).find("CallOut") != std::string::npos;
+            guarded = NamesGuard(Code(lines[j]), guards);
         if (!guarded)
             found.push_back({file.filename().string() + ":" + std::to_string(i + 1), line});
     }
@@ -322,7 +376,9 @@ TEST(CallOutSites, TheScanTellsGuardedCallsFromBareOnes)
 // declarations of the file and of the headers beside it.
 TEST(CallOutSites, TheScanFollowsAClientsObjectThroughEveryName)
 {
-    const char* const header = "class Editor\n{\n    CComPtr<IMultiFREditorModel> model_;\n"
+    const char* const header = "using ModelGuard = uilib::ModelCallOut<IMultiFREditorModel>;\n"
+                               "using ModelGuardLock = std::lock_guard<std::mutex>;\n"
+                               "class Editor\n{\n    CComPtr<IMultiFREditorModel> model_;\n"
                                "    std::vector<CComPtr<IMultiFRItem>> items_;\n"
                                "    CComPtr<IEditableMultiFREditorModel> editable() const;\n};\n";
     struct Case {
@@ -352,6 +408,20 @@ TEST(CallOutSites, TheScanFollowsAClientsObjectThroughEveryName)
          "std::u16string NameOf(const uilib::CallOut&, IEditItem* item)"},
         {"a parameter's name in another function", "    grid->Resize();\n", 0,
          "void Show(IMultiFRItem* grid)\n{\n}\nvoid Editor::F()"},
+        {"a helper handed the guard by its alias", "    item->GetName(&name);\n", 0,
+         "std::u16string NameOf(const ModelGuard& model, IEditItem* item)"},
+        {"a guard opened by its alias", "    const ModelGuard model(*this, model_);\n    items_[0]->Get();\n",
+         0},
+        {"a name like the alias", "    ModelGuardian model(*this);\n    items_[0]->Get();\n", 1},
+        {"an alias of something else", "    const ModelGuardLock lock(mutex_);\n    items_[0]->Get();\n", 1},
+        {"a table's field read by the link editor", "    CComBSTR id;\n    field->get_FieldId(&id);\n", 1,
+         "int IndexOf(IVLField* field)"},
+        {"a link's ends", "    link->get_FromTable(&from);\n", 1, "void Ends(IVLTableLink* link)"},
+        {"what another object's helper returns", "    window->editable()->Remove(1);\n", 1},
+        {"another object's helper behind a guard",
+         "    const ModelGuard model(*this, model_);\n"
+         "    window->editable()->Remove(1);\n",
+         0},
     };
     const fs::path folder = fs::temp_directory_path() / "call_out_sites_planted";
     fs::create_directories(folder);

@@ -21,22 +21,27 @@ namespace linkeditor
 namespace
 {
 
-// The editor as smart linking sees it: tables by their place in the table list.
+// The editor as smart linking sees it: tables by their place in the table list as it was
+// when linking began. Each proposal runs the client's code; once the read may not go on
+// (StillReading), no table has fields and no link is proposed.
 class EditorLinkingHost : public linkdiagram::SmartLinkingHost
 {
   public:
-    explicit EditorLinkingHost(CLinkEditor& editor) : editor_(editor) {}
+    EditorLinkingHost(const ModelGuard& model, CLinkEditor& editor)
+        : model_(model), editor_(editor), tables_(editor.TableWindows())
+    {
+    }
 
-    int TableCount() override { return int(editor_.TableWindows().size()); }
+    int TableCount() override { return int(tables_.size()); }
     linkdiagram::LinkList Links() override { return editor_.LinkEnds(); }
     std::vector<std::u16string> FieldNames(int table) override
     {
         std::vector<std::u16string> names;
-        TableWindow* window = editor_.TableWindows()[table];
-        const int count = window ? window->FieldCount() : 0;
-        for (int i = 0; i < count; ++i) {
+        const QPointer<TableWindow> window = Window(table);
+        const int count = window ? window->FieldCount(model_) : 0;
+        for (int i = 0; i < count && window && editor_.StillReading(model_); ++i) {
             CComBSTR name;
-            if (CComPtr<IVLField> field = window->FieldAt(i))
+            if (CComPtr<IVLField> field = window->FieldAt(model_, i); field && editor_.StillReading(model_))
                 field->get_FieldName(&name);
             names.emplace_back(name.view());
         }
@@ -44,16 +49,28 @@ class EditorLinkingHost : public linkdiagram::SmartLinkingHost
     }
     bool ProposeLink(int fromTable, int fromField, int toTable, int toField) override
     {
-        const CComPtr<IVLField> from = editor_.TableWindows()[fromTable]->FieldAt(fromField);
-        const CComPtr<IVLField> to = editor_.TableWindows()[toTable]->FieldAt(toField);
-        const auto model = editor_.CallOutToModel();
-        if (!from || !to || !model || model->QueryAddLink(from.get(), to.get(), nullptr) != S_OK)
+        const QPointer<TableWindow> source = Window(fromTable);
+        const CComPtr<IVLField> from = source ? source->FieldAt(model_, fromField) : nullptr;
+        const QPointer<TableWindow> target = Window(toTable);
+        const CComPtr<IVLField> to = target ? target->FieldAt(model_, toField) : nullptr;
+        if (!from || !to || !model_ || !editor_.StillReading(model_) ||
+            model_->QueryAddLink(from.get(), to.get(), nullptr) != S_OK || !editor_.StillReading(model_))
             return false;
-        return SUCCEEDED(model->AddLink(from.get(), to.get()));
+        return SUCCEEDED(model_->AddLink(from.get(), to.get()));
     }
 
   private:
+    // The window at a place while the read may go on.
+    TableWindow* Window(int table) const
+    {
+        if (table < 0 || size_t(table) >= tables_.size() || !editor_.StillReading(model_))
+            return nullptr;
+        return tables_[size_t(table)];
+    }
+
+    const ModelGuard& model_;
     CLinkEditor& editor_;
+    const std::vector<QPointer<TableWindow>> tables_;
 };
 
 } // namespace
@@ -90,27 +107,42 @@ CLinkEditor::SurfaceHidden::~SurfaceHidden()
         surface_->show();
 }
 
-TableWindow* CLinkEditor::ArrangeTables()
+TableWindow* CLinkEditor::ArrangeTables(const ModelGuard& model)
 {
     TableWindow* active = ActiveTable();
     ScrollTo(0, 0);
     ResetSurface();
 
-    std::vector<linkdiagram::Rect> rects;
+    // The field counts are the model's: read first, over a copy of the list, and the layout
+    // is made only when the client's answers left the diagram as it was.
+    const std::vector<QPointer<TableWindow>> tables = tables_;
     std::vector<int> fieldCounts;
-    for (const QPointer<TableWindow>& table : tables_) {
+    for (const QPointer<TableWindow>& table : tables) {
+        fieldCounts.push_back(table ? table->FieldCount(model) : 0);
+        if (!StillReading(model))
+            return nullptr;
+    }
+    if (tables != tables_ ||
+        std::any_of(tables.begin(), tables.end(), [](const auto& table) { return !table; }))
+        return nullptr;
+    std::vector<linkdiagram::Rect> rects;
+    for (const QPointer<TableWindow>& table : tables) {
         RememberRect(table);
         rects.push_back(ToDiagram(ContentRect(table)));
-        fieldCounts.push_back(table->FieldCount());
     }
     linkdiagram::ArrangeTables(LinkEnds(), fieldCounts, rects);
-    for (size_t i = 0; i < tables_.size(); ++i)
-        PlaceTable(tables_[i], ToQRect(rects[i]));
-    for (const QPointer<TableWindow>& table : tables_)
-        CommitRect(table);
+    for (size_t i = 0; i < tables.size(); ++i)
+        PlaceTable(tables[i], ToQRect(rects[i]));
+    for (const QPointer<TableWindow>& table : tables) {
+        if (!StillReading(model))
+            return nullptr;
+        CommitRect(model, table);
+    }
+    if (!StillReading(model) || tables_.empty())
+        return nullptr;
     RecomputeExtent();
 
-    TableWindow* shown = active ? active : tables_.front().data();
+    TableWindow* shown = active && IndexOfTable(active) >= 0 ? active : tables_.front().data();
     ScrollIntoView(shown);
     ScrollTo(0, 0);
     return shown;
@@ -123,19 +155,25 @@ HRESULT CLinkEditor::AutoArrange()
         return S_OK;
     uilib::CSAWaitCursor wait;
     TableWindow* shown = nullptr;
+    // The client may end the window or let the editor go in an answer.
+    const auto model = CallOutToModel();
+    const QPointer<QWidget> held = surface;
     {
         SurfaceHidden hidden(surface);
-        shown = ArrangeTables();
+        shown = ArrangeTables(model);
     }
-    ActivateTable(shown);
-    surface->update();
+    if (shown && StillReading(model))
+        ActivateTable(shown);
+    if (held)
+        held->update();
     return S_OK;
 }
 
 HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
 {
     TableWindow* driving = nullptr;
-    if (!ResolveTable(drivingTable, driving))
+    const auto model = CallOutToModel();
+    if (!ResolveTable(model, drivingTable, driving))
         return com::FailWithDescription(
             E_INVALIDARG, ILinkEditor::iid, u"QuarzelReports10.CommonControl.LinkEditor.1",
             u"SmartLinking needs the driving table: True for the active table, False "
@@ -144,7 +182,7 @@ HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
         return S_OK;
     {
         uilib::CSAWaitCursor wait;
-        EditorLinkingHost host(*this);
+        EditorLinkingHost host(model, *this);
         std::optional<int> start;
         if (driving)
             start = IndexOfTable(driving);

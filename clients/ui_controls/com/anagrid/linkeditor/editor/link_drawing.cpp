@@ -16,21 +16,6 @@ namespace linkeditor
 namespace
 {
 
-linkdiagram::ArrowDirection DirectionOf(IUnknown* link)
-{
-    VLLinkArrowDirection direction = vlArrowOneWay;
-    CComPtr<IVLLink> fieldLink;
-    CComPtr<IVLTableLink> tableLink;
-    HRESULT hr = E_NOINTERFACE;
-    if (SUCCEEDED(link->QueryInterface(IVLLink::iid, reinterpret_cast<void**>(fieldLink.out()))))
-        hr = fieldLink->get_ArrowDirection(&direction);
-    else if (SUCCEEDED(link->QueryInterface(IVLTableLink::iid, reinterpret_cast<void**>(tableLink.out()))))
-        hr = tableLink->get_ArrowDirection(&direction);
-    if (FAILED(hr) || direction < vlArrowOneWay || direction > vlArrowNone)
-        return linkdiagram::ArrowDirection::OneWay;
-    return static_cast<linkdiagram::ArrowDirection>(direction);
-}
-
 void DrawCentred(QPainter& painter, const QRect& bounds, BSTR text)
 {
     const QString shown = QString::fromUtf16(text, SysStringLen(text));
@@ -91,7 +76,7 @@ void CLinkEditor::DrawSurface(QPainter& painter, const QRect& bounds)
                 line[i] = QPoint(points[i].x, points[i].y + offset);
             painter.drawPolyline(line, 4);
         }
-        for (const linkdiagram::Rect& mark : linkdiagram::LinkEndMarks(path, DirectionOf(record->link.get())))
+        for (const linkdiagram::Rect& mark : linkdiagram::LinkEndMarks(path, record->direction))
             painter.fillRect(ToQRect(mark), colour);
     }
     painter.restore();

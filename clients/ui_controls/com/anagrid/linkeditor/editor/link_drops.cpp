@@ -136,12 +136,18 @@ HRESULT VLListBoxDropTarget::Drop(DWORD, LONG, LONG, DWORD* effect)
     *effect = DROPEFFECT_NONE;
     if (effect_ == DROPEFFECT_NONE || !window_)
         return S_OK;
-    const CComPtr<IVLField> from = editor_.FindFieldById(fieldId_);
-    const std::vector<int> rows = window_->SelectedRows();
-    if (!from || rows.size() != 1)
+    // The fields are the model's: the client may end the window or replace the model in an
+    // answer, and the drop then asks for nothing.
+    const auto model = editor_.CallOutToModel();
+    const CComBSTR fieldId = fieldId_;
+    const CComPtr<IVLField> from = editor_.FindFieldById(model, fieldId);
+    if (!from || !window_ || !editor_.StillReading(model))
         return S_OK;
-    const CComPtr<IVLField> to = window_->FieldAt(rows.front());
-    if (to)
+    const std::vector<int> rows = window_->SelectedRows();
+    if (rows.size() != 1)
+        return S_OK;
+    const CComPtr<IVLField> to = window_->FieldAt(model, rows.front());
+    if (to && editor_.StillReading(model))
         editor_.RequestAddLink(from.get(), to.get(), false);
     return S_OK;
 }
@@ -188,12 +194,17 @@ void CLinkEditor::StartFieldDrag(TableWindow& window)
     CComPtr<IVLCollection> fields;
     if (FAILED(MakeFieldCollection(&fields)) || !fields)
         return;
-    for (int row : rows)
-        if (CComPtr<IVLField> field = window.FieldAt(row))
-            fields->Add(field.get());
-    CComPtr<IDataObject> data;
     const auto model = CallOutToModel();
-    if (FAILED(model->CreateFieldDataObject(fields.get(), &data)) || !data)
+    const QPointer<TableWindow> held = &window;
+    for (int row : rows) {
+        if (!held || !StillReading(model))
+            return;
+        if (CComPtr<IVLField> field = window.FieldAt(model, row))
+            fields->Add(field.get());
+    }
+    CComPtr<IDataObject> data;
+    if (!held || !StillReading(model) || FAILED(model->CreateFieldDataObject(fields.get(), &data)) || !data ||
+        !held || !StillReading(model))
         return;
     dragSourceList = window.List();
     draggingTable_ = &window;

@@ -241,9 +241,16 @@ HRESULT CLinkEditor::get_SelectedFields(IVLCollection** fields)
     CComPtr<IVLCollection> collection;
     if (FAILED(MakeFieldCollection(&collection)) || !collection)
         return E_OUTOFMEMORY;
-    for (int row : rows)
-        if (CComPtr<IVLField> field = active->FieldAt(row))
+    // The fields are the model's: a client that drops the model or ends the window in an
+    // answer gets the fields read before.
+    const auto model = CallOutToModel();
+    const QPointer<TableWindow> window = active;
+    for (int row : rows) {
+        if (!window || !StillReading(model))
+            break;
+        if (CComPtr<IVLField> field = window->FieldAt(model, row))
             collection->Add(field.get());
+    }
     *fields = collection.Detach();
     return S_OK;
 }
@@ -268,7 +275,7 @@ HRESULT CLinkEditor::RefreshNames()
     const std::vector<QPointer<TableWindow>> tables = tables_;
     for (const QPointer<TableWindow>& table : tables)
         if (table && StillReading(model))
-            table->Refresh();
+            table->Refresh(model);
     RedrawSurface();
     return S_OK;
 }
@@ -335,7 +342,7 @@ HRESULT CLinkEditor::put_Icon(LONG icon)
 
 // --- Removing by argument ----------------------------------------------------------------------
 
-bool CLinkEditor::ResolveTable(const VARIANT& argument, TableWindow*& window) const
+bool CLinkEditor::ResolveTable(const ModelGuard& model, const VARIANT& argument, TableWindow*& window) const
 {
     window = nullptr;
     if (argument.vt == VT_BOOL) {
@@ -343,32 +350,34 @@ bool CLinkEditor::ResolveTable(const VARIANT& argument, TableWindow*& window) co
         return true;
     }
     if (argument.vt == VT_BSTR) {
-        window = FindTableById(argument.bstrVal);
+        window = FindTableById(model, argument.bstrVal);
         return true;
     }
     return false;
 }
 
-LinkRecord* CLinkEditor::ResolveLink(const VARIANT& argument) const
+LinkRecord* CLinkEditor::ResolveLink(const ModelGuard& model, const VARIANT& argument) const
 {
     if (argument.vt == VT_BOOL)
         return IsTrue(argument) ? selected_ : nullptr;
     if ((argument.vt != VT_UNKNOWN && argument.vt != VT_DISPATCH) || !argument.punkVal)
         return nullptr;
-    return FindRecordOfLink(argument.punkVal);
+    return FindRecordOfLink(model, argument.punkVal);
 }
 
 HRESULT CLinkEditor::RemoveTable(VARIANT table, VARIANT_BOOL silent)
 {
     TableWindow* window = nullptr;
-    if (!ResolveTable(table, window))
+    const auto model = CallOutToModel();
+    if (!ResolveTable(model, table, window))
         return E_INVALIDARG;
     return window && RequestRemoveTable(window, silent != VARIANT_FALSE) ? S_OK : S_FALSE;
 }
 
 HRESULT CLinkEditor::RemoveLink(VARIANT link, VARIANT_BOOL silent)
 {
-    LinkRecord* record = ResolveLink(link);
+    const auto model = CallOutToModel();
+    LinkRecord* record = ResolveLink(model, link);
     return record && RequestRemoveLink(record, silent != VARIANT_FALSE) ? S_OK : S_FALSE;
 }
 

@@ -103,25 +103,26 @@ class CLinkEditor : public com::ModuleObjectRoot,
     void SetViewOption(LONG option) { viewOption_ = option; }
     LONG IconHandle() const { return icon_; }
 
-    TableWindow* FindTableById(BSTR id) const;
-    TableWindow* FindTableByTable(IVLTable* table) const;
-    TableWindow* FindTableByField(IVLField* field) const;
-    CComPtr<IVLField> FindFieldById(BSTR id) const;
-    LinkRecord* FindLinkRecord(IVLField* from, IVLField* to) const;
-    LinkRecord* FindTableLinkRecord(IVLTable* from, IVLTable* to) const;
+    // The finders read the ids of the model's objects inside the caller's guard: none found
+    // when the read may not go on after an answer (StillReading).
+    TableWindow* FindTableById(const ModelGuard& model, BSTR id) const;
+    TableWindow* FindTableByTable(const ModelGuard& model, IVLTable* table) const;
+    TableWindow* FindTableByField(const ModelGuard& model, IVLField* field) const;
+    CComPtr<IVLField> FindFieldById(const ModelGuard& model, BSTR id) const;
+    LinkRecord* FindLinkRecord(const ModelGuard& model, IVLField* from, IVLField* to) const;
+    LinkRecord* FindTableLinkRecord(const ModelGuard& model, IVLTable* from, IVLTable* to) const;
     // The record of a field link or a table link found by its ends; none for another object.
-    LinkRecord* FindRecordOfLink(IUnknown* link) const;
+    LinkRecord* FindRecordOfLink(const ModelGuard& model, IUnknown* link) const;
 
     // The new window becomes the active table unless `activate` is false (a whole model
     // being read, whose last table is activated once at the end). The table is the model's
     // and its reads are calls out inside `model`'s guard: none when the client replaced or
     // dropped the model, or ended the editor's window, while one of them ran (what it left
     // shows instead).
-    using ModelGuard = uilib::ModelCallOut<ILinkEditorModel>;
     TableWindow* AddTableWindow(const ModelGuard& model, IVLTable* table, QRect* rect, bool activate = true);
     // Whether a read under `model` may go on: the editor still holds the model the read
     // began with (none stays none) and no window of the editor ended while it ran.
-    bool StillReading(const ModelGuard& model) const;
+    bool StillReading(const ModelGuard& model) const override;
     void RemoveTableWindow(TableWindow* window);
     // The link is the model's and its reads are calls out inside `model`'s guard: no record
     // when the read may not go on after them (StillReading).
@@ -142,7 +143,9 @@ class CLinkEditor : public com::ModuleObjectRoot,
     // A table window's rectangle in content coordinates.
     QRect ContentRect(const TableWindow* window) const;
     void RememberRect(TableWindow* window);
+    // Puts the window's place to its table: inside the caller's guard, or one of its own.
     void CommitRect(TableWindow* window);
+    void CommitRect(const ModelGuard& model, TableWindow* window);
     // Moves a table window to a rectangle given in content coordinates.
     void PlaceTable(TableWindow* window, const QRect& content);
 
@@ -161,7 +164,7 @@ class CLinkEditor : public com::ModuleObjectRoot,
     ILinkEditorModel* Model() const { return model_.get(); }
     // Every call of the model goes through this: the editor, its window and the model stay
     // while the model answers (uilib/control/call_out.h).
-    uilib::ModelCallOut<ILinkEditorModel> CallOutToModel() { return {Identity(), Window(), model_}; }
+    ModelGuard CallOutToModel() { return {Identity(), Window(), model_}; }
     // The table whose fields are being dragged, while a drag runs.
     TableWindow* DraggingTable() const { return draggingTable_; }
     // The outline of a table dragged over the surface (client coordinates); empty: none.
@@ -214,7 +217,7 @@ class CLinkEditor : public com::ModuleObjectRoot,
     QFont EditorFont() const override;
     bool SortFields() const override { return sortFields_; }
     IVLImageListRenderer* Renderer() const override { return renderer_.get(); }
-    QIcon FieldImage(LONG index) const override;
+    QIcon FieldImage(const ModelGuard& model, LONG index) const override;
     void ListMade(TableWindow& window) override;
 
     HRESULT SetFont(IFontDisp* font, bool clone);
@@ -226,17 +229,19 @@ class CLinkEditor : public com::ModuleObjectRoot,
     void DisconnectModel();
     void DropAllTables();
     // Resolves a table argument: true with the window (or none) for a Boolean or an id.
-    bool ResolveTable(const VARIANT& argument, TableWindow*& window) const;
-    LinkRecord* ResolveLink(const VARIANT& argument) const;
+    bool ResolveTable(const ModelGuard& model, const VARIANT& argument, TableWindow*& window) const;
+    LinkRecord* ResolveLink(const ModelGuard& model, const VARIANT& argument) const;
     // A model's verdict: true lets the operation go on; the message shows unless silent.
     bool Report(HRESULT verdict, BSTR message, bool silent) const;
     bool ModelCheck(bool silent) const;
-    bool WouldCloseCycle(IUnknown* from, IUnknown* to, bool& known) const;
+    bool WouldCloseCycle(const ModelGuard& model, IUnknown* from, IUnknown* to, bool& known) const;
     void RemoveLinkRecordsBetween(TableWindow* a, TableWindow* b);
     int IndexOfTable(const TableWindow* window) const;
+    // The record while the editor still holds it; null once it went.
+    LinkRecord* HeldRecord(const LinkRecord* record) const;
     // Lays the tables out (the surface's scroll at its origin) and gives the table to
     // activate: the active one, else the first.
-    TableWindow* ArrangeTables();
+    TableWindow* ArrangeTables(const ModelGuard& model);
 
     // Hides a shown surface while alive. Qt works out, for every table window moved or made
     // on a shown surface, what its siblings cover: with thousands of tables, a layout or the

@@ -13,23 +13,34 @@ namespace linkeditor
 namespace
 {
 
+// Loading and saving read the tables' ids and put their places, all calls of the client's,
+// inside the one guard of the command: once the client's answer left the diagram (another
+// model, its window ended), the surface has no tables, and a window gone meanwhile is none.
 class EditorLayoutSurface : public TableLayoutSurface
 {
   public:
-    explicit EditorLayoutSurface(CLinkEditor& editor) : editor_(editor) {}
+    EditorLayoutSurface(CLinkEditor& editor, const ModelGuard& model) : editor_(editor), model_(model) {}
 
     LONG ViewOption() const override { return editor_.ViewOption(); }
     void SetViewOption(LONG option) override { editor_.SetViewOption(option); }
-    size_t TableCount() const override { return editor_.TableWindows().size(); }
-    IVLTable* Table(size_t index) const override { return Window(index)->Table(); }
+    size_t TableCount() const override
+    {
+        return editor_.StillReading(model_) ? editor_.TableWindows().size() : 0;
+    }
+    IVLTable* Table(size_t index) const override
+    {
+        const TableWindow* window = Window(index);
+        return window ? window->Table() : nullptr;
+    }
     linkdiagram::Rect TableRect(size_t index) const override
     {
-        return ToDiagram(editor_.ContentRect(Window(index)));
+        const TableWindow* window = Window(index);
+        return window ? ToDiagram(editor_.ContentRect(window)) : linkdiagram::Rect{};
     }
     linkdiagram::Rect FullSize(size_t index) const override
     {
         const TableWindow* window = Window(index);
-        const QSize size = window->FullSize().value_or(window->size());
+        const QSize size = window ? window->FullSize().value_or(window->size()) : QSize();
         return linkdiagram::Rect::FromSize(0, 0, size.width(), size.height());
     }
     void ScrollTo(int x, int y) override { editor_.ScrollTo(x, y); }
@@ -37,23 +48,33 @@ class EditorLayoutSurface : public TableLayoutSurface
     int ExtentBottom() const override { return editor_.Scroll().Extent().y; }
     void ExtendExtent(const linkdiagram::Rect& rect) override { editor_.ExtendExtent(ToQRect(rect)); }
     void RememberRect(size_t index) override { editor_.RememberRect(Window(index)); }
-    void CommitRect(size_t index) override { editor_.CommitRect(Window(index)); }
+    void CommitRect(size_t index) override { editor_.CommitRect(model_, Window(index)); }
     void SetFullSize(size_t index, int width, int height) override
     {
-        Window(index)->SetFullSize(QSize(width, height));
+        if (TableWindow* window = Window(index))
+            window->SetFullSize(QSize(width, height));
     }
-    void Minimize(size_t index) override { Window(index)->Minimize(); }
+    void Minimize(size_t index) override
+    {
+        if (TableWindow* window = Window(index))
+            window->Minimize();
+    }
     void MoveTable(size_t index, int left, int top) override
     {
-        const QRect now = editor_.ContentRect(Window(index));
-        editor_.PlaceTable(Window(index), QRect(QPoint(left, top), now.size()));
+        if (TableWindow* window = Window(index)) {
+            const QRect now = editor_.ContentRect(window);
+            editor_.PlaceTable(window, QRect(QPoint(left, top), now.size()));
+        }
     }
     void PlaceTable(size_t index, const linkdiagram::Rect& rect) override
     {
-        editor_.PlaceTable(Window(index), ToQRect(rect));
+        if (TableWindow* window = Window(index))
+            editor_.PlaceTable(window, ToQRect(rect));
     }
     void ClearSelectionAndFocus() override
     {
+        if (!editor_.StillReading(model_))
+            return;
         editor_.ActivateTable(nullptr);
         editor_.SelectLink(nullptr);
         if (QWidget* surface = editor_.Surface())
@@ -61,9 +82,15 @@ class EditorLayoutSurface : public TableLayoutSurface
     }
 
   private:
-    TableWindow* Window(size_t index) const { return editor_.TableWindows()[index]; }
+    // The window at a place of the editor's list; null once the read may not go on.
+    TableWindow* Window(size_t index) const
+    {
+        const auto& tables = editor_.TableWindows();
+        return editor_.StillReading(model_) && index < tables.size() ? tables[index].data() : nullptr;
+    }
 
     CLinkEditor& editor_;
+    const ModelGuard& model_;
 };
 
 } // namespace
@@ -75,13 +102,15 @@ HRESULT CLinkEditor::InitNew()
 
 HRESULT CLinkEditor::Load(IPropertyBag* bag, IErrorLog*)
 {
-    EditorLayoutSurface surface(*this);
+    const auto model = CallOutToModel();
+    EditorLayoutSurface surface(*this, model);
     return LoadTablePositions(surface, bag);
 }
 
 HRESULT CLinkEditor::Save(IPropertyBag* bag, BOOL clearDirty, BOOL)
 {
-    EditorLayoutSurface surface(*this);
+    const auto model = CallOutToModel();
+    EditorLayoutSurface surface(*this, model);
     const HRESULT hr = SaveTablePositions(surface, bag);
     if (SUCCEEDED(hr) && clearDirty)
         SetDirty(false);

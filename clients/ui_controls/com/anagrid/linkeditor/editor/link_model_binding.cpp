@@ -56,8 +56,10 @@ BSTR TextArgument(DISPPARAMS& params, UINT index)
 // Calls `use` with each item of the collection in order (a null collection has none); the
 // first failure to read ends the walk and is returned. The walk stops, too, as soon as
 // `goOn` says the read may not go on (the client replaced the model in an answer).
-template <class GoOn, class Use> HRESULT ForEachItem(IVLCollection* items, GoOn goOn, Use use)
+template <class GoOn, class Use>
+HRESULT ForEachItem(const ModelGuard&, IVLCollection* collection, GoOn goOn, Use use)
 {
+    const CComPtr<IVLCollection> items = collection;
     LONG count = 0;
     HRESULT hr = items && goOn() ? items->get_Count(&count) : S_OK;
     for (LONG i = 0; SUCCEEDED(hr) && i < count && goOn(); ++i) {
@@ -146,7 +148,7 @@ HRESULT CLinkEditor::OnDataChanged()
             TableWindow* last = nullptr;
             if (SUCCEEDED(hr))
                 hr = ForEachItem(
-                    tables.get(), [&] { return StillReading(model); },
+                    model, tables.get(), [&] { return StillReading(model); },
                     [&](IUnknown* item) {
                         CComPtr<IVLTable> table;
                         if (item && SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
@@ -164,12 +166,13 @@ HRESULT CLinkEditor::OnDataChanged()
                 return S_OK;
             if (SUCCEEDED(hr))
                 hr = ForEachItem(
-                    links.get(), [&] { return StillReading(model); },
+                    model, links.get(), [&] { return StillReading(model); },
                     [&](IUnknown* item) { AddLinkRecord(model, item, false); });
         }
         if (SUCCEEDED(hr) && !tables_.empty() && Surface()) {
             uilib::CSAWaitCursor wait;
-            shown = ArrangeTables();
+            const auto model = CallOutToModel();
+            shown = ArrangeTables(model);
         }
     }
     if (shown)
@@ -201,14 +204,14 @@ HRESULT CLinkEditor::OnRemoveTable(IVLTable* table)
 {
     if (!table)
         return E_POINTER;
-    QPointer<TableWindow> window = FindTableByTable(table);
-    if (!window)
-        return S_OK;
     // The undo offered reads the table: the window goes only from the diagram it was in.
     const auto model = CallOutToModel();
+    QPointer<TableWindow> window = FindTableByTable(model, table);
+    if (!window)
+        return S_OK;
     CComPtr<IUnknown> manager;
-    if (SUCCEEDED(get_UndoManager(&manager)) && manager)
-        OfferRemoveTableUndo(*this, manager.get(), table, ContentRect(window));
+    if (SUCCEEDED(get_UndoManager(&manager)) && manager && window)
+        OfferRemoveTableUndo(model, *this, manager.get(), table, ContentRect(window));
     if (window && StillReading(model))
         RemoveTableWindow(window);
     return S_OK;
@@ -229,7 +232,7 @@ HRESULT CLinkEditor::OnRemoveLink(IUnknown* link)
         return E_POINTER;
     // The link's ends are read from it.
     const auto model = CallOutToModel();
-    if (LinkRecord* record = FindRecordOfLink(link); record && StillReading(model))
+    if (LinkRecord* record = FindRecordOfLink(model, link); record && StillReading(model))
         RemoveLinkRecord(record);
     return S_OK;
 }
@@ -258,10 +261,14 @@ HRESULT CLinkEditor::OnModifyLinksBetweenTables(BSTR source, BSTR target, IVLCol
 {
     if (!links)
         return E_POINTER;
-    RemoveLinkRecordsBetween(FindTableById(source), FindTableById(target));
     const auto model = CallOutToModel();
+    TableWindow* from = FindTableById(model, source);
+    TableWindow* to = StillReading(model) ? FindTableById(model, target) : nullptr;
+    if (!StillReading(model))
+        return S_OK;
+    RemoveLinkRecordsBetween(from, to);
     const HRESULT hr = ForEachItem(
-        links, [&] { return StillReading(model); },
+        model, links, [&] { return StillReading(model); },
         [&](IUnknown* item) { AddLinkRecord(model, item, false); });
     RedrawSurface();
     return hr;
@@ -309,7 +316,9 @@ bool CLinkEditor::RequestRemoveTable(TableWindow* window, bool silent)
     CComPtr<IVLTable> table = window->Table();
     CComBSTR message;
     const HRESULT verdict = model->QueryRemoveTable(table.get(), &message);
-    if (!Report(verdict, message, silent))
+    // The verdict's answer and its message box run the client's code: a model it replaced
+    // or a window it ended is not asked to go on.
+    if (!StillReading(model) || !Report(verdict, message, silent) || !StillReading(model))
         return false;
     if (FAILED(model->RemoveTable(table.get())))
         return false;
@@ -320,7 +329,7 @@ bool CLinkEditor::RequestRemoveTable(TableWindow* window, bool silent)
 
 // Whether a link from `from` to `to` (two fields, or two tables) would close a cycle of
 // tables; `known` is false when they are neither.
-bool CLinkEditor::WouldCloseCycle(IUnknown* from, IUnknown* to, bool& known) const
+bool CLinkEditor::WouldCloseCycle(const ModelGuard& model, IUnknown* from, IUnknown* to, bool& known) const
 {
     TableWindow* source = nullptr;
     TableWindow* target = nullptr;
@@ -328,14 +337,14 @@ bool CLinkEditor::WouldCloseCycle(IUnknown* from, IUnknown* to, bool& known) con
     CComPtr<IVLTable> fromTable, toTable;
     if (from && to && SUCCEEDED(from->QueryInterface(IVLField::iid, fromField.out())) &&
         SUCCEEDED(to->QueryInterface(IVLField::iid, toField.out()))) {
-        source = FindTableByField(fromField.get());
-        target = FindTableByField(toField.get());
+        source = FindTableByField(model, fromField.get());
+        target = FindTableByField(model, toField.get());
     } else if (from && to && SUCCEEDED(from->QueryInterface(IVLTable::iid, fromTable.out())) &&
                SUCCEEDED(to->QueryInterface(IVLTable::iid, toTable.out()))) {
-        source = FindTableByTable(fromTable.get());
-        target = FindTableByTable(toTable.get());
+        source = FindTableByTable(model, fromTable.get());
+        target = FindTableByTable(model, toTable.get());
     }
-    known = source && target;
+    known = source && target && StillReading(model);
     if (!known)
         return false;
     return linkdiagram::WouldCloseCycle(LinkEnds(), IndexOfTable(source), IndexOfTable(target));
@@ -349,7 +358,7 @@ bool CLinkEditor::RequestAddLink(IUnknown* from, IUnknown* to, bool silent)
     LONG options = 0;
     if (SUCCEEDED(model->get_Options(&options)) && (options & kModelOptionNoCycles)) {
         bool known = false;
-        const bool cycle = WouldCloseCycle(from, to, known);
+        const bool cycle = WouldCloseCycle(model, from, to, known);
         if (!known)
             return false;
         if (cycle) {
@@ -359,7 +368,7 @@ bool CLinkEditor::RequestAddLink(IUnknown* from, IUnknown* to, bool silent)
     }
     CComBSTR message;
     const HRESULT verdict = model->QueryAddLink(from, to, &message);
-    if (!Report(verdict, message, silent))
+    if (!StillReading(model) || !Report(verdict, message, silent) || !StillReading(model))
         return false;
     return SUCCEEDED(model->AddLink(from, to));
 }
@@ -372,7 +381,7 @@ bool CLinkEditor::RequestRemoveLink(LinkRecord* record, bool silent)
     CComPtr<IUnknown> link = record->link;
     CComBSTR message;
     const HRESULT verdict = model->QueryRemoveLink(link.get(), &message);
-    if (!Report(verdict, message, silent))
+    if (!StillReading(model) || !Report(verdict, message, silent) || !StillReading(model))
         return false;
     return SUCCEEDED(model->RemoveLink(link.get()));
 }

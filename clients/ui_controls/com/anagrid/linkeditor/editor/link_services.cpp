@@ -49,10 +49,11 @@ HRESULT CLinkEditor::put_UndoManager(IUnknown* manager)
     return hr;
 }
 
-QIcon CLinkEditor::FieldImage(LONG index) const
+QIcon CLinkEditor::FieldImage(const ModelGuard&, LONG index) const
 {
     LONG list = 0;
-    if (!renderer_ || FAILED(renderer_->get_ImageList(&list)) || !list)
+    const CComPtr<IVLImageListRenderer> renderer = renderer_;
+    if (!renderer || FAILED(renderer->get_ImageList(&list)) || !list)
         return QIcon();
     const uilib::HICON icon = uilib::ImageList_GetIcon(uilib::HIMAGELIST(list), int(index), 0);
     const QImage image = uilib::IconImage(icon);

@@ -38,20 +38,30 @@ bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b)
                .compare(QString::fromUtf16(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
 }
 
-CComBSTR TableIdOf(IVLTable* table)
+CComBSTR TableIdOf(const ModelGuard&, IVLTable* table)
 {
     CComBSTR id;
-    if (table)
-        table->get_TableId(&id);
+    if (const CComPtr<IVLTable> held = table)
+        held->get_TableId(&id);
     return id;
 }
 
-CComBSTR FieldIdOf(IVLField* field)
+CComBSTR FieldIdOf(const ModelGuard&, IVLField* field)
 {
     CComBSTR id;
-    if (field)
-        field->get_FieldId(&id);
+    if (const CComPtr<IVLField> held = field)
+        held->get_FieldId(&id);
     return id;
+}
+
+// The two ends of a link object, read inside the caller's guard.
+template <class End, class Link>
+void EndsOf(const ModelGuard&, Link* link, HRESULT (Link::*from)(End**), HRESULT (Link::*to)(End**),
+            CComPtr<End>& a, CComPtr<End>& b)
+{
+    const CComPtr<Link> held = link;
+    (held.get()->*from)(&a);
+    (held.get()->*to)(&b);
 }
 
 // The edge zone in which a dragged table scrolls the surface, and how often it may.
@@ -83,83 +93,112 @@ int CLinkEditor::IndexOfTable(const TableWindow* window) const
 
 // --- Finding tables, fields and links --------------------------------------------------------
 
-TableWindow* CLinkEditor::FindTableById(BSTR id) const
+TableWindow* CLinkEditor::FindTableById(const ModelGuard& model, BSTR id) const
 {
-    return lookup_.ByTableId(tables_, id);
+    return lookup_.ByTableId(model, *this, tables_, id);
 }
 
-TableWindow* CLinkEditor::FindTableByTable(IVLTable* table) const
+TableWindow* CLinkEditor::FindTableByTable(const ModelGuard& model, IVLTable* table) const
 {
-    return table ? FindTableById(TableIdOf(table)) : nullptr;
+    if (!table)
+        return nullptr;
+    const CComBSTR id = TableIdOf(model, table);
+    return StillReading(model) ? FindTableById(model, id) : nullptr;
 }
 
-TableWindow* CLinkEditor::FindTableByField(IVLField* field) const
+TableWindow* CLinkEditor::FindTableByField(const ModelGuard& model, IVLField* field) const
 {
     if (!field)
         return nullptr;
-    return lookup_.ByFieldId(tables_, FieldIdOf(field));
+    const CComBSTR id = FieldIdOf(model, field);
+    return StillReading(model) ? lookup_.ByFieldId(model, *this, tables_, id) : nullptr;
 }
 
-CComPtr<IVLField> CLinkEditor::FindFieldById(BSTR id) const
+CComPtr<IVLField> CLinkEditor::FindFieldById(const ModelGuard& model, BSTR id) const
 {
-    for (const QPointer<TableWindow>& table : tables_) {
-        const int index = table ? table->IndexOfFieldId(id) : -1;
-        if (index >= 0)
-            return table->FieldAt(index);
+    // The client's answers may change the list of tables: the walk goes over a copy.
+    const std::vector<QPointer<TableWindow>> tables = tables_;
+    for (const QPointer<TableWindow>& table : tables) {
+        const int index = table ? table->IndexOfFieldId(model, id) : -1;
+        if (!StillReading(model))
+            return {};
+        if (index >= 0 && table)
+            return table->FieldAt(model, index);
     }
     return {};
 }
 
-LinkRecord* CLinkEditor::FindLinkRecord(IVLField* from, IVLField* to) const
+// The client's answers may change the records: the walk goes over the links they held, and a
+// record found is given only while the editor still has it.
+LinkRecord* CLinkEditor::FindLinkRecord(const ModelGuard& model, IVLField* from, IVLField* to) const
 {
-    const CComBSTR fromId = FieldIdOf(from);
-    const CComBSTR toId = FieldIdOf(to);
-    for (const auto& record : links_) {
+    const CComBSTR fromId = FieldIdOf(model, from);
+    const CComBSTR toId = FieldIdOf(model, to);
+    std::vector<std::pair<CComPtr<IUnknown>, const LinkRecord*>> records;
+    for (const auto& record : links_)
+        records.emplace_back(record->link, record.get());
+    for (const auto& [object, record] : records) {
         CComPtr<IVLLink> link;
-        if (FAILED(record->link->QueryInterface(IVLLink::iid, reinterpret_cast<void**>(link.out()))))
+        if (!StillReading(model))
+            return nullptr;
+        if (!object || FAILED(object->QueryInterface(IVLLink::iid, reinterpret_cast<void**>(link.out()))))
             continue;
         CComPtr<IVLField> a, b;
-        link->get_FromField(&a);
-        link->get_ToField(&b);
-        if (View(FieldIdOf(a.get())) == View(fromId) && View(FieldIdOf(b.get())) == View(toId))
-            return record.get();
+        EndsOf(model, link.get(), &IVLLink::get_FromField, &IVLLink::get_ToField, a, b);
+        const CComBSTR aId = FieldIdOf(model, a.get());
+        const CComBSTR bId = FieldIdOf(model, b.get());
+        if (View(aId) == View(fromId) && View(bId) == View(toId))
+            return HeldRecord(record);
     }
     return nullptr;
 }
 
-LinkRecord* CLinkEditor::FindTableLinkRecord(IVLTable* from, IVLTable* to) const
+LinkRecord* CLinkEditor::FindTableLinkRecord(const ModelGuard& model, IVLTable* from, IVLTable* to) const
 {
-    const CComBSTR fromId = TableIdOf(from);
-    const CComBSTR toId = TableIdOf(to);
-    for (const auto& record : links_) {
+    const CComBSTR fromId = TableIdOf(model, from);
+    const CComBSTR toId = TableIdOf(model, to);
+    std::vector<std::pair<CComPtr<IUnknown>, const LinkRecord*>> records;
+    for (const auto& record : links_)
+        records.emplace_back(record->link, record.get());
+    for (const auto& [object, record] : records) {
         CComPtr<IVLTableLink> link;
-        if (FAILED(record->link->QueryInterface(IVLTableLink::iid, reinterpret_cast<void**>(link.out()))))
+        if (!StillReading(model))
+            return nullptr;
+        if (!object ||
+            FAILED(object->QueryInterface(IVLTableLink::iid, reinterpret_cast<void**>(link.out()))))
             continue;
         CComPtr<IVLTable> a, b;
-        link->get_FromTable(&a);
-        link->get_ToTable(&b);
-        if (EqualIgnoringCase(View(TableIdOf(a.get())), View(fromId)) &&
-            EqualIgnoringCase(View(TableIdOf(b.get())), View(toId)))
-            return record.get();
+        EndsOf(model, link.get(), &IVLTableLink::get_FromTable, &IVLTableLink::get_ToTable, a, b);
+        const CComBSTR aId = TableIdOf(model, a.get());
+        const CComBSTR bId = TableIdOf(model, b.get());
+        if (EqualIgnoringCase(View(aId), View(fromId)) && EqualIgnoringCase(View(bId), View(toId)))
+            return HeldRecord(record);
     }
     return nullptr;
 }
 
-LinkRecord* CLinkEditor::FindRecordOfLink(IUnknown* link) const
+LinkRecord* CLinkEditor::HeldRecord(const LinkRecord* record) const
+{
+    if (!record)
+        return nullptr;
+    const auto found =
+        std::find_if(links_.begin(), links_.end(), [&](const auto& held) { return held.get() == record; });
+    return found == links_.end() ? nullptr : found->get();
+}
+
+LinkRecord* CLinkEditor::FindRecordOfLink(const ModelGuard& model, IUnknown* link) const
 {
     CComPtr<IVLLink> fieldLink;
     CComPtr<IVLTableLink> tableLink;
     if (SUCCEEDED(link->QueryInterface(IVLLink::iid, fieldLink.out()))) {
         CComPtr<IVLField> from, to;
-        fieldLink->get_FromField(&from);
-        fieldLink->get_ToField(&to);
-        return FindLinkRecord(from.get(), to.get());
+        EndsOf(model, fieldLink.get(), &IVLLink::get_FromField, &IVLLink::get_ToField, from, to);
+        return StillReading(model) ? FindLinkRecord(model, from.get(), to.get()) : nullptr;
     }
     if (SUCCEEDED(link->QueryInterface(IVLTableLink::iid, tableLink.out()))) {
         CComPtr<IVLTable> from, to;
-        tableLink->get_FromTable(&from);
-        tableLink->get_ToTable(&to);
-        return FindTableLinkRecord(from.get(), to.get());
+        EndsOf(model, tableLink.get(), &IVLTableLink::get_FromTable, &IVLTableLink::get_ToTable, from, to);
+        return StillReading(model) ? FindTableLinkRecord(model, from.get(), to.get()) : nullptr;
     }
     return nullptr;
 }
@@ -181,22 +220,22 @@ TableWindow* CLinkEditor::AddTableWindow(const ModelGuard& model, IVLTable* tabl
     } else {
         const linkdiagram::Rect fallback = linkdiagram::DefaultTableRect(scroll_.Extent().y);
         CComBSTR dim;
-        place = SUCCEEDED(table->get_TableDim(&dim))
-                    ? ToQRect(linkdiagram::ParseTableDim(View(dim), fallback))
-                    : ToQRect(fallback);
+        const CComPtr<IVLTable> held = table;
+        place = SUCCEEDED(held->get_TableDim(&dim)) ? ToQRect(linkdiagram::ParseTableDim(View(dim), fallback))
+                                                    : ToQRect(fallback);
         if (!StillReading(model))
             return nullptr;
     }
     // The window reads the table's fields and name as it is made: a window over what the
     // client no longer shows goes with the next turn of the event loop.
     QPointer<TableWindow> window =
-        new TableWindow(*this, table, Surface(), place.translated(ToQPoint(scroll_.Origin())));
+        new TableWindow(*this, model, table, Surface(), place.translated(ToQPoint(scroll_.Origin())));
     if (StillReading(model) && Surface() && window) {
         if (viewOption_ == vlViewOption_Minimized) {
             window->SetFullSize(place.size());
             window->Minimize();
         }
-        window->Refresh();
+        window->Refresh(model);
     }
     if (!StillReading(model) || !Surface() || !window) {
         if (window) {
@@ -206,11 +245,14 @@ TableWindow* CLinkEditor::AddTableWindow(const ModelGuard& model, IVLTable* tabl
         return nullptr;
     }
     tables_.push_back(window);
-    lookup_.Appended(window);
+    lookup_.Appended(model, *this, window);
+    if (!StillReading(model) || !window)
+        return nullptr;
     const std::u16string dim = linkdiagram::FormatTableDim(ToDiagram(place));
-    table->put_TableDim(CComBSTR(dim.c_str()));
+    const CComPtr<IVLTable> held = table;
+    held->put_TableDim(CComBSTR(dim.c_str()));
     // A model replaced meanwhile has dropped this window with the rest of the old diagram.
-    if (!StillReading(model))
+    if (!StillReading(model) || !window)
         return nullptr;
     ExtendExtent(place);
     if (activate)
@@ -268,22 +310,27 @@ LinkRecord* CLinkEditor::AddLinkRecord(const ModelGuard& model, IUnknown* link, 
     record->link = link;
     CComPtr<IVLLink> fieldLink;
     CComPtr<IVLTableLink> tableLink;
+    VLLinkArrowDirection direction = vlArrowOneWay;
+    HRESULT read = E_NOINTERFACE;
     if (SUCCEEDED(link->QueryInterface(IVLLink::iid, reinterpret_cast<void**>(fieldLink.out())))) {
         CComPtr<IVLField> from, to;
-        fieldLink->get_FromField(&from);
-        fieldLink->get_ToField(&to);
-        record->source = FindTableByField(from.get());
-        record->target = FindTableByField(to.get());
-        record->sourceRow = record->source ? record->source->IndexOfField(from.get()) : -1;
-        record->targetRow = record->target ? record->target->IndexOfField(to.get()) : -1;
+        EndsOf(model, fieldLink.get(), &IVLLink::get_FromField, &IVLLink::get_ToField, from, to);
+        record->source = FindTableByField(model, from.get());
+        record->target = FindTableByField(model, to.get());
+        record->sourceRow = record->source ? record->source->IndexOfField(model, from.get()) : -1;
+        record->targetRow = record->target ? record->target->IndexOfField(model, to.get()) : -1;
+        read = fieldLink->get_ArrowDirection(&direction);
     } else if (SUCCEEDED(
                    link->QueryInterface(IVLTableLink::iid, reinterpret_cast<void**>(tableLink.out())))) {
         CComPtr<IVLTable> from, to;
-        tableLink->get_FromTable(&from);
-        tableLink->get_ToTable(&to);
-        record->source = FindTableByTable(from.get());
-        record->target = FindTableByTable(to.get());
+        EndsOf(model, tableLink.get(), &IVLTableLink::get_FromTable, &IVLTableLink::get_ToTable, from, to);
+        record->source = FindTableByTable(model, from.get());
+        record->target = FindTableByTable(model, to.get());
+        read = tableLink->get_ArrowDirection(&direction);
     }
+    // Kept for drawing: a paint does not call the client.
+    if (SUCCEEDED(read) && direction >= vlArrowOneWay && direction <= vlArrowNone)
+        record->direction = static_cast<linkdiagram::ArrowDirection>(direction);
     // The ends found are windows of a diagram the client may have replaced meanwhile.
     if (!StillReading(model))
         return nullptr;
@@ -549,6 +596,14 @@ void CLinkEditor::CommitRect(TableWindow* window)
 {
     if (!window)
         return;
+    const auto model = CallOutToModel();
+    CommitRect(model, window);
+}
+
+void CLinkEditor::CommitRect(const ModelGuard&, TableWindow* window)
+{
+    if (!window)
+        return;
     const QRect now = ContentRect(window);
     if (now == window->RememberedRect())
         return;
@@ -557,7 +612,9 @@ void CLinkEditor::CommitRect(TableWindow* window)
     if (window->IsShrunk() && window->FullSize())
         kept.setSize(*window->FullSize());
     const std::u16string dim = linkdiagram::FormatTableDim(ToDiagram(kept));
-    window->Table()->put_TableDim(CComBSTR(dim.c_str()));
+    const CComPtr<IVLTable> table = window->Table();
+    if (table)
+        table->put_TableDim(CComBSTR(dim.c_str()));
     ExtendExtent(now);
 }
 

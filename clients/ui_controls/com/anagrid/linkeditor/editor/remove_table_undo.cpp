@@ -85,14 +85,15 @@ class GenericUndoUnit : public com::ObjectRoot, public IOleUndoUnit
 
 } // namespace
 
-void OfferRemoveTableUndo(CLinkEditor& editor, IUnknown* manager, IVLTable* table, const QRect& content)
+void OfferRemoveTableUndo(const ModelGuard&, CLinkEditor& editor, IUnknown* manager, IVLTable* table,
+                          const QRect& content)
 {
     CComPtr<IOleUndoManager> undo;
     if (!manager || FAILED(manager->QueryInterface(IOleUndoManager::iid, undo.out())))
         return;
     CComBSTR id;
-    if (table)
-        table->get_TableId(&id);
+    if (const CComPtr<IVLTable> held = table)
+        held->get_TableId(&id);
     com::Object<GenericUndoUnit>* unit = nullptr;
     if (FAILED(com::Object<GenericUndoUnit>::Make(&unit)) || !unit)
         return;

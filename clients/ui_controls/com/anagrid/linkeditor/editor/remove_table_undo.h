@@ -2,6 +2,8 @@
 // The undo step a removed table leaves: performing it makes the editor place the next
 // table the model adds at the removed table's rectangle. Restoring the table itself is the
 // model's part.
+#include "table_window_host.h"
+
 #include "linkeditor/link_editor_interfaces.h"
 
 #include <QRect>
@@ -11,7 +13,9 @@ namespace linkeditor
 
 class CLinkEditor;
 
-// Adds a "Remove Table." unit for the table to the undo manager (an IOleUndoManager).
-void OfferRemoveTableUndo(CLinkEditor& editor, IUnknown* manager, IVLTable* table, const QRect& content);
+// Adds a "Remove Table." unit for the table to the undo manager (an IOleUndoManager); the
+// table's id is read inside the caller's guard.
+void OfferRemoveTableUndo(const ModelGuard& model, CLinkEditor& editor, IUnknown* manager, IVLTable* table,
+                          const QRect& content);
 
 } // namespace linkeditor

@@ -25,18 +25,24 @@ class TableLookup
   public:
     using Windows = std::vector<QPointer<TableWindow>>;
 
+    // The ids are read inside the caller's guard; after each answer the walk asks `host`
+    // whether it may go on, and finds nothing once it may not. The client's answers may change
+    // the editor's list of windows: the walk goes over a copy.
+
     // A window was appended to the list: its ids join the index, if there is one.
-    void Appended(TableWindow* window);
+    void Appended(const ModelGuard& model, const TableWindowHost& host, TableWindow* window);
     // Windows were removed or the list was changed otherwise: the index is read again when asked.
     void Forget();
 
     // The first window whose table has exactly the id.
-    TableWindow* ByTableId(const Windows& windows, BSTR id);
+    TableWindow* ByTableId(const ModelGuard& model, const TableWindowHost& host, const Windows& windows,
+                           BSTR id);
     // The first window whose field collection finds the field id.
-    TableWindow* ByFieldId(const Windows& windows, BSTR id);
+    TableWindow* ByFieldId(const ModelGuard& model, const TableWindowHost& host, const Windows& windows,
+                           BSTR id);
 
   private:
-    void Build(const Windows& windows);
+    void Build(const ModelGuard& model, const TableWindowHost& host, const Windows& windows);
 
     std::unordered_map<std::u16string, QPointer<TableWindow>> tables_;
     std::unordered_map<std::u16string, QPointer<TableWindow>> fields_;

@@ -124,15 +124,18 @@ RowMeasure& Measure()
 
 } // namespace
 
-TableWindow::TableWindow(TableWindowHost& host, IVLTable* table, QWidget* editor, const QRect& rect)
+TableWindow::TableWindow(TableWindowHost& host, const ModelGuard&, IVLTable* table, QWidget* editor,
+                         const QRect& rect)
     : QWidget(editor), host_(host), table_(table), sortedRows_(host.SortFields())
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(rect);
     setFont(host_.EditorFont());
-    if (table_)
-        table_->get_TableFields(&fields_);
+    // Not yet known to the editor: nothing but the creator holds this window while it reads.
+    const CComPtr<IVLTable> held = table_;
+    if (held)
+        held->get_TableFields(&fields_);
     show();
 }
 
@@ -206,16 +209,15 @@ void TableWindow::FillList(const std::vector<Row>& rows)
         names.push_back(row.name);
     list_->addItems(names);
     for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].image >= 0)
-            list_->item(int(i))->setIcon(host_.FieldImage(rows[i].image));
+        if (!rows[i].image.isNull())
+            list_->item(int(i))->setIcon(rows[i].image);
 }
 
 int TableWindow::RowHeight() const
 {
     if (rowHeight_ < 0) {
         const Row& last = rows_.back();
-        rowHeight_ = Measure().Height(style(), font(), last.name,
-                                      last.image >= 0 ? host_.FieldImage(last.image) : QIcon());
+        rowHeight_ = Measure().Height(style(), font(), last.name, last.image);
     }
     return rowHeight_;
 }
@@ -229,37 +231,45 @@ void TableWindow::changeEvent(QEvent* event)
 
 // --- Rows ---------------------------------------------------------------------------------
 
-int TableWindow::FieldCount() const
+// The reads below call out and touch nothing of the window after the answer: the client may
+// have ended it meanwhile.
+
+int TableWindow::FieldCount(const ModelGuard&) const
 {
     LONG count = 0;
-    if (!fields_ || FAILED(fields_->get_Count(&count)))
+    const CComPtr<IVLCollection> fields = fields_;
+    if (!fields || FAILED(fields->get_Count(&count)) || count < 0)
         return 0;
     return count;
 }
 
-CComPtr<IVLField> TableWindow::FieldAt(int index) const
+CComPtr<IVLField> TableWindow::FieldAt(const ModelGuard&, int index) const
 {
     CComPtr<IVLField> field;
     CComPtr<IUnknown> item;
-    if (fields_ && SUCCEEDED(fields_->get_Item(index, &item)) && item)
+    const CComPtr<IVLCollection> fields = fields_;
+    if (fields && SUCCEEDED(fields->get_Item(index, &item)) && item)
         item->QueryInterface(IVLField::iid, reinterpret_cast<void**>(field.out()));
     return field;
 }
 
-int TableWindow::IndexOfFieldId(BSTR id) const
+int TableWindow::IndexOfFieldId(const ModelGuard&, BSTR id) const
 {
     LONG index = -1;
-    if (!fields_ || FAILED(fields_->FindIndexOfById(id, &index)))
+    const CComPtr<IVLCollection> fields = fields_;
+    if (!fields || FAILED(fields->FindIndexOfById(id, &index)))
         return -1;
     return index;
 }
 
-int TableWindow::IndexOfField(IVLField* field) const
+int TableWindow::IndexOfField(const ModelGuard& model, IVLField* field) const
 {
     CComBSTR id;
-    if (!field || FAILED(field->get_FieldId(&id)))
+    const QPointer<const TableWindow> self = this;
+    const CComPtr<IVLField> held = field;
+    if (!held || FAILED(held->get_FieldId(&id)) || !self || !host_.StillReading(model))
         return -1;
-    return IndexOfFieldId(id);
+    return IndexOfFieldId(model, id);
 }
 
 std::vector<int> TableWindow::SelectedRows() const
@@ -300,43 +310,85 @@ void TableWindow::ClearSelection()
         list_->clearSelection();
 }
 
-void TableWindow::Refresh()
+void TableWindow::Refresh(const ModelGuard& model)
 {
+    // What the window needs after the client's answers is held apart from it.
+    const QPointer<TableWindow> self = this;
+    TableWindowHost& host = host_;
+    const CComPtr<IVLTable> table = table_;
+    const CComPtr<IVLCollection> fields = fields_;
+    const bool sorted = sortedRows_;
     CComBSTR name;
-    if (table_)
-        table_->get_TableName(&name);
+    if (table)
+        table->get_TableName(&name);
+    if (!self || !host.StillReading(model))
+        return;
     setWindowTitle(ToQString(name));
     update();
-    if (!fields_)
+    if (!fields)
+        return;
+
+    std::vector<Row> rows;
+    std::vector<CComPtr<IVLField>> displayed;
+    if (!ReadRows(model, host, fields.get(), sorted, rows, displayed) || !self)
         return;
 
     const int top = list_ ? list_->indexAt(QPoint(1, 1)).row() : -1;
     const std::vector<int> selected = SelectedRows();
-    if (list_)
+    if (!list_) {
+        rows_ = std::move(rows);
+        rowHeight_ = -1;
+    } else {
         list_->clear();
+        FillList(rows);
+        if (top >= 0 && top < list_->count())
+            list_->scrollToItem(list_->item(top), QAbstractItemView::PositionAtTop);
+        for (int row : selected)
+            if (row < list_->count()) {
+                list_->item(row)->setSelected(true);
+                list_->setCurrentRow(row, QItemSelectionModel::Select);
+            }
+    }
 
-    std::vector<Row> rows;
-    std::vector<CComPtr<IVLField>> displayed;
-    IVLImageListRenderer* renderer = host_.Renderer();
+    if (host.SortFields())
+        SortedRewrite(model, host, fields.get(), displayed);
+}
+
+bool TableWindow::ReadRows(const ModelGuard& model, TableWindowHost& host, IVLCollection* fields, bool sorted,
+                           std::vector<Row>& rows, std::vector<CComPtr<IVLField>>& displayed)
+{
+    const CComPtr<IVLImageListRenderer> renderer = host.Renderer();
+    std::map<LONG, QIcon> images; // by index, each made once
     LONG count = 0;
-    fields_->get_Count(&count);
+    fields->get_Count(&count);
     for (LONG i = 0; i < count; ++i) {
+        if (!host.StillReading(model))
+            return false;
         CComPtr<IVLField> field;
         CComPtr<IUnknown> item;
-        if (FAILED(fields_->get_Item(i, &item)) || !item ||
-            FAILED(item->QueryInterface(IVLField::iid, reinterpret_cast<void**>(field.out()))))
+        if (FAILED(fields->get_Item(i, &item)) || !item ||
+            FAILED(item->QueryInterface(IVLField::iid, reinterpret_cast<void**>(field.out()))) ||
+            !host.StillReading(model))
             continue;
         Row row;
         CComBSTR fieldName;
         field->get_FieldName(&fieldName);
         row.name = ToQString(fieldName);
         LONG image = -1;
-        if (renderer && SUCCEEDED(renderer->GetImageFromField(field.get(), &image)) && image >= 0)
-            row.image = image;
+        if (renderer && host.StillReading(model) &&
+            SUCCEEDED(renderer->GetImageFromField(field.get(), &image)) && image >= 0 &&
+            host.StillReading(model)) {
+            auto known = images.find(image);
+            if (known == images.end())
+                known = images.emplace(image, host.FieldImage(model, image)).first;
+            row.image = known->second;
+        }
         rows.push_back(std::move(row));
         displayed.push_back(std::move(field));
     }
-    if (sortedRows_) {
+    if (!host.StillReading(model))
+        return false;
+    if (sorted) {
         std::vector<size_t> order(rows.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
@@ -352,48 +404,37 @@ void TableWindow::Refresh()
         rows = std::move(sortedRows);
         displayed = std::move(sortedFields);
     }
-    if (!list_) {
-        rows_ = std::move(rows);
-        rowHeight_ = -1;
-    } else {
-        FillList(rows);
-        if (top >= 0 && top < list_->count())
-            list_->scrollToItem(list_->item(top), QAbstractItemView::PositionAtTop);
-        for (int row : selected)
-            if (row < list_->count()) {
-                list_->item(row)->setSelected(true);
-                list_->setCurrentRow(row, QItemSelectionModel::Select);
-            }
-    }
-
-    if (host_.SortFields())
-        SortedRewrite(displayed);
+    return true;
 }
 
 // The model's collection follows the order the rows show, so that a row's index is its
 // field's index. The collection is rewritten only when its order differs, and put back as
-// it was when an Add fails.
-void TableWindow::SortedRewrite(const std::vector<CComPtr<IVLField>>& displayed)
+// it was when an Add fails. Once begun, the rewrite runs to its end whatever the client does
+// in its answers: a collection left half written would lose fields of the client's.
+void TableWindow::SortedRewrite(const ModelGuard& model, TableWindowHost& host, IVLCollection* fields,
+                                const std::vector<CComPtr<IVLField>>& displayed)
 {
     std::vector<CComPtr<IUnknown>> original;
     LONG count = 0;
-    fields_->get_Count(&count);
+    fields->get_Count(&count);
     for (LONG i = 0; i < count; ++i) {
+        if (!host.StillReading(model))
+            return;
         CComPtr<IUnknown> item;
-        fields_->get_Item(i, &item);
+        fields->get_Item(i, &item);
         original.push_back(item);
     }
     bool same = original.size() == displayed.size();
     for (size_t i = 0; same && i < original.size(); ++i)
         same = com::SameObject(original[i].get(), displayed[i].get());
-    if (same)
+    if (same || !host.StillReading(model))
         return;
-    fields_->RemoveAll();
+    fields->RemoveAll();
     for (const CComPtr<IVLField>& field : displayed) {
-        if (FAILED(fields_->Add(field.get()))) {
-            fields_->RemoveAll();
+        if (FAILED(fields->Add(field.get()))) {
+            fields->RemoveAll();
             for (const CComPtr<IUnknown>& item : original)
-                fields_->Add(item.get());
+                fields->Add(item.get());
             return;
         }
     }

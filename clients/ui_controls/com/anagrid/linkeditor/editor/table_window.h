@@ -29,7 +29,12 @@ class TableWindow : public QWidget
 {
   public:
     // `rect` in the editor's client coordinates. Reads the table's fields once.
-    TableWindow(TableWindowHost& host, IVLTable* table, QWidget* editor, const QRect& rect);
+    //
+    // Every read of the table and its fields is a call out inside the caller's guard: the
+    // client's answer may end this window, replace the model or let the editor go. A read
+    // asks the host after each answer whether it may go on, and shows nothing of it when not.
+    TableWindow(TableWindowHost& host, const ModelGuard& model, IVLTable* table, QWidget* editor,
+                const QRect& rect);
     ~TableWindow() override;
 
     IVLTable* Table() const { return table_.get(); }
@@ -40,7 +45,8 @@ class TableWindow : public QWidget
     void MakeListIfSeen();
 
     // Re-reads the caption and the rows, keeping the first row in view and the selection.
-    void Refresh();
+    // What is shown (names, pictures, row order) is kept here: a paint calls nobody.
+    void Refresh(const ModelGuard& model);
     void SetActive(bool active);
     bool IsActive() const { return active_; }
 
@@ -56,12 +62,12 @@ class TableWindow : public QWidget
     QRect RememberedRect() const { return remembered_; }
     void SetRememberedRect(const QRect& rect) { remembered_ = rect; }
 
-    int FieldCount() const;
+    int FieldCount(const ModelGuard& model) const;
     // The field of a row, with one reference; null when there is none.
-    CComPtr<IVLField> FieldAt(int index) const;
+    CComPtr<IVLField> FieldAt(const ModelGuard& model, int index) const;
     // The row of the field with the field's id; -1 when absent.
-    int IndexOfField(IVLField* field) const;
-    int IndexOfFieldId(BSTR id) const;
+    int IndexOfField(const ModelGuard& model, IVLField* field) const;
+    int IndexOfFieldId(const ModelGuard& model, BSTR id) const;
     // The rows selected, in row order.
     std::vector<int> SelectedRows() const;
     void SelectOnly(int row); // -1 clears the selection
@@ -93,7 +99,7 @@ class TableWindow : public QWidget
     // A row as the list shows it; kept in the window while it has no list.
     struct Row {
         QString name;
-        LONG image = -1;
+        QIcon image; // null: none
     };
 
     int FrameWidth() const;
@@ -106,7 +112,11 @@ class TableWindow : public QWidget
     void LayoutList();
     bool ListEvent(QEvent* event);
     void ActivateIfInactive();
-    void SortedRewrite(const std::vector<CComPtr<IVLField>>& displayed);
+    // Reads the rows in the order shown; false when the read may not go on.
+    static bool ReadRows(const ModelGuard& model, TableWindowHost& host, IVLCollection* fields, bool sorted,
+                         std::vector<Row>& rows, std::vector<CComPtr<IVLField>>& displayed);
+    static void SortedRewrite(const ModelGuard& model, TableWindowHost& host, IVLCollection* fields,
+                              const std::vector<CComPtr<IVLField>>& displayed);
 
     TableWindowHost& host_;
     CComPtr<IVLTable> table_;

@@ -87,7 +87,7 @@ class EditorFixture : public ::testing::Test
 
     linkeditor::TableWindow* Window(const char16_t* name) const
     {
-        return self_->FindTableById(CComBSTR(name));
+        return self_->FindTableById(self_->CallOutToModel(), CComBSTR(name));
     }
     QRect Content(const char16_t* name) const { return self_->ContentRect(Window(name)); }
     CComPtr<IVLField> Field(const char16_t* table, const char16_t* column) const

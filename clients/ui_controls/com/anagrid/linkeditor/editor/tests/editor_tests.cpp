@@ -416,7 +416,7 @@ TEST_F(EditorFixture, RowsShowTheRenderersPicturesAndSortWhenAsked)
     // The model's fields now stand in the order shown, so that a row is its field.
     for (int row = 0; row < 5; ++row) {
         CComBSTR name;
-        t->FieldAt(row)->get_FieldName(&name);
+        t->FieldAt(self_->CallOutToModel(), row)->get_FieldName(&name);
         EXPECT_EQ(QString::fromStdU16String(std::u16string(name.view())).toStdString(), Rows(t)[row]);
     }
 }

@@ -3,14 +3,26 @@
 // editor must show what the client left, never a mix, never run on under something freed.
 #include "editor_fixture.h"
 
+#include "field_pictures.h"
+
 #include "linkeditor/link_editor_interfaces.h"
+#include "linkeditor/vl_collection.h"
+
+#include "com/undo.h"
+#include "forms/dialogs.h"
+#include "ruzo_zedu/lib/property_bag.h"
+#include "uilib/dragdrop/drag_loop.h"
 
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
+#include <set>
 #include <utility>
 
 namespace
@@ -79,7 +91,7 @@ HRESULT FireModelEvent(ILinkEditorModel* model, DISPID id, IUnknown* argument)
     return com::FireEvent(sinks, id, std::span<VARIANT>(&value, 1));
 }
 
-enum class Client { AttachOther, DropModel, ReleaseControl, RunEventLoop };
+enum class Client { AttachOther, DropModel, ReleaseControl, RunEventLoop, EndWindow, AttachOtherAndRunLoop };
 enum class Read { Dim, Name };
 enum class Path { Reread, AddTableEvent, RefreshNames };
 
@@ -124,12 +136,7 @@ class ClientModels : public EditorFixture
         schemamodel::SchemaModel* self = nullptr;
         return schemamodel::SchemaModel::Open(path, {}, &self);
     }
-    CComPtr<ILinkEditorModel> other_;
-};
-
-class HostileModelObjects : public ClientModels, public ::testing::WithParamInterface<Case>
-{
-  protected:
+    // What a client does in an answer of its own code.
     std::function<void()> ClientAction(Client client)
     {
         switch (client) {
@@ -151,10 +158,22 @@ class HostileModelObjects : public ClientModels, public ::testing::WithParamInte
                 QApplication::processEvents();
                 QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             };
+        case Client::EndWindow:
+            return [this] { host_.ReleaseControl(); };
+        case Client::AttachOtherAndRunLoop:
+            return [attach = ClientAction(Client::AttachOther), run = ClientAction(Client::RunEventLoop)] {
+                attach();
+                run();
+            };
         }
         return {};
     }
+    CComPtr<ILinkEditorModel> other_;
     bool released_ = false;
+};
+
+class HostileModelObjects : public ClientModels, public ::testing::WithParamInterface<Case>
+{
 };
 
 TEST_P(HostileModelObjects, ShowsWhatTheClientLeft)
@@ -212,6 +231,8 @@ TEST_P(HostileModelObjects, ShowsWhatTheClientLeft)
         EXPECT_EQ(shown, (std::vector<std::string>{"A", "B", "C", "D", "H"})) << c.what;
         break;
     case Client::ReleaseControl:
+    case Client::EndWindow:
+    case Client::AttachOtherAndRunLoop:
         break;
     }
 }
@@ -422,6 +443,520 @@ const DragCase kDragCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, DragClient, ::testing::ValuesIn(kDragCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+} // namespace
+
+// A client whose every model object (tables, fields, their collections, field and table
+// links, the renderer of field pictures) and every event of the editor answer one call with a
+// client's action: the run is made once to count the calls a path makes, then again for a
+// seeded choice of the call that acts, with each action. Whatever the client left, the editor
+// goes on without running on under something freed, shows only the model it holds, and a
+// paint calls nobody.
+namespace
+{
+
+// Counts the client's calls and acts in the one chosen.
+struct Probe {
+    long calls = 0;
+    long actAt = 0; // none when 0
+    std::function<void()> act;
+
+    void Hit()
+    {
+        if (++calls == actAt && act)
+            std::exchange(act, nullptr)();
+    }
+};
+
+Probe& TheProbe()
+{
+    static Probe probe;
+    return probe;
+}
+
+class ProbeField : public schemamodel::SchemaField
+{
+  public:
+    static CComPtr<IVLField> Make(const std::u16string& table, const std::u16string& column)
+    {
+        com::Object<ProbeField>* made = nullptr;
+        if (FAILED(com::Object<ProbeField>::Make(&made)) || !made)
+            return {};
+        made->table = table;
+        made->column = column;
+        return CComPtr<IVLField>(static_cast<IVLField*>(made));
+    }
+    HRESULT get_FieldId(BSTR* id) override { return TheProbe().Hit(), SchemaField::get_FieldId(id); }
+    HRESULT get_FieldName(BSTR* name) override { return TheProbe().Hit(), SchemaField::get_FieldName(name); }
+};
+
+class ProbeCollection : public linkeditor::CVLCollection
+{
+  public:
+    static CComPtr<IVLCollection> Make()
+    {
+        com::Object<ProbeCollection>* made = nullptr;
+        if (FAILED(com::Object<ProbeCollection>::Make(&made)) || !made)
+            return {};
+        return CComPtr<IVLCollection>(static_cast<IVLCollection*>(made));
+    }
+    HRESULT get_Count(LONG* count) override { return TheProbe().Hit(), CVLCollection::get_Count(count); }
+    HRESULT get_Item(LONG index, IUnknown** item) override
+    {
+        return TheProbe().Hit(), CVLCollection::get_Item(index, item);
+    }
+    HRESULT FindIndexOfById(BSTR id, LONG* index) override
+    {
+        return TheProbe().Hit(), CVLCollection::FindIndexOfById(id, index);
+    }
+    HRESULT Add(IUnknown* item) override { return TheProbe().Hit(), CVLCollection::Add(item); }
+    HRESULT RemoveAll() override { return TheProbe().Hit(), CVLCollection::RemoveAll(); }
+};
+
+class ProbeTable : public schemamodel::SchemaTable
+{
+  public:
+    static CComPtr<IVLTable> Make(const std::u16string& name, const std::vector<std::u16string>& columns)
+    {
+        com::Object<ProbeTable>* made = nullptr;
+        if (FAILED(com::Object<ProbeTable>::Make(&made)) || !made)
+            return {};
+        CComPtr<IVLTable> result(static_cast<IVLTable*>(made));
+        made->name = name;
+        made->fields = ProbeCollection::Make();
+        for (const std::u16string& column : columns)
+            made->fields->Add(ProbeField::Make(name, column).get());
+        return result;
+    }
+    HRESULT get_TableId(BSTR* id) override { return TheProbe().Hit(), SchemaTable::get_TableId(id); }
+    HRESULT get_TableName(BSTR* text) override { return TheProbe().Hit(), SchemaTable::get_TableName(text); }
+    HRESULT get_TableFields(IVLCollection** items) override
+    {
+        return TheProbe().Hit(), SchemaTable::get_TableFields(items);
+    }
+    HRESULT get_TableDim(BSTR* text) override { return TheProbe().Hit(), SchemaTable::get_TableDim(text); }
+    HRESULT put_TableDim(BSTR text) override { return TheProbe().Hit(), SchemaTable::put_TableDim(text); }
+};
+
+class ProbeLink : public schemamodel::SchemaLink
+{
+  public:
+    static CComPtr<IVLLink> Make(IVLField* from, IVLField* to)
+    {
+        com::Object<ProbeLink>* made = nullptr;
+        if (FAILED(com::Object<ProbeLink>::Make(&made)) || !made)
+            return {};
+        made->from = from;
+        made->to = to;
+        return CComPtr<IVLLink>(static_cast<IVLLink*>(made));
+    }
+    HRESULT get_FromField(IVLField** field) override
+    {
+        return TheProbe().Hit(), SchemaLink::get_FromField(field);
+    }
+    HRESULT get_ToField(IVLField** field) override
+    {
+        return TheProbe().Hit(), SchemaLink::get_ToField(field);
+    }
+    HRESULT get_ArrowDirection(VLLinkArrowDirection* direction) override
+    {
+        return TheProbe().Hit(), SchemaLink::get_ArrowDirection(direction);
+    }
+};
+
+class ProbeTableLink : public com::ObjectRoot,
+                       public com::DispatchImpl<IVLTableLink, linkeditor::vlTableLinkTable>
+{
+  public:
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<ProbeTableLink, IVLTableLink, com::Via<IDispatch, IVLTableLink>>(this, iid);
+    }
+    static CComPtr<IVLTableLink> Make(IVLTable* from, IVLTable* to)
+    {
+        com::Object<ProbeTableLink>* made = nullptr;
+        if (FAILED(com::Object<ProbeTableLink>::Make(&made)) || !made)
+            return {};
+        made->from_ = from;
+        made->to_ = to;
+        return CComPtr<IVLTableLink>(static_cast<IVLTableLink*>(made));
+    }
+    HRESULT get_FromTable(IVLTable** table) override { return TheProbe().Hit(), from_.CopyTo(table); }
+    HRESULT get_ToTable(IVLTable** table) override { return TheProbe().Hit(), to_.CopyTo(table); }
+    HRESULT get_ArrowDirection(VLLinkArrowDirection* direction) override
+    {
+        TheProbe().Hit();
+        return direction ? (*direction = vlArrowTwoWay, S_OK) : E_POINTER;
+    }
+
+  private:
+    CComPtr<IVLTable> from_;
+    CComPtr<IVLTable> to_;
+};
+
+class ProbeRenderer : public com::ObjectRoot, public IVLImageListRenderer
+{
+  public:
+    void* FindInterface(REFIID iid) { return com::FindIn<ProbeRenderer, IVLImageListRenderer>(this, iid); }
+    static CComPtr<IVLImageListRenderer> Make()
+    {
+        com::Object<ProbeRenderer>* made = nullptr;
+        if (FAILED(com::Object<ProbeRenderer>::Make(&made)) || !made)
+            return {};
+        made->pictures_ = FieldPictures::Make();
+        return CComPtr<IVLImageListRenderer>(made);
+    }
+    HRESULT get_ImageList(LONG* list) override { return TheProbe().Hit(), pictures_->get_ImageList(list); }
+    HRESULT GetImageFromField(IVLField* field, LONG* index) override
+    {
+        return TheProbe().Hit(), pictures_->GetImageFromField(field, index);
+    }
+
+  private:
+    CComPtr<IVLImageListRenderer> pictures_;
+};
+
+enum class ProbePath {
+    Reread,
+    Paint,
+    RefreshNames,
+    SortFields,
+    Locate,
+    RemoveTableAndUndo,
+    DragField,
+    Arrange,
+    SmartLinking,
+    SaveAndLoadLayout
+};
+
+struct ProbeCase {
+    const char* what;
+    ProbePath path;
+};
+
+class ClientProbe : public ClientModels, public ::testing::WithParamInterface<ProbeCase>
+{
+  protected:
+    void TearDown() override
+    {
+        TheProbe() = {};
+        uilib::SetDragScript({});
+        Close();
+        ClientModels::TearDown();
+    }
+
+    // The chain schema's tables, fields and links as the client's objects; the editor shows them.
+    void OpenProbed()
+    {
+        Open(kChainSchema);
+        other_ = OpenOther();
+        ASSERT_TRUE(other_);
+        const std::pair<const char16_t*, std::vector<std::u16string>> columns[] = {
+            {u"A", {u"id", u"name"}},
+            {u"B", {u"id", u"a_id", u"note"}},
+            {u"C", {u"id", u"b_id"}},
+            {u"D", {u"id", u"code"}}};
+        std::map<std::u16string, CComPtr<IVLTable>> tables;
+        ASSERT_EQ(schema_->TableCollection()->RemoveAll(), S_OK);
+        for (const auto& [name, fields] : columns) {
+            tables[name] = ProbeTable::Make(name, fields);
+            ASSERT_EQ(schema_->TableCollection()->Add(tables[name].get()), S_OK);
+        }
+        const auto field = [&](const char16_t* table, LONG index) {
+            CComPtr<IVLCollection> fields;
+            CComPtr<IUnknown> item;
+            CComPtr<IVLField> result;
+            tables[table]->get_TableFields(&fields);
+            fields->get_Item(index, &item);
+            item->QueryInterface(IVLField::iid, result.out());
+            return result;
+        };
+        IVLCollection* links = schema_->LinkCollection();
+        ASSERT_EQ(links->RemoveAll(), S_OK);
+        links->Add(ProbeLink::Make(field(u"A", 0), field(u"B", 1)).get());
+        links->Add(ProbeLink::Make(field(u"B", 0), field(u"C", 1)).get());
+        links->Add(ProbeTableLink::Make(tables[u"C"], tables[u"A"]).get());
+        ASSERT_EQ(editor_->put_Renderer(ProbeRenderer::Make().get()), S_OK);
+        ASSERT_EQ(CreateOleUndoManager(&undo_), S_OK);
+        host_.AddService(SID_SOleUndoManager, undo_.get());
+        ASSERT_EQ(editor_->put_Model(model_.get()), S_OK);
+        ASSERT_EQ(self_->TableWindows().size(), 4u);
+        ASSERT_EQ(self_->LinkRecords().size(), 3u);
+        heard_.clear();
+        clientEvents_.OnAny([](DISPID, DISPPARAMS&) {
+            TheProbe().Hit();
+            return S_OK;
+        });
+        ASSERT_EQ(clientEvents_.Advise(editor_.get()), S_OK);
+    }
+
+    void Close()
+    {
+        clientEvents_.Unadvise();
+        events_.Unadvise();
+        if (editor_)
+            editor_->put_Model(nullptr);
+        host_.ReleaseControl();
+        editor_.Release();
+        self_ = nullptr;
+        model_.Release();
+        other_.Release();
+        undo_.Release();
+        released_ = false;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // What the path needs that the client's objects answer is read before the client acts.
+    void RunPath(ProbePath path, long actAt, std::function<void()> act)
+    {
+        QPoint dragFrom, dragTo;
+        QPointer<linkeditor::TableWindow> a = Window(u"A");
+        QPointer<linkeditor::TableWindow> b = Window(u"B");
+        ASSERT_TRUE(a && b);
+        if (path == ProbePath::Arrange)
+            for (const QPointer<linkeditor::TableWindow>& table : self_->TableWindows())
+                self_->PlaceTable(table, self_->ContentRect(table).translated(300, 200)); // out of order
+        if (path == ProbePath::DragField) {
+            dragFrom = a->List()->visualItemRect(a->List()->item(0)).center();
+            dragTo =
+                b->List()->viewport()->mapToGlobal(b->List()->visualItemRect(b->List()->item(1)).center());
+        }
+        CComPtr<IPersistPropertyBag> persist;
+        CComPtr<IPropertyBag> bag;
+        if (path == ProbePath::SaveAndLoadLayout) {
+            ASSERT_EQ(editor_->QueryInterface(IPersistPropertyBag::iid, persist.out()), S_OK);
+            ASSERT_EQ(propertybag::CreatePropertyBag(&bag), S_OK);
+        }
+        TheProbe() = {0, actAt, std::move(act)};
+        VARIANT argument;
+        switch (path) {
+        case ProbePath::Reread:
+            editor_->put_Model(model_.get());
+            break;
+        case ProbePath::Paint:
+            Paint();
+            break;
+        case ProbePath::RefreshNames:
+            editor_->RefreshNames();
+            break;
+        case ProbePath::SortFields:
+            editor_->put_SortFields(VARIANT_TRUE);
+            editor_->RefreshNames();
+            break;
+        case ProbePath::Locate:
+            QTimer::singleShot(0, [] {
+                QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                dialog->findChild<QListWidget*>()->setCurrentRow(1);
+                if (dialog)
+                    dialog->findChild<QListWidget*>()->setCurrentRow(0);
+                if (dialog)
+                    dialog->findChild<QPushButton*>()->click();
+            });
+            editor_->PromptLocateTable();
+            break;
+        case ProbePath::RemoveTableAndUndo: {
+            argument.vt = VT_BSTR;
+            CComBSTR id(u"B");
+            argument.bstrVal = id.get();
+            editor_->RemoveTable(argument, VARIANT_TRUE);
+            CComPtr<IEnumOleUndoUnits> units;
+            CComPtr<IOleUndoUnit> unit;
+            ULONG fetched = 0;
+            if (SUCCEEDED(undo_->EnumUndoable(&units)) && units && units->Next(1, &unit, &fetched) == S_OK)
+                unit->Do(undo_.get());
+            schema_->ShowTable(u"B");
+            break;
+        }
+        case ProbePath::DragField: {
+            uilib::SetDragScript([&](uilib::DragSession& drag) {
+                drag.MoveTo(dragTo, uilib::MK_LBUTTON);
+                drag.MoveTo(dragTo + QPoint(1, 0), uilib::MK_LBUTTON);
+                drag.ChangeKeys(0); // drop
+            });
+            a->SelectOnly(0);
+            QMouseEvent move(QEvent::MouseMove, dragFrom, a->List()->viewport()->mapToGlobal(dragFrom),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(a->List()->viewport(), &move);
+            uilib::SetDragScript({});
+            break;
+        }
+        case ProbePath::Arrange:
+            editor_->AutoArrange();
+            break;
+        case ProbePath::SmartLinking:
+            argument.vt = VT_BOOL;
+            argument.boolVal = VARIANT_FALSE;
+            editor_->SmartLinking(argument);
+            break;
+        case ProbePath::SaveAndLoadLayout:
+            persist->Save(bag.get(), TRUE, TRUE);
+            persist->Load(bag.get(), nullptr);
+            break;
+        }
+        TheProbe().act = nullptr;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Paints the surface and every table window with its list, now.
+    void Paint()
+    {
+        if (!self_ || !Surface())
+            return;
+        Surface()->repaint();
+        for (const QPointer<linkeditor::TableWindow>& table : self_->TableWindows())
+            if (table) {
+                table->repaint();
+                table->List()->viewport()->repaint();
+            }
+    }
+
+    com::EventSink clientEvents_{DIID__ILinkEditorEvents};
+    CComPtr<IOleUndoManager> undo_;
+};
+
+TEST_P(ClientProbe, TheEditorGoesOnOverWhatTheClientLeft)
+{
+    const HangGuard hang;
+    const ProbeCase& c = GetParam();
+    OpenProbed();
+    RunPath(c.path, 0, nullptr);
+    const long calls = TheProbe().calls;
+    Close();
+    if (c.path == ProbePath::Paint) {
+        EXPECT_EQ(calls, 0) << "a paint calls the client";
+        return;
+    }
+    ASSERT_GT(calls, 0) << c.what << ": the path calls none of the client's objects";
+
+    // The call that acts: the first, the last, and a few between them, the same in every run.
+    std::mt19937 pick(7321);
+    std::set<long> at{1, std::max(1L, calls)};
+    while (calls > 2 && at.size() < std::min<size_t>(8, size_t(calls)))
+        at.insert(std::uniform_int_distribution<long>(1, calls)(pick));
+    const Client clients[] = {Client::AttachOther,  Client::DropModel, Client::ReleaseControl,
+                              Client::RunEventLoop, Client::EndWindow, Client::AttachOtherAndRunLoop};
+    for (const long actAt : at)
+        for (const Client client : clients) {
+            SCOPED_TRACE(std::string(c.what) + ", call " + std::to_string(actAt) + ", client " +
+                         std::to_string(int(client)));
+            OpenProbed();
+            if (HasFatalFailure())
+                return;
+            RunPath(c.path, actAt, ClientAction(client));
+            const long before = TheProbe().calls;
+            Paint();
+            EXPECT_EQ(TheProbe().calls, before) << "a paint calls the client";
+            if ((client == Client::AttachOther || client == Client::AttachOtherAndRunLoop) && self_ &&
+                Surface()) {
+                // Only the model attached last shows.
+                for (const char16_t* name : {u"A", u"C", u"D"})
+                    EXPECT_FALSE(Window(name)) << "a table of the model replaced";
+                EXPECT_TRUE(Window(u"X") && Window(u"Y"));
+            }
+            Close();
+        }
+}
+
+const ProbeCase kProbeCases[] = {
+    {"read the model again", ProbePath::Reread},
+    {"paint", ProbePath::Paint},
+    {"refresh names", ProbePath::RefreshNames},
+    {"sort fields", ProbePath::SortFields},
+    {"locate a table", ProbePath::Locate},
+    {"remove a table and undo", ProbePath::RemoveTableAndUndo},
+    {"drag a field onto another", ProbePath::DragField},
+    {"arrange", ProbePath::Arrange},
+    {"smart linking", ProbePath::SmartLinking},
+    {"save and load the layout", ProbePath::SaveAndLoadLayout},
+};
+
+INSTANTIATE_TEST_SUITE_P(Clients, ClientProbe, ::testing::ValuesIn(kProbeCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+} // namespace
+
+// The model's consent comes with a message; while its box is up the client attaches another
+// model. The model that was asked is not told to make the change: the editor shows the model
+// attached last, and a change made to the one replaced would be lost to the user.
+namespace
+{
+
+// A message box in which the client acts once.
+class ActingBoxes : public forms::MessageBoxes
+{
+  public:
+    explicit ActingBoxes(std::function<void()> act)
+        : act_(std::move(act)), previous_(forms::InstalledMessageBoxes())
+    {
+        forms::SetMessageBoxes(this);
+    }
+    ~ActingBoxes() override { forms::SetMessageBoxes(previous_); }
+    int Show(const QString&, int, const QString&) override
+    {
+        if (auto act = std::exchange(act_, nullptr))
+            act();
+        return forms::msg::Ok;
+    }
+
+  private:
+    std::function<void()> act_;
+    forms::MessageBoxes* previous_;
+};
+
+enum class Change { RemoveTable, RemoveLink, AddLink };
+
+struct ConsentCase {
+    const char* what;
+    Change change;
+    const char* asked; // the call the replaced model must not get
+};
+
+class ConsentClient : public ClientModels, public ::testing::WithParamInterface<ConsentCase>
+{
+};
+
+TEST_P(ConsentClient, AModelReplacedWhileItsMessageIsUpIsNotChanged)
+{
+    const ConsentCase& c = GetParam();
+    Open(kChainSchema);
+    other_ = OpenOther();
+    ASSERT_TRUE(other_);
+    const schemamodel::Verdict yes{S_OK, u"Go on?"};
+    schema_->consent.removeTable = schema_->consent.removeLink = schema_->consent.addLink = yes;
+    const CComPtr<IUnknown> link = self_->LinkRecords().front()->link;
+    const CComPtr<IVLField> from = Field(u"A", u"name");
+    const CComPtr<IVLField> to = Field(u"D", u"code");
+    ASSERT_TRUE(link && from && to);
+    schema_->ClearCalls();
+    const ActingBoxes boxes(ClientAction(Client::AttachOther));
+    bool done = true;
+    switch (c.change) {
+    case Change::RemoveTable:
+        done = editor_->RemoveTable(CComVariant(u"B"), VARIANT_FALSE) == S_OK;
+        break;
+    case Change::RemoveLink:
+        done = editor_->RemoveLink(CComVariant(link.get()), VARIANT_FALSE) == S_OK;
+        break;
+    case Change::AddLink:
+        done = self_->RequestAddLink(from.get(), to.get(), false);
+        break;
+    }
+    EXPECT_FALSE(done) << c.what;
+    const auto& calls = schema_->Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string(c.asked)), 0) << c.what;
+    EXPECT_TRUE(Window(u"X") && Window(u"Y") && !Window(u"B")) << c.what;
+}
+
+const ConsentCase kConsentCases[] = {
+    {"remove a table", Change::RemoveTable, "RemoveTable"},
+    {"remove a link", Change::RemoveLink, "RemoveLink"},
+    {"add a link", Change::AddLink, "AddLink"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Clients, ConsentClient, ::testing::ValuesIn(kConsentCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
 } // namespace
