@@ -34,19 +34,23 @@ const char* const kModalSources[] = {
     "libs/cpp/uilib",
 };
 
-// A window run modally, a message box, or a static dialog of Qt's that runs one.
+// A window run modally, a message box, a static dialog of Qt's that runs one, or a drag (its
+// loop runs the client's code as any modal window's does; the controls start it by its full
+// name, which its own declaration does not have).
 const std::regex
     kModalRun(R"((\.|->)\s*(exec|popup)\s*\(|\b\w+::exec\s*\()"
               R"(|\bMsgBox\s*\(|\bShowError(Message)?Box\s*\()"
               R"(|\bQMessageBox\s*::\s*(information|warning|critical|question|about|aboutQt)\s*\()"
               R"(|\b(QFileDialog|QInputDialog)\s*::\s*get\w+\s*\()"
-              R"(|\bQColorDialog\s*::\s*getColor\s*\(|\bQFontDialog\s*::\s*getFont\s*\()");
+              R"(|\bQColorDialog\s*::\s*getColor\s*\(|\bQFontDialog\s*::\s*getFont\s*\()"
+              R"(|\builib::DoDragDrop\s*\()");
 // What runs its own loop, not a window: an event loop or the application.
 const std::regex
     kLoop(R"(\b(loop|app|application|QApplication|QCoreApplication|QEventLoop)\s*(\.|->|::)\s*exec\s*\()");
 const std::regex kRunner(R"(\bRunModal\s*\()");
 // Words one of which every modal run holds: only lines with one are matched.
-const char* const kModalWords[] = {"exec", "popup", "MsgBox", "ShowError", "QMessageBox", "get"};
+const char* const kModalWords[] = {"exec",        "popup", "MsgBox",    "ShowError",
+                                   "QMessageBox", "get",   "DoDragDrop"};
 
 bool IsIdentifierChar(char c)
 {

@@ -13,6 +13,7 @@
 #include "linkeditor/generic_drop_target.h"
 
 #include "uilib/clipboard/ole_clipboard.h"
+#include "uilib/control/run_modal.h"
 #include "uilib/dragdrop/drag_loop.h"
 
 #include "com/global_memory.h"
@@ -160,7 +161,9 @@ void CItemEdit::StartDrag()
     // Whatever the target did, the tokens stay: a move among this editor's tokens is the
     // model's, which rebuilds the text; any other target only copies.
     DWORD effect = DROPEFFECT_NONE;
-    uilib::DoDragDrop(data.get(), source.get(), DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    uilib::RunModal(field, [&] {
+        return uilib::DoDragDrop(data.get(), source.get(), DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
+    });
 }
 
 HRESULT CItemEdit::DoCopy()

@@ -8,6 +8,7 @@
 #include "linkeditor/diagram/table_place.h"
 
 #include "linkeditor/vl_collection.h"
+#include "uilib/control/run_modal.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/dragdrop/drag_loop.h"
 #include "uilib/dragdrop/drop_registry.h"
@@ -216,7 +217,9 @@ void CLinkEditor::StartFieldDrag(TableWindow& window)
     if (SUCCEEDED(com::Object<GenericDropSource>::Make(&made)) && made) {
         source = made;
         DWORD effect = DROPEFFECT_NONE;
-        uilib::DoDragDrop(data.get(), source.get(), DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
+        uilib::RunModal(held.data(), [&] {
+            return uilib::DoDragDrop(data.get(), source.get(), DROPEFFECT_COPY | DROPEFFECT_LINK, &effect);
+        });
     }
     dragSourceList = nullptr;
     draggingTable_ = nullptr;
