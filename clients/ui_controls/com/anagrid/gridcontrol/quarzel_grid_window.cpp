@@ -94,7 +94,13 @@ void CQuarzelGridWindow::paintEvent(QPaintEvent* event)
 {
     if (ahead_->Paint(*event))
         return;
-    // Not a paint ahead: Qt paints the window inside a paint of someone else's.
+    // Not a paint ahead: Qt paints the window inside a paint of someone else's. A window
+    // alone is its own top-level, whose paints are never ahead: nothing but the window
+    // itself, which a call out keeps, is under way there.
+    if (window() == this) {
+        CGridWindow::paintEvent(event);
+        return;
+    }
     const PaintCallOuts before = std::exchange(callOuts_, PaintCallOuts::Held);
     CGridWindow::paintEvent(event);
     callOuts_ = before;

@@ -51,7 +51,8 @@ inline constexpr UINT kPaintFinishedMessage = 0x401;
 // destroying its form there would free the paint under way. It shows the answers the cells
 // hold and the owner's drawings as the screen shows them; what it could not show is painted
 // on screen once it is over. A drawing outside any paint asks the deferred values it shows
-// first (Asked) and then draws with its call outs held.
+// first (Asked) and then draws with its call outs held. A window alone (its own top-level,
+// which is never painted ahead) paints with every call out, as only it is under way there.
 enum class PaintCallOuts { All, Asked, Held };
 
 class CQuarzelGridWindow : public gridengine::CGridWindow
