@@ -12,7 +12,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -274,6 +277,29 @@ TEST_F(PictureInEvent, ADrawingAsksItsValuesFirstAndShowsWhatTheScreenShows)
         FAILED(view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, 0, dc, &bounds, nullptr, nullptr, 0)));
     painter.end();
     EXPECT_EQ(target.pixelColor(W(CellCentre(2, 3))), QColor(Qt::white)) << "nothing drawn";
+}
+
+// Printed without a window (laid out for a page of another resolution), the grid asks the
+// deferred values of the cells that page shows, and the page shows them.
+TEST_F(PictureInEvent, APrintedDrawingShowsTheDeferredValuesOfItsPage)
+{
+    CComPtr<IOleInPlaceObject> inPlace;
+    ASSERT_EQ(control->QueryInterface(IOleInPlaceObject::iid, reinterpret_cast<void**>(inPlace.out())), S_OK);
+    ASSERT_EQ(inPlace->InPlaceDeactivate(), S_OK);
+    ASSERT_EQ(control->Invalidate(qgia_SetDeferred), S_OK);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("grid.pdf");
+    {
+        QPdfWriter pdf(path);
+        QPainter painter(&pdf);
+        ASSERT_EQ(DrawControl(CComPtr<IUnknown>(control.get()), painter, QSize(6000, 4000)), S_OK);
+    }
+    QProcess text;
+    text.start("pdftotext", {path, "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QByteArray printed = text.readAllStandardOutput();
+    for (const char* answer : {"302", "1504"})
+        EXPECT_TRUE(printed.contains(answer)) << answer << " in " << printed.toStdString();
 }
 
 } // namespace
