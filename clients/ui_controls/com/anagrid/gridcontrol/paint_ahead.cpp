@@ -2,6 +2,7 @@
 
 #include "uilib/control/call_out.h"
 #include "uilib/gdi/device.h"
+#include "uilib/gdi/device_state.h"
 #include "uilib/message_window.h"
 #include "uilib/window_messages.h"
 
@@ -169,6 +170,7 @@ void PaintAhead::paintPicture(const QRegion& region)
         picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
         picture_.fill(Qt::transparent);
         painted = QRegion(window_->rect());
+        ownerDrawn_.clear();
     }
     picture_.setDevicePixelRatio(ratio);
     paintInto(painted);
@@ -180,6 +182,48 @@ void PaintAhead::paintPicture(const QRegion& region)
 }
 
 void PaintAhead::paintInto(const QRegion& region)
+{
+    const QPointer<PaintAhead> alive(this);
+    // What is painted over holds no drawing of the owner until the owner draws it again.
+    std::erase_if(ownerDrawn_, [&region](const auto& cell) { return region.intersects(cell.second); });
+    intoPicture_ = true;
+    paintWindowInto(region);
+    if (alive)
+        intoPicture_ = false;
+}
+
+void PaintAhead::NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixels, bool drawn)
+{
+    if (!intoPicture_ || !window_)
+        return;
+    const detail::DeviceContext* device = detail::Device(dc);
+    if (!drawn || !device || !device->painter) {
+        ownerDrawn_.erase({row, column});
+        return;
+    }
+    // Where the picture holds it, in the window's pixels.
+    const qreal ratio = picture_.devicePixelRatio();
+    const QRectF held = device->painter->deviceTransform().mapRect(QRectF(pixels));
+    ownerDrawn_[{row, column}] = QRectF(held.topLeft() / ratio, held.size() / ratio).toAlignedRect();
+}
+
+bool PaintAhead::ShowOwnerDrawing(int row, int column, HDC dc, const RECT& rect) const
+{
+    const auto found = ownerDrawn_.find({row, column});
+    if (found == ownerDrawn_.end() || !window_)
+        return false;
+    POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+    LPtoDP(dc, corners, 2);
+    const QRect held = found->second;
+    if (corners[1].x - corners[0].x != held.width() || corners[1].y - corners[0].y != held.height())
+        return false;
+    const qreal ratio = picture_.devicePixelRatio();
+    const QRect pixels((QPointF(held.topLeft()) * ratio).toPoint(), (QSizeF(held.size()) * ratio).toSize());
+    return detail::DrawImage(dc, rect.left, rect.top, picture_.copy(pixels), rect.right - rect.left,
+                             rect.bottom - rect.top);
+}
+
+void PaintAhead::paintWindowInto(const QRegion& region)
 {
     const QPointer<MessageWidget> window(window_);
     QPainter painter(&picture_);

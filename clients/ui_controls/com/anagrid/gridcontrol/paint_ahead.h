@@ -19,6 +19,11 @@
 #include <QPointer>
 #include <QRegion>
 
+#include <map>
+#include <utility>
+
+#include "uilib/gdi/device.h"
+
 class QPaintEvent;
 class QWidget;
 class QWindow;
@@ -42,6 +47,12 @@ class PaintAhead final : public QObject
     // The window's paint event: true when it was served from the picture, false when the
     // window paints directly.
     bool Paint(QPaintEvent& event);
+    // The owner drew (or declined to draw) the cell at `pixels` of `dc` (its device
+    // coordinates) in the paint under way; kept when that paint is the picture's.
+    void NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixels, bool drawn);
+    // Draws the owner's drawing of the cell as the picture holds it at `rect` (logical, on
+    // `dc`); false when the picture holds none of that size.
+    bool ShowOwnerDrawing(int row, int column, HDC dc, const uilib::RECT& rect) const;
     // Follows the window to its top-level window now (after a move to another parent or a
     // show): the top-level's paints go through the two passes from here on.
     void Watch();
@@ -57,6 +68,7 @@ class PaintAhead final : public QObject
     void paintPicture(const QRegion& region);
     // The window's paint messages for `region`, into the picture as it is.
     void paintInto(const QRegion& region);
+    void paintWindowInto(const QRegion& region);
     void showPicture(const QRegion& region);
 
     QPointer<uilib::MessageWidget> window_;
@@ -66,6 +78,9 @@ class PaintAhead final : public QObject
     QRegion asked_;    // in the first pass: what Qt asked the window to paint
     QRegion fresh_;    // in the second pass: what the picture holds as painted just now
     QRegion leftover_; // in the second pass: what Qt asked beyond that
+    // The cells the owner drew in the picture, where the picture holds them (window pixels).
+    std::map<std::pair<int, int>, QRect> ownerDrawn_;
+    bool intoPicture_ = false;
     bool firstPass_ = false;
     bool secondPass_ = false;
 };

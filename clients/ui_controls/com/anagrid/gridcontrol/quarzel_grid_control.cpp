@@ -2,6 +2,7 @@
 
 #include "grid_persistence.h"
 #include "grid_shape_members.h"
+#include "view_drawing.h"
 
 #include "uilib/control/call_out.h"
 #include "uilib/gdi/device.h"
@@ -160,7 +161,16 @@ HRESULT CQuarzelGridControl::OnDraw(HDC dc, const RECTL& bounds)
         return uilib::NoWidgetApplication(IQuarzelGridControl::iid, u"Drawing the grid");
     const RECT target{bounds.left, bounds.top, bounds.right, bounds.bottom};
     // Without a window the grid is laid out for the target, and put back afterwards.
-    grid_->RenderTo(dc, target, InPlaceActive() ? 0 : 1);
+    const int mode = InPlaceActive() ? 0 : 1;
+    const QPointer<CQuarzelGridWindow> window = &grid_.Window();
+    if (!InsideAPaint(dc)) {
+        AskShownValues(*window, dc, target, mode);
+        // The client let the window go or deleted the context in an answer: there is
+        // nothing left to draw with, or on.
+        if (!window || grid_.Existing() != window || GetDeviceCaps(dc, TECHNOLOGY) == 0)
+            return E_ABORT;
+    }
+    window->RenderWith(PaintCallOuts::Held, dc, target, mode);
     return S_OK;
 }
 

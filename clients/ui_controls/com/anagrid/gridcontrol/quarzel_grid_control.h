@@ -40,6 +40,8 @@ class GridWindowHolder
     GridWindowHolder& operator=(const GridWindowHolder&) = delete;
 
     CQuarzelGridWindow& Window();
+    // The window made, if any, without making one.
+    CQuarzelGridWindow* Existing() const { return window_.data(); }
     CQuarzelGridWindow* operator->() { return &Window(); }
     void Release()
     {

@@ -9,6 +9,7 @@
 #include "uilib/key_state.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -91,13 +92,42 @@ bool CQuarzelGridWindow::event(QEvent* event)
 
 void CQuarzelGridWindow::paintEvent(QPaintEvent* event)
 {
-    if (!ahead_->Paint(*event))
+    if (ahead_->Paint(*event))
+        return;
+    // Not a paint ahead: Qt paints the window inside a paint of someone else's. A window
+    // alone is its own top-level, whose paints are never ahead: nothing but the window
+    // itself, which a call out keeps, is under way there.
+    if (window() == this) {
         CGridWindow::paintEvent(event);
+        return;
+    }
+    const PaintCallOuts before = std::exchange(callOuts_, PaintCallOuts::Held);
+    CGridWindow::paintEvent(event);
+    callOuts_ = before;
+}
+
+void CQuarzelGridWindow::RenderWith(PaintCallOuts callOuts, HDC dc, const RECT& rect, int mode)
+{
+    const QPointer<CQuarzelGridWindow> alive(this);
+    const PaintCallOuts before = std::exchange(callOuts_, std::max(callOuts_, callOuts));
+    RenderTo(dc, rect, mode);
+    if (alive)
+        callOuts_ = before;
+}
+
+void CQuarzelGridWindow::repaintLater()
+{
+    if (std::exchange(repaintAsked_, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        repaintAsked_ = false;
+        update();
+    });
 }
 
 void CQuarzelGridWindow::OnPaintMessage(HDC dc, const RECT& area)
 {
-    if (painting_) {
+    if (painting_ || callOuts_ == PaintCallOuts::Held) {
         CGridWindow::OnPaintMessage(dc, area);
         return;
     }
@@ -135,17 +165,27 @@ int CQuarzelGridWindow::DrawCellCustom(int row, int column, HDC dc, const RECT& 
 {
     if (!owner_ || !owner_->CustomDrawAllowed())
         return 0;
+    if (callOuts_ != PaintCallOuts::All) {
+        if (ahead_->ShowOwnerDrawing(row, column, dc, rect))
+            return 1;
+        repaintLater();
+        return 0;
+    }
     // The sink draws in pixels, whatever mapping the engine paints with.
     const int mapping = SaveDC(dc);
     POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
     LPtoDP(dc, corners, 2);
+    const QRect pixels(QPoint(corners[0].x, corners[0].y), QPoint(corners[1].x - 1, corners[1].y - 1));
     SetMapMode(dc, MM_TEXT);
     DPtoLP(dc, corners, 2);
     const int sinkState = SaveDC(dc);
+    const QPointer<CQuarzelGridWindow> alive(this);
     const bool drawn = owner_->Events().DrawCell(row, column, dc, corners[0].x, corners[0].y, corners[1].x,
                                                  corners[1].y, drawOptions);
     RestoreDC(dc, sinkState);
     RestoreDC(dc, mapping);
+    if (alive)
+        ahead_->NoteOwnerDrawing(row, column, dc, pixels, drawn);
     return drawn ? 1 : 0;
 }
 
@@ -154,6 +194,10 @@ bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::C
     QuarzelGridEvents* e = events();
     if (!e)
         return false;
+    if (callOuts_ == PaintCallOuts::Held) {
+        repaintLater();
+        return false;
+    }
     // The model may be let go from inside its own answer.
     const CComPtr<IGridValueModel> model = model_;
     const uilib::CallOut call(*this);

@@ -45,6 +45,16 @@ class GridWindowOwner
 // The private message posted after each paint; PaintingNotify(true) follows when it arrives.
 inline constexpr UINT kPaintFinishedMessage = 0x401;
 
+// What a paint of the window may call out for. On screen the window paints ahead (PaintAhead),
+// outside anyone's paint, and makes every call out. A paint that runs inside someone else's
+// (a picture taken with grab or render, a drawing in a client's paint) makes none: a client
+// destroying its form there would free the paint under way. It shows the answers the cells
+// hold and the owner's drawings as the screen shows them; what it could not show is painted
+// on screen once it is over. A drawing outside any paint asks the deferred values it shows
+// first (Asked) and then draws with its call outs held. A window alone (its own top-level,
+// which is never painted ahead) paints with every call out, as only it is under way there.
+enum class PaintCallOuts { All, Asked, Held };
+
 class CQuarzelGridWindow : public gridengine::CGridWindow
 {
   public:
@@ -55,6 +65,8 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     void SetModel(IGridValueModel* model) { model_ = model; }
     // True while the window paints: changes then need no repaint of their own.
     bool Painting() const { return painting_; }
+    // Paints into another context (RenderTo) with `callOuts` for the call's life.
+    void RenderWith(PaintCallOuts callOuts, HDC dc, const uilib::RECT& rect, int mode);
     // Repaints the block once the current call is over: many cells set in a row (a client
     // filling the grid) cost one repaint of what they cover, not one each.
     void InvalidateBlockLater(int row, int column, int rows, int columns);
@@ -90,9 +102,14 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     bool mouseEventsOn() const { return owner_ && (owner_->EventMask() & qgwem_MouseEvents); }
     bool keyEventsOn() const { return owner_ && (owner_->EventMask() & qgwem_KeyEvents); }
 
+    // A held paint left something for the screen to paint.
+    void repaintLater();
+
     GridWindowOwner* owner_;
     CComPtr<IGridValueModel> model_;
     bool painting_ = false;
+    PaintCallOuts callOuts_ = PaintCallOuts::All;
+    bool repaintAsked_ = false;
     std::unique_ptr<PaintAhead> ahead_;
     // The blocks to repaint, as one: first row and column, last row and column.
     struct PendingBlock {

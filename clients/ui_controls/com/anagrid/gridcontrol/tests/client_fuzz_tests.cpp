@@ -1,7 +1,8 @@
 // The grid control (and its grid window) against a client that answers every event it
 // raises, and every call of its value model, with whatever a client may do: the control's
 // own commands, formatting cells, dropping or replacing the model, hiding the control,
-// ending its window, letting it go, running the event loop, sending keys and mouse input.
+// ending its window, letting it go, running the event loop, sending keys and mouse input,
+// taking a picture of the grid or of its form.
 // Whatever a command was doing when it called out, it goes on over what the client left or
 // stops; under the address sanitizer any touch of what went ends the test. The client's
 // choices come from a seeded generator, so every run makes the same ones; a watchdog counts
@@ -10,9 +11,14 @@
 
 #include "scripted_value_model.h"
 
+#include "uilib/gdi/device.h"
+
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -95,11 +101,13 @@ class ClientFuzz : public HostedGrid
         ASSERT_EQ(client.Advise(control), S_OK);
     }
 
-    // A call out made while Qt paints the grid on screen: a client destroying its window
-    // there would free the paint under way.
+    // A call out made while Qt paints the grid, on screen or into a picture, or any other
+    // window: a client destroying its window there would free the paint under way.
     void NoteInsidePaint()
     {
-        if (grid_ && grid_->testAttribute(Qt::WA_WState_InPaintEvent))
+        const QWidgetList windows = QApplication::allWidgets();
+        if (std::any_of(windows.begin(), windows.end(),
+                        [](const QWidget* w) { return w->testAttribute(Qt::WA_WState_InPaintEvent); }))
             ++insidePaint_;
     }
     void Answer(LONG row, LONG col, VARIANT& value)
@@ -124,7 +132,7 @@ class ClientFuzz : public HostedGrid
     {
         if (!control)
             return;
-        switch (Pick(13)) {
+        switch (Pick(14)) {
         case 0:
         case 1:
         case 2:
@@ -172,6 +180,9 @@ class ClientFuzz : public HostedGrid
             control.Release();
             host.reset();
             break;
+        case 12:
+            TakePicture();
+            break;
         default:
             control->Invalidate(QGInvalidateAction(Pick(3)));
             break;
@@ -218,6 +229,38 @@ class ClientFuzz : public HostedGrid
         default:
             control->EnsureVisibility(Pick(30), Pick(6));
             break;
+        }
+    }
+    // A picture of the grid window or of the host's, or the control drawn onto an image.
+    void TakePicture()
+    {
+        switch (Pick(4)) {
+        case 0:
+            if (grid_)
+                (void)grid_->grab();
+            break;
+        case 1:
+            if (host)
+                (void)host->grab();
+            break;
+        case 2:
+            if (host) {
+                QImage image(host->size(), QImage::Format_ARGB32_Premultiplied);
+                host->render(&image);
+            }
+            break;
+        default: {
+            CComPtr<IViewObject> view;
+            if (FAILED(control->QueryInterface(IViewObject::iid, reinterpret_cast<void**>(view.out()))))
+                break;
+            QImage image(300, 200, QImage::Format_RGB32);
+            QPainter painter(&image);
+            const HDC dc = uilib::CreatePainterDC(painter);
+            const RECTL bounds{0, 0, image.width(), image.height()};
+            view->Draw(DVASPECT_CONTENT, -1, nullptr, nullptr, 0, dc, &bounds, nullptr, nullptr, 0);
+            uilib::DeleteDC(dc);
+            break;
+        }
         }
     }
     void SendKey()
@@ -335,6 +378,12 @@ TEST_F(ClientFuzz, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
                  control->put_GridValueModel(&model);
              if (grid_)
                  grid_->repaint();
+         }},
+        {"pictures",
+         [&] {
+             for (int i = 0; i < 4; ++i)
+                 if (live())
+                     TakePicture();
          }},
         {"SetSelectedEx and SetFocusedCell",
          [&] {

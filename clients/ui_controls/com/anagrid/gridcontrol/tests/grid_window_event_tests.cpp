@@ -102,6 +102,8 @@ TEST_F(HostedGrid, ADrawCellSinkColoursItsCell)
     ASSERT_EQ(painter.Advise(control), S_OK);
     ASSERT_EQ(control->put_CustomDrawEnable(VARIANT_TRUE), S_OK);
     ASSERT_EQ(control->SetCellValue(2, 3, CComVariant(u"under the paint")), S_OK);
+    // The screen's paint asks the sink; a picture taken then shows what it drew.
+    Paint();
     const QImage shown = Window().grab().toImage();
     const QPoint drawn = W(CellCentre(2, 3)), other = W(CellCentre(2, 1));
     EXPECT_EQ(shown.pixelColor(drawn), QColor(255, 0, 0));

@@ -179,7 +179,7 @@ TEST_F(ClientActions, AHostDestroyedInsideACallOutLeavesNothingRunningOnIt)
         if (c.inRead)
             QApplication::processEvents(); // shown on screen
         else
-            own->grab();
+            own->repaint();
         QPointer<QWidget> grid = gridWindowOf(own.get());
         ASSERT_TRUE(grid);
         com::EventSink client{DIID__ISAValueGridControlEvents};

@@ -78,7 +78,7 @@ class FieldContentClient : public HostedValueGrid, public ::testing::WithParamIn
             return S_OK;
         });
         ASSERT_EQ(sink_.Advise(formControl_), S_OK);
-        form_->grab();
+        form_->repaint();
     }
     void Run(Act act)
     {

@@ -30,6 +30,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -179,8 +180,14 @@ class HostedValueGrid : public FreshRegistry
         grid_->get_SelectedRow(&row);
         return row;
     }
-    // Paints the control as the screen would, which pulls the values of the cells in view.
-    void paint() { host_.grab(); }
+    // Paints the control on the screen, which pulls the values of the cells in view.
+    void paint()
+    {
+        // The first paint waits for the window to be on the screen.
+        for (int i = 0; i < 100 && !(host_.windowHandle() && host_.windowHandle()->isExposed()); ++i)
+            QApplication::processEvents();
+        host_.repaint();
+    }
     void key(int qtKey, Qt::KeyboardModifiers modifiers)
     {
         QKeyEvent press(QEvent::KeyPress, qtKey, modifiers);
