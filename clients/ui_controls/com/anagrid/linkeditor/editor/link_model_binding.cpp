@@ -114,7 +114,7 @@ HRESULT CLinkEditor::put_Model(IUnknown* model)
     if (FAILED(hr))
         return hr;
     DisconnectModel();
-    model_ = next;
+    model_.Put(next);
     if (Surface())
         modelEvents_.Advise(model_.get());
     OnDataChanged();
@@ -137,9 +137,8 @@ HRESULT CLinkEditor::OnDataChanged()
         SurfaceHidden hidden(Surface());
         DropAllTables();
         ResetSurface();
-        // The client may drop or replace the model inside what this raises (the selection
-        // change of the table made active): its put_Model then shows what it left, and this
-        // read stops.
+        // The client may put a model (another, the same one again, or none) inside what this
+        // raises or any read: its put_Model then shows what it left, and this read stops.
         if (const auto model = CallOutToModel()) {
             CComPtr<IVLCollection> tables;
             hr = model->get_Tables(&tables);
