@@ -174,11 +174,12 @@ bool MultiFieldRangeForm::mayLeave(int leaving)
     if (embedded_->Accept(VARIANT_TRUE, VARIANT_TRUE) != S_OK)
         return false;
     if (CComPtr<IEditableMultiFREditorModel> model = editable(); model && model->IsItemEmpty(leaving) == S_OK)
-        uilib::PostWindowMessage(this, WM_REMOVE_EMPTY_ITEM, uintptr_t(leaving), 0);
+        uilib::PostWindowMessage(this, WM_REMOVE_EMPTY_ITEM, uintptr_t(leaving),
+                                 intptr_t(model_.Generation()));
     return true;
 }
 
-intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intptr_t)
+intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam)
 {
     const uilib::CallOut callOut(*this);
     if (message != WM_REMOVE_EMPTY_ITEM)
@@ -186,8 +187,9 @@ intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intp
     const LONG index = LONG(wParam);
     // The tab the user moved to, before the removal renumbers the tabs.
     int selected = tabs_->Selected();
-    // The item may have gone since the message was posted (a rebuild, an acceptance).
-    if (!isItemTab(index) || !removeItem(index))
+    // The item may have gone since the message was posted (an acceptance), and a model put
+    // since then (the same one too) is not the one whose tabs the user left.
+    if (lParam != intptr_t(model_.Generation()) || !isItemTab(index) || !removeItem(index))
         return 0;
     if (selected >= index)
         --selected;

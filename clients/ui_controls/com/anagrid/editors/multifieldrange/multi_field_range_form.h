@@ -23,7 +23,8 @@ namespace multifieldrange
 class MultiFieldRangeForm : public QWidget, public uilib::MessageWindow
 {
   public:
-    // Posted with an item's index after the user left that item empty.
+    // Posted with an item's index, and the generation of the model it is of, after the user
+    // left that item empty.
     static constexpr UINT WM_REMOVE_EMPTY_ITEM = 0x0400 + 999;
 
     // `model` is the control's: a failing rebuild clears it.
