@@ -186,8 +186,9 @@ HRESULT CLinkEditor::OnAddTable(IVLTable* table)
         return E_POINTER;
     QRect place = pending_;
     pending_ = QRect();
-    // The client may drop or replace the model, or let the editor go, inside the table's
-    // reads: the guard keeps the editor, and the window is not made over what it left.
+    // The client may put a model (none, another, or the same one again, which shows it
+    // whole), or let the editor go, inside the table's reads: the guard keeps the editor, and
+    // the window is not made over what it left.
     const auto model = CallOutToModel();
     if (!model)
         return S_OK;
