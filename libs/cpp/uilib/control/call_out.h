@@ -20,6 +20,7 @@
 #include "com/ptr.h"
 
 #include <cstdint>
+#include <utility>
 
 class QWidget;
 
@@ -59,23 +60,64 @@ class CallOut
     uint64_t endedBefore_ = 0;
 };
 
+// The model a control holds. Every put (another model, the same one again, or none) starts
+// a new generation: a model call out opened under an older one knows that the client put a
+// model while it ran, and that put has shown what it left, even when it is the very model
+// the call was reading. A control holds its model only so, and it has no pointer to compare
+// by hand: a call out asks ModelCallOut::Current().
+template <class Model> class HeldModel
+{
+  public:
+    HeldModel() = default;
+    HeldModel(const HeldModel&) = delete;
+    HeldModel& operator=(const HeldModel&) = delete;
+
+    // Holds `model` (null: none). The model put before is let go last, once this holds the
+    // new one: its last release may run the client's code.
+    void Put(CComPtr<Model> model)
+    {
+        ++generation_;
+        std::swap(model_, model);
+    }
+    void Release() { Put(nullptr); }
+
+    Model* operator->() const { return model_.get(); }
+    Model* get() const { return model_.get(); }
+    explicit operator bool() const { return bool(model_); }
+    template <class T> HRESULT CopyTo(T** out) const { return model_.CopyTo(out); }
+    template <class Q> HRESULT QueryInterface(CComPtr<Q>& result) const
+    {
+        return model_.QueryInterface(result);
+    }
+    uint64_t Generation() const { return generation_; }
+
+  private:
+    CComPtr<Model> model_;
+    uint64_t generation_ = 0;
+};
+
 // A call out to the model a control holds in `held`: a CallOut that also keeps the model
-// for the call's life. Current() is false once the client dropped or replaced the model
-// meanwhile (its own put_Model has then shown what it left): a read stops there.
+// for the call's life. Current() is false once the client put a model meanwhile (another,
+// the same one again, or none: its own put_Model has then shown what it left): a read stops
+// there.
 template <class Model> class ModelCallOut
 {
   public:
-    ModelCallOut(const QWidget& window, const CComPtr<Model>& held) : call_(window), held_(held), model_(held)
+    ModelCallOut(const QWidget& window, const HeldModel<Model>& held)
+        : call_(window), held_(held), generation_(held.Generation()), model_(held.get())
     {
     }
-    ModelCallOut(IUnknown* control, const QWidget* window, const CComPtr<Model>& held)
-        : call_(control, window), held_(held), model_(held)
+    ModelCallOut(IUnknown* control, const QWidget* window, const HeldModel<Model>& held)
+        : call_(control, window), held_(held), generation_(held.Generation()), model_(held.get())
     {
     }
     Model* operator->() const { return model_.get(); }
     Model* get() const { return model_.get(); }
     explicit operator bool() const { return bool(model_); }
-    bool Current() const { return model_ && held_.get() == model_.get(); }
+    bool Current() const { return model_ && !Moved(); }
+    // Whether the client put a model (any, or none) since the call opened, with or without
+    // a model to call then.
+    bool Moved() const { return held_.Generation() != generation_; }
     bool WindowEnded() const { return call_.WindowEnded(); }
     // The guard itself, for a helper that calls what the model handed out to take as proof
     // that it runs inside one.
@@ -83,7 +125,8 @@ template <class Model> class ModelCallOut
 
   private:
     CallOut call_;
-    const CComPtr<Model>& held_;
+    const HeldModel<Model>& held_;
+    const uint64_t generation_;
     CComPtr<Model> model_;
 };
 

@@ -7,7 +7,8 @@
 // helper that opens one, or by an alias of its type that the headers beside the source
 // declare (`using ModelGuard = uilib::ModelCallOut<IModel>;`). A client's object is found by its
 // type, not only by the usual names: a member or a helper returning one that the headers
-// beside a source declare with a client's interface (a pointer, a CComPtr, a list of them)
+// beside a source declare with a client's interface (a pointer, a CComPtr, a held model, a
+// list of them)
 // is a client's object in every function there; a parameter or local so declared, and every
 // name a function declares from one (a copy, a copy of that copy, an element of a list), is
 // one within that function.
@@ -78,16 +79,17 @@ std::string Code(const std::string& line)
     return line.substr(0, line.find("//"));
 }
 
-// The names `code` declares with a client interface: a pointer, a CComPtr, a list of
-// CComPtr, a function returning one. With `membersOnly`, only members (named with a trailing
-// underscore) and functions: what a class's header lends every function of the class.
+// The names `code` declares with a client interface: a pointer, a CComPtr or held model
+// (uilib::HeldModel), a list of CComPtr, a function returning one. With `membersOnly`, only
+// members (named with a trailing underscore) and functions: what a class's header lends every
+// function of the class.
 std::set<std::string> DeclaredNames(const std::vector<std::string>& code, bool membersOnly)
 {
     static const std::regex declared = [] {
         std::string types;
         for (const char* type : kClientInterfaces)
             types += std::string(types.empty() ? "" : "|") + type;
-        return std::regex(R"((?:CComPtr<(?:)" + types + R"()>|\b(?:)" + types +
+        return std::regex(R"((?:(?:CComPtr|HeldModel)<(?:)" + types + R"()>|\b(?:)" + types +
                           R"()\s*\*)>?\s*&?\s*(?:\w+::)?(\w+)\s*([;=({,)\[]))");
     }();
     std::set<std::string> names;
@@ -380,6 +382,7 @@ TEST(CallOutSites, TheScanFollowsAClientsObjectThroughEveryName)
                                "using ModelGuardLock = std::lock_guard<std::mutex>;\n"
                                "class Editor\n{\n    CComPtr<IMultiFREditorModel> model_;\n"
                                "    std::vector<CComPtr<IMultiFRItem>> items_;\n"
+                               "    uilib::HeldModel<IMultiFREditorModel>& held_;\n"
                                "    CComPtr<IEditableMultiFREditorModel> editable() const;\n};\n";
     struct Case {
         const char* what;
@@ -414,6 +417,7 @@ TEST(CallOutSites, TheScanFollowsAClientsObjectThroughEveryName)
          0},
         {"a name like the alias", "    ModelGuardian model(*this);\n    items_[0]->Get();\n", 1},
         {"an alias of something else", "    const ModelGuardLock lock(mutex_);\n    items_[0]->Get();\n", 1},
+        {"a held model by another name", "    held_->GetCount(&n);\n", 1},
         {"a table's field read by the link editor", "    CComBSTR id;\n    field->get_FieldId(&id);\n", 1,
          "int IndexOf(IVLField* field)"},
         {"a link's ends", "    link->get_FromTable(&from);\n", 1, "void Ends(IVLTableLink* link)"},

@@ -38,7 +38,7 @@ QWidget* CFREditor::CreateControlWindow(QWidget* parent)
     form_ = form;
     form->SetAutoAccept(autoAccept_);
     // A model attached before the window is shown as the window opens.
-    form->Reload(model_);
+    form->Reload(model_.get());
     return form;
 }
 
@@ -83,10 +83,10 @@ HRESULT CFREditor::put_Model(IUnknown* model)
         CComPtr<IFieldRangeEditorModel> attached;
         if (const HRESULT hr = model->QueryInterface(IFieldRangeEditorModel::iid, attached.out()); FAILED(hr))
             return hr;
-        model_ = attached;
+        model_.Put(attached);
     }
     if (form_)
-        form_->Reload(model_);
+        form_->Reload(model_.get());
     return S_OK;
 }
 

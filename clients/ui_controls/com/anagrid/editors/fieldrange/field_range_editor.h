@@ -7,6 +7,7 @@
 #include "field_range_contract.h"
 #include "field_range_form.h"
 
+#include "uilib/control/call_out.h"
 #include "uilib/control/control_base.h"
 
 #include "com/object.h"
@@ -46,7 +47,7 @@ class CFREditor : public com::ModuleObjectRoot,
     void OnWindowDestroying() override;
 
   private:
-    CComPtr<IFieldRangeEditorModel> model_;
+    uilib::HeldModel<IFieldRangeEditorModel> model_;
     bool autoAccept_ = false;
     const bool japaneseLayout_;
     QPointer<fieldrange::FieldRangeForm> form_;

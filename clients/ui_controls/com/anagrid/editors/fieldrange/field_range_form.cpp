@@ -134,11 +134,12 @@ FRRelationCategory FieldRangeForm::Category() const
     return model.Current() ? category : FRCAT_NO;
 }
 
-// The reads that fill the window: the owner may drop or replace the model inside any answer,
-// and its put_Model then fills the window for what it left; the read under way stops there.
+// The reads that fill the window: the owner may put a model (another, the same one again after
+// dropping it, or none) inside any answer, and its put_Model then fills the window for what it
+// left; the read under way stops there.
 void FieldRangeForm::Reload(IFieldRangeEditorModel* model)
 {
-    model_ = model;
+    model_.Put(model);
     filling_ = true;
     name_->clear();
     relation_->clear();
@@ -291,19 +292,17 @@ void FieldRangeForm::layOut()
 void FieldRangeForm::changeRelation(int index)
 {
     // The host may release the editor from inside the model's answer: the window then
-    // stays until this returns.
-    const uilib::CallOut callOut(*this);
-    if (!model_)
+    // stays until this returns. The model's owner may put a model while it answers: the
+    // form then shows what the owner left and the change ends there.
+    const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
+    if (!model)
         return;
-    // The model's owner may let it go or attach another while it answers: the form then
-    // shows what the owner left and the change ends there.
-    const CComPtr<IFieldRangeEditorModel> model = model_;
     SHORT old = -1;
     model->GetRelation(&old);
-    if (index == old)
+    if (!model.Current() || index == old)
         return;
     const HRESULT set = model->SetRelation(SHORT(index));
-    if (model_ != model)
+    if (!model.Current())
         return;
     if (FAILED(set)) {
         filling_ = true;
@@ -316,21 +315,23 @@ void FieldRangeForm::changeRelation(int index)
     browseFilled_[0] = browseFilled_[1] = false;
     FRRelationCategory before = FRCAT_NO, after = FRCAT_NO;
     model->GetRelationCategory(old, &before);
-    model->GetRelationCategory(SHORT(index), &after);
-    if (before != after)
+    if (model.Current())
+        model->GetRelationCategory(SHORT(index), &after);
+    if (model.Current() && before != after)
         model->ResetValues();
-    if (model_ == model)
+    if (model.Current())
         showAndFill();
 }
 
 void FieldRangeForm::changeSelection(int index)
 {
-    const uilib::CallOut callOut(*this);
-    const CComPtr<IFieldRangeEditorModel> model = model_;
-    if (!model || SUCCEEDED(model->SetSelection(SHORT(index))) || model_ != model)
+    const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
+    if (!model || SUCCEEDED(model->SetSelection(SHORT(index))) || !model.Current())
         return;
     SHORT current = -1;
     model->GetSelection(&current);
+    if (!model.Current())
+        return;
     filling_ = true;
     selection_->setCurrentIndex(current);
     filling_ = false;
@@ -355,15 +356,14 @@ void FieldRangeForm::focusAndSelect(BrowseComboBox* box)
 
 HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
 {
-    const uilib::CallOut callOut(*this);
-    if (busy_ || !model_)
+    const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
+    if (busy_ || !model)
         return S_OK;
     busy_ = true;
-    const CComPtr<IFieldRangeEditorModel> model = model_;
     BrowseComboBox* combo = valueBox(box);
     const bool multiple = box == ValueBox1 && Category() == FRCAT_MULTIPLE;
-    if (model_ != model) {
-        // The owner replaced the model while it told the category: the text was the old one's.
+    if (!model.Current()) {
+        // The owner put a model while it told the category: the text was the old one's.
         busy_ = false;
         return S_OK;
     }
@@ -378,8 +378,8 @@ HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
         HRESULT hr = box == ValueBox2 ? model->SetValue2Text(value, &message)
                      : multiple       ? model->AddMultipleValueText(value, &message)
                                       : model->SetValueText(value, &message);
-        if (model_ != model) {
-            // The form shows what its owner attached meanwhile; the text was the old model's.
+        if (!model.Current()) {
+            // The form shows what its owner put meanwhile; the text was the old model's.
             busy_ = false;
             return FAILED(hr) ? hr : S_OK;
         }
@@ -389,7 +389,7 @@ HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
                 refusal += u": " + std::u16string(message.view());
             result = refuse(refusal, hr, notify, __LINE__);
             // The owner may have ended the window while the refusal was up.
-            if (callOut.WindowEnded())
+            if (model.WindowEnded())
                 return result;
             if (refocus)
                 focusAndSelect(combo);
@@ -408,22 +408,21 @@ HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
 
 HRESULT FieldRangeForm::AcceptAll(bool notify, bool refocus)
 {
-    const uilib::CallOut callOut(*this);
-    if (!model_)
+    const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
+    if (!model)
         return S_OK;
-    const CComPtr<IFieldRangeEditorModel> model = model_;
     const FRRelationCategory category = Category();
-    if (model_ != model)
-        return S_OK; // replaced while it told the category: the form shows what the owner left
+    if (!model.Current())
+        return S_OK; // put while it told the category: the form shows what the owner left
     if (category == FRCAT_SINGLE || category == FRCAT_RANGE) {
         HRESULT hr = AcceptBox(ValueBox1, notify, refocus);
-        if (SUCCEEDED(hr) && category == FRCAT_RANGE && model_ == model)
+        if (SUCCEEDED(hr) && category == FRCAT_RANGE && model.Current())
             hr = AcceptBox(ValueBox2, notify, refocus);
         return hr;
     }
     if (category == FRCAT_MULTIPLE && list_->count() == 0) {
         const HRESULT hr = refuse(moduleText(IDS_MISSING_VALUE), E_FAIL, notify, __LINE__);
-        if (refocus && !callOut.WindowEnded())
+        if (refocus && !model.WindowEnded())
             focusAndSelect(value1_);
         return hr;
     }
@@ -432,18 +431,17 @@ HRESULT FieldRangeForm::AcceptAll(bool notify, bool refocus)
 
 void FieldRangeForm::DeleteSelectedValues()
 {
-    const uilib::CallOut callOut(*this);
-    if (!model_)
+    const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
+    if (!model)
         return;
-    const CComPtr<IFieldRangeEditorModel> model = model_;
     bool failed = false;
     for (int row = list_->count() - 1; row >= 0; --row) {
         QListWidgetItem* item = list_->item(row);
         if (!item->isSelected())
             continue;
         const HRESULT hr = model->RemoveMultipleValueText(bstr(item->text()));
-        if (model_ != model)
-            return; // the list now shows what the owner attached meanwhile
+        if (!model.Current())
+            return; // the list now shows what the owner put meanwhile
         if (FAILED(hr)) {
             failed = true;
             break;
@@ -457,26 +455,25 @@ void FieldRangeForm::DeleteSelectedValues()
 
 void FieldRangeForm::FillBrowseValues(Box box)
 {
-    const uilib::CallOut callOut(*this);
-    if (!model_)
+    const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
+    if (!model)
         return;
     uilib::CSAWaitCursor wait;
-    const CComPtr<IFieldRangeEditorModel> model = model_;
     VARIANT_BOOL stale = VARIANT_FALSE;
     if (SUCCEEDED(model->NeedRefreshBrowseValueTexts(&stale)) && stale)
         browseFilled_[0] = browseFilled_[1] = false;
     bool& filled = browseFilled_[box == ValueBox1 ? 0 : 1];
-    if (filled || model_ != model)
+    if (filled || !model.Current())
         return;
     CComPtr<IFREStringCollection> values;
-    if (FAILED(model->GetBrowseValueTexts(&values)) || !values || model_ != model)
+    if (FAILED(model->GetBrowseValueTexts(&values)) || !values || !model.Current())
         return;
     BrowseComboBox* combo = valueBox(box);
     const QString kept = combo->currentText();
     const bool wasFilling = filling_;
     filling_ = true;
     combo->clear();
-    combo->addItems(CollectionTexts(callOut, values));
+    combo->addItems(CollectionTexts(model.Guard(), values));
     combo->setEditText(kept);
     filling_ = wasFilling;
     filled = true;

@@ -6,6 +6,7 @@
 
 #include "field_range_contract.h"
 
+#include "uilib/control/call_out.h"
 #include "uilib/message_window.h"
 
 #include "com/ptr.h"
@@ -86,7 +87,7 @@ class FieldRangeForm : public QWidget, public uilib::MessageWindow
 
   private:
     void showAndFill();
-    // Name and relations of the model; false when the owner replaced it meanwhile.
+    // Name and relations of the model; false when the owner put a model meanwhile.
     bool readRelations();
     void layOut();
     void updateButtons();
@@ -98,7 +99,7 @@ class FieldRangeForm : public QWidget, public uilib::MessageWindow
     HRESULT refuse(const std::u16string& text, HRESULT hr, bool notify, int line);
     void focusAndSelect(BrowseComboBox* box);
 
-    CComPtr<IFieldRangeEditorModel> model_;
+    uilib::HeldModel<IFieldRangeEditorModel> model_;
     bool japaneseLayout_;
     bool autoAccept_ = false;
     bool busy_ = false;

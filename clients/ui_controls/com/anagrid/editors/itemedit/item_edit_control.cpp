@@ -218,11 +218,11 @@ HRESULT CItemEdit::put_Model(IUnknown* model)
             return hr;
     DetachModel();
     if (attached) {
-        model_ = attached;
+        model_.Put(attached);
         CComBSTR separator;
         const auto model = CallOutToModel();
         const HRESULT got = model->GetSeparator(id_, &separator);
-        // The owner dropped or replaced the model inside its answer: that put_Model holds.
+        // The owner put a model (the same one too) inside its answer: that put_Model holds.
         if (!model.Current())
             return S_OK;
         separator_ = SUCCEEDED(got) ? std::u16string(separator.view()) : u"";
@@ -248,8 +248,8 @@ void CItemEdit::Reload(int first, int count)
         TokenTextEdit::Frozen frozen(*field);
         field->SetUpdating(true);
         field->clear();
-        // The owner may drop or replace the model inside any answer; its put_Model asks for
-        // a reload of its own, and this one stops.
+        // The owner may put a model (the same one too) inside any answer; its put_Model
+        // asks for a reload of its own, and this one stops.
         if (const auto model = CallOutToModel()) {
             LONG items = 0;
             if (FAILED(model->GetItemCount(id_, &items)))

@@ -132,7 +132,7 @@ class CItemEdit : public com::ModuleObjectRoot,
     bool ShowModelError(HRESULT hr);
 
     const LONG id_;
-    CComPtr<IItemEditModel> model_;
+    uilib::HeldModel<IItemEditModel> model_;
     com::EventSink modelEvents_;
     std::u16string separator_ = u";";
     std::u16string separatorText_ = u"; ";

@@ -186,8 +186,8 @@ HRESULT CItemEdit::DoPaste()
     SA_GUARD_BEGIN
     CComPtr<IDataObject> data;
     SA_CHECK(OleGetClipboard(&data), IItemEdit::iid, Identity());
-    // The owner may let the model go (or attach another) while it answers: the paste then
-    // stops, as it does without a model.
+    // The owner may put a model (none, another, or the same one again) while it answers:
+    // the paste then stops, as it does without a model.
     const auto model = CallOutToModel();
     BOOL can = FALSE;
     SA_CHECK(model->CanPaste(id_, data.get(), &can), IItemEditModel::iid, model.get());

@@ -45,7 +45,7 @@ HRESULT CMultiFREditor::put_Model(IUnknown* model)
         if (const HRESULT hr = model->QueryInterface(IMultiFREditorModel::iid, held.out()); FAILED(hr))
             return hr;
     }
-    model_ = held;
+    model_.Put(held);
     return form_ ? form_->Rebuild() : S_OK;
 }
 

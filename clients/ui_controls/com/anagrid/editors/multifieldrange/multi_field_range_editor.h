@@ -7,6 +7,7 @@
 #include "multi_field_range_contract.h"
 #include "multi_field_range_form.h"
 
+#include "uilib/control/call_out.h"
 #include "uilib/control/control_base.h"
 
 #include "com/object.h"
@@ -43,6 +44,6 @@ class CMultiFREditor
     void OnWindowDestroying() override { form_.clear(); }
 
   private:
-    CComPtr<IMultiFREditorModel> model_;
+    uilib::HeldModel<IMultiFREditorModel> model_;
     QPointer<multifieldrange::MultiFieldRangeForm> form_;
 };

@@ -22,7 +22,7 @@ QString newTabLabel()
 }
 } // namespace
 
-MultiFieldRangeForm::MultiFieldRangeForm(QWidget* parent, CComPtr<IMultiFREditorModel>& model)
+MultiFieldRangeForm::MultiFieldRangeForm(QWidget* parent, uilib::HeldModel<IMultiFREditorModel>& model)
     : QWidget(parent), model_(model), tabs_(new RefusableTabBar(this)), host_(new uilib::ControlHost(this))
 {
     tabs_->setObjectName(QStringLiteral("504"));
@@ -65,8 +65,8 @@ HRESULT MultiFieldRangeForm::Rebuild()
 {
     clearTabs();
     HRESULT hr = S_OK;
-    // The owner may drop or replace the model inside any answer; its put_Model then builds
-    // the tabs for what it left, and this rebuild stops there.
+    // The owner may put a model (another, the same one again, or none) inside any answer;
+    // its put_Model then builds the tabs for what it left, and this rebuild stops there.
     const uilib::ModelCallOut<IMultiFREditorModel> model(*this, model_);
     if (model) {
         LONG count = 0;
@@ -121,32 +121,37 @@ void MultiFieldRangeForm::SetCurrentTab(int index)
 void MultiFieldRangeForm::applySelection(bool focusTabs)
 {
     // The host may release the editor from inside the model's answer: the window then
-    // stays until this returns.
-    const uilib::CallOut callOut(*this);
+    // stays until this returns. The owner may put a model (the same one too) while it
+    // answers: the tabs then show what it left, and none of the old tabs' items join them.
+    const uilib::ModelCallOut<IMultiFREditorModel> held(*this, model_);
     if (!embedded_)
         return;
     if (focusTabs)
         tabs_->setFocus(Qt::OtherFocusReason);
     const int selected = tabs_->Selected();
     if (isItemTab(selected)) {
+        const CComPtr<IMultiFRItem> item = items_[size_t(selected)];
         CComPtr<IFieldRangeEditorModel> range;
-        if (FAILED(items_[size_t(selected)]->GetFieldRangeEditorModel(&range)))
+        if (FAILED(item->GetFieldRangeEditorModel(&range)))
             range.Release();
+        if (held.Moved())
+            return;
         embedded_->put_Model(range);
     } else if (isNewTab(selected)) {
         const LONG n = LONG(items_.size());
         CComPtr<IEditableMultiFREditorModel> model = editable();
         CComPtr<IMultiFRItem> item;
         CComBSTR name;
-        const CComPtr<IMultiFREditorModel> held = model_;
         const HRESULT made = model->NewItem();
-        // The owner may let the model go or attach another while it answers: the tabs then
-        // show what it left, and none of the old model's items join them.
-        if (model_ != held)
+        if (held.Moved())
             return;
         if (SUCCEEDED(made)) {
             // An item the model made but cannot hand out is left to the next rebuild.
-            if (SUCCEEDED(model->GetItem(n, &item)) && SUCCEEDED(model->GetItemName(n, &name))) {
+            const bool read = SUCCEEDED(model->GetItem(n, &item)) && !held.Moved() &&
+                              SUCCEEDED(model->GetItemName(n, &name));
+            if (held.Moved())
+                return;
+            if (read) {
                 items_.push_back(item);
                 tabs_->InsertLabelledTab(int(n), qtext(name));
                 tabs_->Select(int(n));
@@ -169,11 +174,12 @@ bool MultiFieldRangeForm::mayLeave(int leaving)
     if (embedded_->Accept(VARIANT_TRUE, VARIANT_TRUE) != S_OK)
         return false;
     if (CComPtr<IEditableMultiFREditorModel> model = editable(); model && model->IsItemEmpty(leaving) == S_OK)
-        uilib::PostWindowMessage(this, WM_REMOVE_EMPTY_ITEM, uintptr_t(leaving), 0);
+        uilib::PostWindowMessage(this, WM_REMOVE_EMPTY_ITEM, uintptr_t(leaving),
+                                 intptr_t(model_.Generation()));
     return true;
 }
 
-intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intptr_t)
+intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intptr_t lParam)
 {
     const uilib::CallOut callOut(*this);
     if (message != WM_REMOVE_EMPTY_ITEM)
@@ -181,8 +187,9 @@ intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intp
     const LONG index = LONG(wParam);
     // The tab the user moved to, before the removal renumbers the tabs.
     int selected = tabs_->Selected();
-    // The item may have gone since the message was posted (a rebuild, an acceptance).
-    if (!isItemTab(index) || !removeItem(index))
+    // The item may have gone since the message was posted (an acceptance), and a model put
+    // since then (the same one too) is not the one whose tabs the user left.
+    if (lParam != intptr_t(model_.Generation()) || !isItemTab(index) || !removeItem(index))
         return 0;
     if (selected >= index)
         --selected;
@@ -194,22 +201,24 @@ intptr_t MultiFieldRangeForm::HandleMessage(UINT message, uintptr_t wParam, intp
 
 bool MultiFieldRangeForm::removeItem(LONG index)
 {
-    const uilib::CallOut callOut(*this);
+    const uilib::ModelCallOut<IMultiFREditorModel> held(*this, model_);
     CComPtr<IEditableMultiFREditorModel> model = editable();
-    const CComPtr<IMultiFREditorModel> held = model_;
-    // A model replaced while it answers leaves tabs of the new one: none is removed here.
-    if (!model || FAILED(model->RemoveItem(index)) || model_ != held)
+    // A model put while it answers (the same one too) left tabs rebuilt from it: none is
+    // taken off them here. Nor is one the owner's own call of the editor removed meanwhile.
+    if (!model || FAILED(model->RemoveItem(index)) || held.Moved() || !isItemTab(index))
         return false;
     const int selected = tabs_->Selected();
     tabs_->RemoveTabAt(int(index));
     items_.erase(items_.begin() + index);
     LONG count = 0;
     if (SUCCEEDED(model->GetNumItems(&count)))
-        for (LONG i = 0; i < count && i < tabs_->count(); ++i) {
+        for (LONG i = 0; i < count && i < tabs_->count() && !held.Moved(); ++i) {
             CComBSTR name;
-            if (SUCCEEDED(model->GetItemName(i, &name)))
+            if (SUCCEEDED(model->GetItemName(i, &name)) && !held.Moved())
                 tabs_->setTabText(int(i), qtext(name));
         }
+    if (held.Moved())
+        return false; // the tabs were rebuilt meanwhile and show the selection
     // The caller decides where the selection goes; until then it stays where it was.
     tabs_->Select(selected == index ? -1 : selected > index ? selected - 1 : selected);
     return true;
@@ -217,18 +226,17 @@ bool MultiFieldRangeForm::removeItem(LONG index)
 
 void MultiFieldRangeForm::purgeEmptyItems()
 {
-    const uilib::CallOut callOut(*this);
+    const uilib::ModelCallOut<IMultiFREditorModel> held(*this, model_);
     CComPtr<IEditableMultiFREditorModel> model = editable();
     if (!model)
         return;
-    const CComPtr<IMultiFREditorModel> held = model_;
     const int selectedBefore = tabs_->Selected();
     bool removed = false;
     for (LONG i = LONG(items_.size()) - 1; i >= 0 && items_.size() > 1; --i) {
-        if (model->IsItemEmpty(i) == S_OK && removeItem(i))
+        if (model->IsItemEmpty(i) == S_OK && !held.Moved() && removeItem(i))
             removed = true;
-        if (model_ != held)
-            return; // the tabs show the model attached meanwhile
+        if (held.Moved())
+            return; // the tabs show the model put meanwhile
     }
     if (!removed)
         return;

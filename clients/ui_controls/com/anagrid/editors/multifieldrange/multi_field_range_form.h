@@ -7,6 +7,7 @@
 #include "multi_field_range_contract.h"
 #include "refusable_tab_bar.h"
 
+#include "uilib/control/call_out.h"
 #include "uilib/control/control_host.h"
 #include "uilib/message_window.h"
 
@@ -22,11 +23,12 @@ namespace multifieldrange
 class MultiFieldRangeForm : public QWidget, public uilib::MessageWindow
 {
   public:
-    // Posted with an item's index after the user left that item empty.
+    // Posted with an item's index, and the generation of the model it is of, after the user
+    // left that item empty.
     static constexpr UINT WM_REMOVE_EMPTY_ITEM = 0x0400 + 999;
 
     // `model` is the control's: a failing rebuild clears it.
-    MultiFieldRangeForm(QWidget* parent, CComPtr<IMultiFREditorModel>& model);
+    MultiFieldRangeForm(QWidget* parent, uilib::HeldModel<IMultiFREditorModel>& model);
     ~MultiFieldRangeForm() override;
 
     // The tabs again from the model; a failure of the model drops it (no tabs then) and
@@ -58,11 +60,13 @@ class MultiFieldRangeForm : public QWidget, public uilib::MessageWindow
     // Shows the selected tab's range in the embedded editor; the "New" tab makes an item.
     void applySelection(bool focusTabs);
     bool mayLeave(int leaving);
+    // Removes the item from the model and its tab; false when the caller has nothing more to
+    // do (not removed, or the owner put a model meanwhile and the tabs were rebuilt).
     bool removeItem(LONG index);
     void purgeEmptyItems();
     void layOut();
 
-    CComPtr<IMultiFREditorModel>& model_;
+    uilib::HeldModel<IMultiFREditorModel>& model_;
     std::vector<CComPtr<IMultiFRItem>> items_;
     RefusableTabBar* tabs_;
     uilib::ControlHost* host_;

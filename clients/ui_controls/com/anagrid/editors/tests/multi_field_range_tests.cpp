@@ -146,6 +146,21 @@ TEST_F(MultiFieldRangeEditor, AnItemLeftEmptyGoesAfterTheChange)
     EXPECT_EQ(shownRange(), rangeOf(1));
 }
 
+// The removal waits for the change to be over; a model the owner attaches before it runs is
+// not the one the user left the item in, and loses nothing.
+TEST_F(MultiFieldRangeEditor, AModelAttachedBeforeTheRemovalOfAnItemLeftEmptyLosesNothing)
+{
+    attach({u"Country", u"Year", u"Month"}, true);
+    model_->entries[0].empty = true;
+    tabs()->setCurrentIndex(2);
+    MultiModel* next = nullptr;
+    const CComPtr<IMultiFREditorModel> nextObject = MultiModel::Make(&next, {u"X", u"Y"}, true);
+    ASSERT_EQ(editor_->put_Model(nextObject), S_OK);
+    runPosted();
+    EXPECT_TRUE(next->calls.empty());
+    EXPECT_EQ(labels(), (std::vector<QString>{"X", "Y", "New"}));
+}
+
 TEST_F(MultiFieldRangeEditor, AcceptRemovesEmptyItemsKeepingOne)
 {
     const struct {

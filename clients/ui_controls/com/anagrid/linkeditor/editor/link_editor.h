@@ -116,12 +116,12 @@ class CLinkEditor : public com::ModuleObjectRoot,
 
     // The new window becomes the active table unless `activate` is false (a whole model
     // being read, whose last table is activated once at the end). The table is the model's
-    // and its reads are calls out inside `model`'s guard: none when the client replaced or
-    // dropped the model, or ended the editor's window, while one of them ran (what it left
-    // shows instead).
+    // and its reads are calls out inside `model`'s guard: none when the client put a model
+    // (the same one too, or none), or ended the editor's window, while one of them ran (what
+    // it left shows instead).
     TableWindow* AddTableWindow(const ModelGuard& model, IVLTable* table, QRect* rect, bool activate = true);
-    // Whether a read under `model` may go on: the editor still holds the model the read
-    // began with (none stays none) and no window of the editor ended while it ran.
+    // Whether a read under `model` may go on: the client put no model (none, another, or
+    // the same one again) and ended no window of the editor while it ran.
     bool StillReading(const ModelGuard& model) const override;
     void RemoveTableWindow(TableWindow* window);
     // The link is the model's and its reads are calls out inside `model`'s guard: no record
@@ -258,7 +258,7 @@ class CLinkEditor : public com::ModuleObjectRoot,
         QPointer<QWidget> surface_;
     };
 
-    CComPtr<ILinkEditorModel> model_;
+    uilib::HeldModel<ILinkEditorModel> model_;
     com::EventSink modelEvents_;
     CComPtr<IUnknown> undoManager_;
     CComPtr<IFontDisp> font_;

@@ -114,7 +114,7 @@ HRESULT CLinkEditor::put_Model(IUnknown* model)
     if (FAILED(hr))
         return hr;
     DisconnectModel();
-    model_ = next;
+    model_.Put(next);
     if (Surface())
         modelEvents_.Advise(model_.get());
     OnDataChanged();
@@ -137,9 +137,8 @@ HRESULT CLinkEditor::OnDataChanged()
         SurfaceHidden hidden(Surface());
         DropAllTables();
         ResetSurface();
-        // The client may drop or replace the model inside what this raises (the selection
-        // change of the table made active): its put_Model then shows what it left, and this
-        // read stops.
+        // The client may put a model (another, the same one again, or none) inside what this
+        // raises or any read: its put_Model then shows what it left, and this read stops.
         if (const auto model = CallOutToModel()) {
             CComPtr<IVLCollection> tables;
             hr = model->get_Tables(&tables);
@@ -187,8 +186,9 @@ HRESULT CLinkEditor::OnAddTable(IVLTable* table)
         return E_POINTER;
     QRect place = pending_;
     pending_ = QRect();
-    // The client may drop or replace the model, or let the editor go, inside the table's
-    // reads: the guard keeps the editor, and the window is not made over what it left.
+    // The client may put a model (none, another, or the same one again, which shows it
+    // whole), or let the editor go, inside the table's reads: the guard keeps the editor, and
+    // the window is not made over what it left.
     const auto model = CallOutToModel();
     if (!model)
         return S_OK;

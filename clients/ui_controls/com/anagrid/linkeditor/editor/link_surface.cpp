@@ -207,7 +207,7 @@ LinkRecord* CLinkEditor::FindRecordOfLink(const ModelGuard& model, IUnknown* lin
 
 bool CLinkEditor::StillReading(const ModelGuard& model) const
 {
-    return model.get() == model_.get() && !model.WindowEnded();
+    return !model.Moved() && !model.WindowEnded();
 }
 
 TableWindow* CLinkEditor::AddTableWindow(const ModelGuard& model, IVLTable* table, QRect* rect, bool activate)

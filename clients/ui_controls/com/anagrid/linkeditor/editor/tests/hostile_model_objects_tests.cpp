@@ -91,7 +91,15 @@ HRESULT FireModelEvent(ILinkEditorModel* model, DISPID id, IUnknown* argument)
     return com::FireEvent(sinks, id, std::span<VARIANT>(&value, 1));
 }
 
-enum class Client { AttachOther, DropModel, ReleaseControl, RunEventLoop, EndWindow, AttachOtherAndRunLoop };
+enum class Client {
+    AttachOther,
+    DropModel,
+    ReleaseControl,
+    RunEventLoop,
+    EndWindow,
+    AttachOtherAndRunLoop,
+    PutSameAgain
+};
 enum class Read { Dim, Name };
 enum class Path { Reread, AddTableEvent, RefreshNames };
 
@@ -165,8 +173,24 @@ class ClientModels : public EditorFixture
                 attach();
                 run();
             };
+        case Client::PutSameAgain:
+            // How a client has the editor show its model afresh.
+            return [this] { editor_->put_Model(model_.get()); };
         }
         return {};
+    }
+    // How many windows show each table, by its id.
+    std::map<std::string, int> Shown() const
+    {
+        std::map<std::string, int> shown;
+        for (const QPointer<linkeditor::TableWindow>& window : self_->TableWindows()) {
+            CComBSTR id;
+            if (window && window->Table())
+                window->Table()->get_TableId(&id);
+            if (window)
+                ++shown[id.utf8()];
+        }
+        return shown;
     }
     CComPtr<ILinkEditorModel> other_;
     bool released_ = false;
@@ -230,6 +254,11 @@ TEST_P(HostileModelObjects, ShowsWhatTheClientLeft)
     case Client::RunEventLoop:
         EXPECT_EQ(shown, (std::vector<std::string>{"A", "B", "C", "D", "H"})) << c.what;
         break;
+    case Client::PutSameAgain:
+        // The model put again shows whole, each table once; the read under way stops.
+        EXPECT_EQ(Shown(), (std::map<std::string, int>{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"H", 1}}))
+            << c.what;
+        break;
     case Client::ReleaseControl:
     case Client::EndWindow:
     case Client::AttachOtherAndRunLoop:
@@ -252,9 +281,14 @@ const Case kCases[] = {
     {"add event, dim, release", Path::AddTableEvent, Read::Dim, Client::ReleaseControl},
     {"add event, name, release", Path::AddTableEvent, Read::Name, Client::ReleaseControl},
     {"add event, name, event loop", Path::AddTableEvent, Read::Name, Client::RunEventLoop},
+    {"reread, dim, put the same again", Path::Reread, Read::Dim, Client::PutSameAgain},
+    {"reread, name, put the same again", Path::Reread, Read::Name, Client::PutSameAgain},
+    {"add event, dim, put the same again", Path::AddTableEvent, Read::Dim, Client::PutSameAgain},
+    {"add event, name, put the same again", Path::AddTableEvent, Read::Name, Client::PutSameAgain},
     {"refresh names, attach other", Path::RefreshNames, Read::Name, Client::AttachOther},
     {"refresh names, release", Path::RefreshNames, Read::Name, Client::ReleaseControl},
     {"refresh names, event loop", Path::RefreshNames, Read::Name, Client::RunEventLoop},
+    {"refresh names, put the same again", Path::RefreshNames, Read::Name, Client::PutSameAgain},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, HostileModelObjects, ::testing::ValuesIn(kCases),
@@ -837,7 +871,8 @@ TEST_P(ClientProbe, TheEditorGoesOnOverWhatTheClientLeft)
     while (calls > 2 && at.size() < std::min<size_t>(8, size_t(calls)))
         at.insert(std::uniform_int_distribution<long>(1, calls)(pick));
     const Client clients[] = {Client::AttachOther,  Client::DropModel, Client::ReleaseControl,
-                              Client::RunEventLoop, Client::EndWindow, Client::AttachOtherAndRunLoop};
+                              Client::RunEventLoop, Client::EndWindow, Client::AttachOtherAndRunLoop,
+                              Client::PutSameAgain};
     for (const long actAt : at)
         for (const Client client : clients) {
             SCOPED_TRACE(std::string(c.what) + ", call " + std::to_string(actAt) + ", client " +
@@ -856,6 +891,9 @@ TEST_P(ClientProbe, TheEditorGoesOnOverWhatTheClientLeft)
                     EXPECT_FALSE(Window(name)) << "a table of the model replaced";
                 EXPECT_TRUE(Window(u"X") && Window(u"Y"));
             }
+            if (self_)
+                for (const auto& [id, windows] : Shown())
+                    EXPECT_EQ(windows, 1) << "table " << id << " shown more than once";
             Close();
         }
 }
