@@ -71,6 +71,17 @@ const char* const kClientInterfaces[] = {
     "IVLImageListRenderer",
     "IAdviseSink",
     "IPropertyNotifySink",
+    // What a container hands a control: its sites and windows, and the streams, storages, bags
+    // and undo manager it saves, loads and records the control through.
+    "IOleClientSite",
+    "IOleInPlaceSite",
+    "IOleControlSite",
+    "IOleInPlaceFrame",
+    "IOleInPlaceUIWindow",
+    "IStream",
+    "IStorage",
+    "IPropertyBag",
+    "IOleUndoManager",
 };
 
 std::string Code(const std::string& line)
