@@ -266,9 +266,12 @@ std::set<std::string> GuardAliases(const fs::path& file)
 }
 
 // Whether a line of code holds a guard: the guard's type, a helper opening one
-// (`CallOutToModel()`), or an alias of it named as a word of its own.
-bool NamesGuard(const std::string& code, const std::set<std::string>& aliases)
+// (`CallOutToModel()`), or an alias of it named as a word of its own. The guard's static
+// bookkeeping (`CallOut::SetControl`) opens none.
+bool NamesGuard(const std::string& line, const std::set<std::string>& aliases)
 {
+    static const std::regex bookkeeping(R"(\bCallOut::\w+)");
+    const std::string code = std::regex_replace(line, bookkeeping, "");
     return code.find("CallOut") != std::string::npos ||
            std::any_of(aliases.begin(), aliases.end(),
                        [&](const std::string& alias) { return Names(code, alias); });
@@ -371,6 +374,8 @@ TEST(CallOutSites, TheScanTellsGuardedCallsFromBareOnes)
         {"a comment", "void F()\n{\n    // model_->Get() is not called here\n}\n", 0},
         {"a guard named only in a comment",
          "void F()\n{\n    // runs inside the caller's CallOut\n    model_->Get();\n}\n", 1},
+        {"the guard's bookkeeping",
+         "void F()\n{\n    uilib::CallOut::SetControl(*window, this);\n    model_->Get();\n}\n", 1},
     };
     const fs::path folder = fs::temp_directory_path() / "call_out_sites_cases";
     fs::create_directories(folder);
