@@ -128,10 +128,12 @@ HRESULT ControlBase::GetAmbientProperty(DISPID id, VARIANT* value) const
     if (!value)
         return E_POINTER;
     VariantInit(value);
-    const CallOut call = const_cast<ControlBase*>(this)->CallOutOfControl();
     const CComPtr<IOleClientSite> site = site_;
+    if (!site)
+        return DISP_E_MEMBERNOTFOUND;
+    const CallOut call = const_cast<ControlBase*>(this)->CallOutOfControl();
     CComPtr<IDispatch> ambient;
-    if (!site || FAILED(com::QueryClient(site.get(), ambient)))
+    if (FAILED(com::QueryClient(site.get(), ambient)))
         return DISP_E_MEMBERNOTFOUND;
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     return ambient->Invoke(id, IID{}, 0, DISPATCH_PROPERTYGET, &none, value, nullptr, nullptr);
