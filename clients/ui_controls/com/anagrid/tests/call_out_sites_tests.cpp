@@ -434,6 +434,13 @@ TEST(CallOutSites, TheScanFollowsAClientsObjectThroughEveryName)
          "int IndexOf(IVLField* field)"},
         {"a link's ends", "    link->get_FromTable(&from);\n", 1, "void Ends(IVLTableLink* link)"},
         {"what another object's helper returns", "    window->editable()->Remove(1);\n", 1},
+        {"a stream the container hands in", "    stream->Write(&version, 4, nullptr);\n", 1,
+         "HRESULT Save(IStream* stream)"},
+        {"the container's site held for the call",
+         "    const CComPtr<IOleInPlaceSite> held = site;\n    held->OnUIActivate();\n", 1,
+         "void Activate(IOleInPlaceSite* site)"},
+        {"a stream read behind the caller's guard", "    stream->Read(&version, 4, nullptr);\n", 0,
+         "HRESULT Read(const uilib::CallOut&, IStream* stream)"},
         {"another object's helper behind a guard",
          "    const ModelGuard model(*this, model_);\n"
          "    window->editable()->Remove(1);\n",
