@@ -264,6 +264,54 @@ TEST_F(Hosting, PropertyChangesAreNotifiedAndMarkTheControlChanged)
     point->Unadvise(cookie);
 }
 
+// A container's advise sink whose last Release, as the control lets it go at Unadvise,
+// advises another and unadvises a third: the control's list stays whole, and Close tells
+// exactly the sinks advised then.
+TEST_F(Hosting, ASinkReleasedAtUnadviseMayAdviseAndUnadviseOthers)
+{
+    struct Sink final : IAdviseSink {
+        std::function<void()> lastRelease;
+        int closed = 0;
+        ULONG refs = 1;
+        HRESULT QueryInterface(REFIID iid, void** object) override
+        {
+            *object = iid == IUnknown::iid || iid == IAdviseSink::iid ? this : nullptr;
+            return *object ? (AddRef(), S_OK) : E_NOINTERFACE;
+        }
+        ULONG AddRef() override { return ++refs; }
+        ULONG Release() override
+        {
+            if (--refs == 0 && lastRelease)
+                std::exchange(lastRelease, nullptr)();
+            return refs;
+        }
+        void OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+        void OnViewChange(DWORD, LONG) override {}
+        void OnRename(IUnknown*) override {}
+        void OnSave() override {}
+        void OnClose() override { ++closed; }
+    } first, second, third, later;
+    uilib::ControlHost host;
+    ASSERT_EQ(host.CreateControl(kSwatchProgId), S_OK);
+    CComPtr<IOleObject> object = host.Control<IOleObject>();
+    DWORD firstCookie = 0, secondCookie = 0, thirdCookie = 0, laterCookie = 0;
+    ASSERT_EQ(object->Advise(&first, &firstCookie), S_OK);
+    ASSERT_EQ(object->Advise(&second, &secondCookie), S_OK);
+    ASSERT_EQ(object->Advise(&third, &thirdCookie), S_OK);
+    first.lastRelease = [&] {
+        EXPECT_EQ(object->Advise(&later, &laterCookie), S_OK);
+        EXPECT_EQ(object->Unadvise(secondCookie), S_OK);
+    };
+    first.Release(); // the control holds the last reference now
+    EXPECT_EQ(object->Unadvise(firstCookie), S_OK);
+    EXPECT_FALSE(first.lastRelease) << "the sink was not let go at Unadvise";
+    EXPECT_EQ(object->Close(OLECLOSE_NOSAVE), S_OK);
+    EXPECT_EQ(std::vector<int>({first.closed, second.closed, third.closed, later.closed}),
+              std::vector<int>({0, 0, 1, 1}));
+    object->Unadvise(thirdCookie);
+    object->Unadvise(laterCookie);
+}
+
 using Persistence = ControlFixture;
 
 // Saved properties come back in a new control, by stream and by storage ("Contents").
