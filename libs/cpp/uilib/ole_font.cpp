@@ -75,12 +75,14 @@ class OleFont : public com::ObjectRoot,
             BYTE nameLength;
         } head{};
         static_assert(sizeof head == 11);
-        if (const HRESULT hr = uilib::ReadExact(stream, &head, sizeof head); FAILED(hr))
+        // The stream is the caller's: the font stays alive whatever its Read does.
+        const uilib::CallOut call(static_cast<IFont*>(this), nullptr);
+        if (const HRESULT hr = uilib::ReadExact(call, stream, &head, sizeof head); FAILED(hr))
             return hr;
         if (head.version != 1)
             return E_FAIL;
         std::string face(head.nameLength, '\0');
-        if (const HRESULT hr = uilib::ReadExact(stream, face.data(), head.nameLength); FAILED(hr))
+        if (const HRESULT hr = uilib::ReadExact(call, stream, face.data(), head.nameLength); FAILED(hr))
             return hr;
         const SHORT weight = SHORT(head.weightLow | head.weightHigh << 8);
         if (weight < 0 || weight > 1000)
@@ -119,7 +121,8 @@ class OleFont : public com::ObjectRoot,
                                 BYTE(size >> 24),
                                 BYTE(face.size())};
         bytes.insert(bytes.end(), face.begin(), face.end());
-        if (const HRESULT hr = uilib::WriteExact(stream, bytes.data(), ULONG(bytes.size())); FAILED(hr))
+        const uilib::CallOut call(static_cast<IFont*>(this), nullptr);
+        if (const HRESULT hr = uilib::WriteExact(call, stream, bytes.data(), ULONG(bytes.size())); FAILED(hr))
             return hr;
         if (clearDirty)
             dirty_ = false;

@@ -1,5 +1,6 @@
 #include "uilib/control/control_base.h"
 
+#include "com/client_query.h"
 #include "com/events.h"
 #include "com/task_memory.h"
 #include "uilib/control/call_out.h"
@@ -127,8 +128,12 @@ HRESULT ControlBase::GetAmbientProperty(DISPID id, VARIANT* value) const
     if (!value)
         return E_POINTER;
     VariantInit(value);
+    const CComPtr<IOleClientSite> site = site_;
+    if (!site)
+        return DISP_E_MEMBERNOTFOUND;
+    const CallOut call = const_cast<ControlBase*>(this)->CallOutOfControl();
     CComPtr<IDispatch> ambient;
-    if (!site_ || FAILED(site_.QueryInterface(ambient)))
+    if (FAILED(com::QueryClient(site.get(), ambient)))
         return DISP_E_MEMBERNOTFOUND;
     DISPPARAMS none{nullptr, nullptr, 0, 0};
     return ambient->Invoke(id, IID{}, 0, DISPATCH_PROPERTYGET, &none, value, nullptr, nullptr);
@@ -136,9 +141,13 @@ HRESULT ControlBase::GetAmbientProperty(DISPID id, VARIANT* value) const
 
 void ControlBase::ReadUserMode()
 {
+    const IOleClientSite* asked = site_.get();
     CComVariant mode;
-    userMode_ = SUCCEEDED(GetAmbientProperty(DISPID_AMBIENT_USERMODE, &mode)) &&
-                SUCCEEDED(mode.ChangeType(VT_BOOL)) && mode.boolVal != VARIANT_FALSE;
+    const bool userMode = SUCCEEDED(GetAmbientProperty(DISPID_AMBIENT_USERMODE, &mode)) &&
+                          SUCCEEDED(mode.ChangeType(VT_BOOL)) && mode.boolVal != VARIANT_FALSE;
+    // A site put in place while this one answered has had its own answer read.
+    if (site_.get() == asked)
+        userMode_ = userMode;
 }
 
 QSize ControlBase::ExtentPixels() const
@@ -170,9 +179,23 @@ HRESULT ControlBase::FireEvent(DISPID id, std::span<VARIANT> arguments)
     return com::FireEvent(*events_, id, arguments);
 }
 
-void ControlBase::FireOnChanged(DISPID id)
+void ControlBase::SetDirty(bool dirty)
+{
+    if (dirty)
+        MarkChanged();
+    else
+        dirty_ = false;
+}
+
+void ControlBase::MarkChanged()
 {
     dirty_ = true;
+    ++changes_;
+}
+
+void ControlBase::FireOnChanged(DISPID id)
+{
+    MarkChanged();
     const CallOut call(Identity(), window_.data());
     for (const auto& sink : propertyNotify_->Sinks())
         if (sink)
@@ -192,10 +215,14 @@ bool ControlBase::FireOnRequestEdit(DISPID id)
 
 HRESULT ControlBase::SetClientSite(IOleClientSite* site)
 {
+    // Letting go of the sites and reading the ambients run the container's code.
+    const CallOut call = CallOutOfControl();
     site_ = site;
     inPlaceSite_.Release();
     ReadUserMode();
-    OnClientSiteChanged();
+    // A site put in place meanwhile has been told to the control by its own call.
+    if (site_.get() == site)
+        OnClientSiteChanged();
     return S_OK;
 }
 
@@ -207,8 +234,9 @@ HRESULT ControlBase::GetClientSite(IOleClientSite** site)
 HRESULT ControlBase::Close(DWORD saveOption)
 {
     const CallOut call(Identity(), nullptr); // the window may end here, at once
-    if (saveOption == OLECLOSE_SAVEIFDIRTY && dirty_ && site_)
-        site_->SaveObject();
+    if (saveOption == OLECLOSE_SAVEIFDIRTY && dirty_)
+        if (const CComPtr<IOleClientSite> site = site_)
+            site->SaveObject();
     InPlaceDeactivate();
     const auto sinks = oleSinks_;
     for (const auto& [cookie, sink] : sinks)
@@ -250,51 +278,97 @@ HRESULT ControlBase::DoVerb(LONG verb, MSG*, IOleClientSite* site, LONG, HWND, c
     }
 }
 
+// The site may answer each of its calls by taking itself back, closing or deactivating the
+// control, or activating it itself. After every answer the activation looks at what the
+// client left and stops there: the control is then active in a whole window, or not active.
 HRESULT ControlBase::InPlaceActivate(LONG verb, const RECTL* position)
 {
-    if (!site_)
+    const CallOut call = CallOutOfControl();
+    const CComPtr<IOleClientSite> site = site_;
+    if (!site)
         return E_UNEXPECTED;
-    HRESULT hr = S_OK;
-    if (!inPlaceSite_ && FAILED(hr = site_.QueryInterface(inPlaceSite_)))
-        return hr;
-    if (!window_) {
-        if (inPlaceSite_->CanInPlaceActivate() != S_OK)
-            return E_FAIL;
-        HWND parentHandle = 0;
-        if (FAILED(hr = inPlaceSite_->GetWindow(&parentHandle)))
+    CComPtr<IOleInPlaceSite> inPlace = inPlaceSite_;
+    if (!inPlace) {
+        if (const HRESULT hr = com::QueryClient(site.get(), inPlace); FAILED(hr))
             return hr;
-        QWidget* parent = WindowOfHandle(parentHandle);
-        // Window-only: without the container's window there is nowhere to be active.
-        if (!parent)
-            return E_FAIL;
-        RECTL place{}, clip{};
-        OLEINPLACEFRAMEINFO frameInfo{sizeof frameInfo, FALSE, 0, 0, 0};
-        IOleInPlaceFrame* frame = nullptr;
-        IOleInPlaceUIWindow* document = nullptr;
-        if (FAILED(hr = inPlaceSite_->GetWindowContext(&frame, &document, &place, &clip, &frameInfo)))
-            return hr;
-        if (frame)
-            reinterpret_cast<IUnknown*>(frame)->Release();
-        if (document)
-            reinterpret_cast<IUnknown*>(document)->Release();
-        if (position)
-            place = *position;
-        QWidget* window = CreateControlWindow(parent);
-        if (!window)
-            return E_OUTOFMEMORY;
-        window_ = window;
-        CallOut::SetControl(*window, Identity());
-        window->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
-        inPlaceSite_->OnInPlaceActivate();
-        OnWindowCreated();
+        if (site_.get() != site.get())
+            return E_UNEXPECTED;
+        inPlaceSite_ = inPlace;
     }
+    const bool made = !window_;
+    if (made)
+        if (const HRESULT hr = OpenWindow(call, inPlace.get(), position); FAILED(hr))
+            return hr;
     if (window_)
         window_->show();
-    if (verb == OLEIVERB_UIACTIVATE && !uiActive_) {
-        uiActive_ = true;
-        inPlaceSite_->OnUIActivate();
-        if (window_)
-            window_->setFocus();
+    if (verb != OLEIVERB_UIACTIVATE || uiActive_)
+        return window_ ? S_OK : E_UNEXPECTED;
+    uiActive_ = true;
+    inPlace->OnUIActivate();
+    if (inPlaceSite_.get() != inPlace.get()) {
+        // The site went: no window stays on without it that this activation made.
+        if (made)
+            InPlaceDeactivate();
+        else
+            UIDeactivate();
+        return E_UNEXPECTED;
+    }
+    if (!window_ || !uiActive_)
+        return E_UNEXPECTED;
+    window_->setFocus();
+    return S_OK;
+}
+
+HRESULT ControlBase::OpenWindow(const CallOut&, IOleInPlaceSite* site, const RECTL* position)
+{
+    // Taking the site back releases inPlaceSite_; a nested activation leaves a window.
+    const auto interrupted = [&] { return inPlaceSite_.get() != site || window_; };
+    const auto stopped = [&] { return window_ ? S_OK : E_UNEXPECTED; };
+    if (site->CanInPlaceActivate() != S_OK)
+        return E_FAIL;
+    if (interrupted())
+        return stopped();
+    HWND parentHandle = 0;
+    if (const HRESULT hr = site->GetWindow(&parentHandle); FAILED(hr))
+        return hr;
+    if (interrupted())
+        return stopped();
+    RECTL place{}, clip{};
+    OLEINPLACEFRAMEINFO frameInfo{sizeof frameInfo, FALSE, 0, 0, 0};
+    IOleInPlaceFrame* frame = nullptr;
+    IOleInPlaceUIWindow* document = nullptr;
+    if (const HRESULT hr = site->GetWindowContext(&frame, &document, &place, &clip, &frameInfo); FAILED(hr))
+        return hr;
+    if (frame)
+        reinterpret_cast<IUnknown*>(frame)->Release();
+    if (document)
+        reinterpret_cast<IUnknown*>(document)->Release();
+    if (interrupted())
+        return stopped();
+    // Looked up after the answers: the client may have ended its window meanwhile.
+    QWidget* parent = WindowOfHandle(parentHandle);
+    // Window-only: without the container's window there is nowhere to be active.
+    if (!parent)
+        return E_FAIL;
+    if (position)
+        place = *position;
+    QWidget* window = CreateControlWindow(parent);
+    if (!window)
+        return E_OUTOFMEMORY;
+    window_ = window;
+    CallOut::SetControl(*window, Identity());
+    window->setGeometry(place.left, place.top, place.right - place.left, place.bottom - place.top);
+    OnWindowCreated();
+    {
+        const CallOut inWindow = CallOutOfControl();
+        site->OnInPlaceActivate();
+    }
+    // Closed or deactivated in the answer: nothing is left of the activation.
+    if (!window_)
+        return E_UNEXPECTED;
+    if (inPlaceSite_.get() != site) {
+        InPlaceDeactivate();
+        return E_UNEXPECTED;
     }
     return S_OK;
 }
@@ -328,7 +402,7 @@ HRESULT ControlBase::SetExtent(DWORD aspect, SIZEL* size)
         return E_INVALIDARG;
     if (size->cx != extent_.cx || size->cy != extent_.cy) {
         extent_ = *size;
-        dirty_ = true;
+        MarkChanged();
         FireViewChange();
     }
     return S_OK;
@@ -357,6 +431,8 @@ HRESULT ControlBase::Unadvise(DWORD connection)
 {
     for (auto it = oleSinks_.begin(); it != oleSinks_.end(); ++it)
         if (it->first == connection) {
+            // Out of the list first: the sink's last Release is the client's code.
+            const CComPtr<IAdviseSink> sink = std::move(it->second);
             oleSinks_.erase(it);
             return S_OK;
         }
@@ -391,11 +467,14 @@ HRESULT ControlBase::InPlaceDeactivate()
         return S_OK;
     const CallOut call(Identity(), nullptr); // the window may end here, at once
     UIDeactivate();
+    // The site may have answered by deactivating the control itself.
+    if (!window_)
+        return S_OK;
     OnWindowDestroying();
     DestroyControlWindow(window_.data());
     window_.clear();
-    if (inPlaceSite_)
-        inPlaceSite_->OnInPlaceDeactivate();
+    if (const CComPtr<IOleInPlaceSite> site = inPlaceSite_)
+        site->OnInPlaceDeactivate();
     return S_OK;
 }
 
@@ -404,8 +483,9 @@ HRESULT ControlBase::UIDeactivate()
     if (!uiActive_)
         return S_OK;
     uiActive_ = false;
-    if (inPlaceSite_)
-        inPlaceSite_->OnUIDeactivate(FALSE);
+    const CallOut call = CallOutOfControl();
+    if (const CComPtr<IOleInPlaceSite> site = inPlaceSite_)
+        site->OnUIDeactivate(FALSE);
     return S_OK;
 }
 
@@ -581,20 +661,25 @@ HRESULT ControlBase::Save(IStream* stream, BOOL clearDirty)
 {
     if (!stream)
         return E_POINTER;
-    const DWORD version = kPropertyMapVersion;
-    HRESULT hr = WriteExact(stream, &version, sizeof version);
-    if (SUCCEEDED(hr))
-        hr = WriteExact(stream, &extent_.cx, sizeof extent_.cx);
-    if (SUCCEEDED(hr))
-        hr = WriteExact(stream, &extent_.cy, sizeof extent_.cy);
-    for (const PersistedProperty& property : class_.properties) {
-        if (FAILED(hr))
+    // The whole state is read before the first write: the client's stream may change the
+    // control while it writes, and what it holds stays one state.
+    std::vector<CComVariant> values(class_.properties.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        if (const HRESULT hr = ReadProperty(class_.properties[i], &values[i]); FAILED(hr))
             return hr;
-        CComVariant value;
-        if (SUCCEEDED(hr = ReadProperty(property, &value)))
-            hr = WriteVariantToStream(stream, value);
-    }
-    if (SUCCEEDED(hr) && clearDirty)
+    const SIZEL extent = extent_;
+    const uint64_t changes = changes_;
+    const CallOut call = CallOutOfControl();
+    const DWORD version = kPropertyMapVersion;
+    HRESULT hr = WriteExact(call, stream, &version, sizeof version);
+    if (SUCCEEDED(hr))
+        hr = WriteExact(call, stream, &extent.cx, sizeof extent.cx);
+    if (SUCCEEDED(hr))
+        hr = WriteExact(call, stream, &extent.cy, sizeof extent.cy);
+    for (size_t i = 0; i < values.size() && SUCCEEDED(hr); ++i)
+        hr = WriteVariantToStream(call, stream, values[i]);
+    // A change made while the stream wrote is not in what it holds.
+    if (SUCCEEDED(hr) && clearDirty && changes_ == changes)
         dirty_ = false;
     return hr;
 }
@@ -605,20 +690,24 @@ HRESULT ControlBase::Load(IStream* stream)
         return E_POINTER;
     DWORD version = 0;
     SIZEL extent{};
-    HRESULT hr = ReadExact(stream, &version, sizeof version);
-    if (SUCCEEDED(hr) && version != kPropertyMapVersion)
-        hr = E_FAIL;
-    if (SUCCEEDED(hr))
-        hr = ReadExact(stream, &extent.cx, sizeof extent.cx);
-    if (SUCCEEDED(hr))
-        hr = ReadExact(stream, &extent.cy, sizeof extent.cy);
-    if (SUCCEEDED(hr) && (extent.cx < 0 || extent.cy < 0))
-        hr = E_FAIL;
     std::vector<CComVariant> values(class_.properties.size());
-    for (size_t i = 0; i < values.size() && SUCCEEDED(hr); ++i) {
-        hr = ReadVariantFromStream(stream, &values[i]);
-        if (SUCCEEDED(hr) && values[i].vt != class_.properties[i].type)
-            hr = DISP_E_TYPEMISMATCH;
+    HRESULT hr = S_OK;
+    {
+        const CallOut call = CallOutOfControl();
+        hr = ReadExact(call, stream, &version, sizeof version);
+        if (SUCCEEDED(hr) && version != kPropertyMapVersion)
+            hr = E_FAIL;
+        if (SUCCEEDED(hr))
+            hr = ReadExact(call, stream, &extent.cx, sizeof extent.cx);
+        if (SUCCEEDED(hr))
+            hr = ReadExact(call, stream, &extent.cy, sizeof extent.cy);
+        if (SUCCEEDED(hr) && (extent.cx < 0 || extent.cy < 0))
+            hr = E_FAIL;
+        for (size_t i = 0; i < values.size() && SUCCEEDED(hr); ++i) {
+            hr = ReadVariantFromStream(call, stream, &values[i]);
+            if (SUCCEEDED(hr) && values[i].vt != class_.properties[i].type)
+                hr = DISP_E_TYPEMISMATCH;
+        }
     }
     if (SUCCEEDED(hr))
         hr = CheckLoadedProperties(values);
@@ -666,6 +755,7 @@ HRESULT ControlBase::Load(IStorage* storage)
 {
     if (!storage)
         return E_POINTER;
+    const CallOut call = CallOutOfControl();
     CComPtr<IStream> contents;
     const HRESULT hr =
         storage->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &contents);
@@ -676,6 +766,7 @@ HRESULT ControlBase::Save(IStorage* storage, BOOL)
 {
     if (!storage)
         return E_POINTER;
+    const CallOut call = CallOutOfControl();
     CComPtr<IStream> contents;
     const HRESULT hr = storage->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
                                              0, 0, &contents);
@@ -690,6 +781,8 @@ HRESULT ControlBase::QuickActivate(QACONTAINER* container, QACONTROL* control)
         return E_POINTER;
     if (container->cbSize < sizeof(QACONTAINER) || control->cbSize < sizeof(QACONTROL))
         return E_INVALIDARG;
+    // The container's site, sinks and their queries are its code.
+    const CallOut call = CallOutOfControl();
     SetClientSite(container->pClientSite);
     if (container->pAdviseSink)
         SetAdvise(DVASPECT_CONTENT, 0, container->pAdviseSink);

@@ -33,7 +33,14 @@
 // VARIANT (variant_stream.h). IPersistStorage keeps the same bytes in the stream
 // "Contents". A load reads and checks everything before it applies anything, and puts
 // back what it had applied when a put fails, so a damaged stream leaves the control as it
-// was.
+// was; a save reads every property before it writes, so what the stream holds is one state.
+//
+// What the container hands the control (its sites, ambient properties, advise sinks, the
+// streams and storages it saves and loads through) is the client's code: every call of it
+// runs inside a CallOut (call_out.h) through a reference held for the call, and the
+// command looks at what the client left after each answer. An activation whose site takes
+// itself back, closes or deactivates the control in an answer stops there, the control
+// then not active, or active in a whole window.
 //
 // ISpecifyPropertyPages offers the pages the property map names. Not offered: windowless
 // activation (controls here always have a window), IDataObject and property bags.
@@ -50,6 +57,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -129,7 +137,7 @@ class ControlBase : public IOleObject,
     // when a sink refuses the edit.
     void FireOnChanged(DISPID id);
     bool FireOnRequestEdit(DISPID id);
-    void SetDirty(bool dirty) { dirty_ = dirty; }
+    void SetDirty(bool dirty);
     bool Dirty() const { return dirty_; }
     bool EventsFrozen() const { return freezeCount_ > 0; }
     // Whether an event raised now reaches a sink: one is advised and events are not frozen.
@@ -252,7 +260,11 @@ class ControlBase : public IOleObject,
 
   private:
     HRESULT InPlaceActivate(LONG verb, const RECTL* position);
+    // Makes the window inside the site's and tells the site; E_UNEXPECTED when the site's
+    // answers stopped it (the control is then not active, or active by a nested activation).
+    HRESULT OpenWindow(const CallOut& call, IOleInPlaceSite* site, const RECTL* position);
     void ReadUserMode();
+    void MarkChanged();
     HRESULT ReadProperty(const PersistedProperty& property, VARIANT* value);
     HRESULT WriteProperty(const PersistedProperty& property, VARIANT& value);
 
@@ -268,6 +280,7 @@ class ControlBase : public IOleObject,
     SIZEL extent_;
     bool userMode_ = false;
     bool dirty_ = false;
+    uint64_t changes_ = 0; // counts changes, so that a save tells one made while it wrote
     bool uiActive_ = false;
     int freezeCount_ = 0;
     ConnectionPoint* events_ = nullptr;

@@ -157,20 +157,20 @@ ControlHost::ControlHost(QWidget* parent) : QWidget(parent)
     com::Object<HostSite>* site = nullptr;
     com::Object<HostSite>::Make(&site);
     site->AddRef();
-    site_ = site;
-    site_->host = this;
-    site_->ambients[DISPID_AMBIENT_USERMODE] = CComVariant(true);
-    site_->ambients[DISPID_AMBIENT_UIDEAD] = CComVariant(false);
-    site_->ambients[DISPID_AMBIENT_SHOWGRABHANDLES] = CComVariant(false);
-    site_->ambients[DISPID_AMBIENT_SHOWHATCHING] = CComVariant(false);
-    site_->ambients[DISPID_AMBIENT_DISPLAYASDEFAULT] = CComVariant(false);
-    site_->ambients[DISPID_AMBIENT_MESSAGEREFLECT] = CComVariant(false);
-    site_->ambients[DISPID_AMBIENT_SUPPORTSMNEMONICS] = CComVariant(true);
-    site_->ambients[DISPID_AMBIENT_LOCALEID] = CComVariant(LONG(0x0409));
-    site_->ambients[DISPID_AMBIENT_DISPLAYNAME] = CComVariant(u"");
-    site_->ambients[DISPID_AMBIENT_BACKCOLOR] = CComVariant(LONG(0x80000005)); // the window colour
-    site_->ambients[DISPID_AMBIENT_FORECOLOR] = CComVariant(LONG(0x80000008)); // the window-text colour
-    site_->ambients[DISPID_AMBIENT_APPEARANCE] = CComVariant(LONG(1));
+    hostSite_ = site;
+    hostSite_->host = this;
+    hostSite_->ambients[DISPID_AMBIENT_USERMODE] = CComVariant(true);
+    hostSite_->ambients[DISPID_AMBIENT_UIDEAD] = CComVariant(false);
+    hostSite_->ambients[DISPID_AMBIENT_SHOWGRABHANDLES] = CComVariant(false);
+    hostSite_->ambients[DISPID_AMBIENT_SHOWHATCHING] = CComVariant(false);
+    hostSite_->ambients[DISPID_AMBIENT_DISPLAYASDEFAULT] = CComVariant(false);
+    hostSite_->ambients[DISPID_AMBIENT_MESSAGEREFLECT] = CComVariant(false);
+    hostSite_->ambients[DISPID_AMBIENT_SUPPORTSMNEMONICS] = CComVariant(true);
+    hostSite_->ambients[DISPID_AMBIENT_LOCALEID] = CComVariant(LONG(0x0409));
+    hostSite_->ambients[DISPID_AMBIENT_DISPLAYNAME] = CComVariant(u"");
+    hostSite_->ambients[DISPID_AMBIENT_BACKCOLOR] = CComVariant(LONG(0x80000005)); // the window colour
+    hostSite_->ambients[DISPID_AMBIENT_FORECOLOR] = CComVariant(LONG(0x80000008)); // the window-text colour
+    hostSite_->ambients[DISPID_AMBIENT_APPEARANCE] = CComVariant(LONG(1));
     // Controls that record undo steps find the container's manager among the services.
     CComPtr<IOleUndoManager> undo;
     if (SUCCEEDED(CreateOleUndoManager(&undo)))
@@ -180,8 +180,8 @@ ControlHost::ControlHost(QWidget* parent) : QWidget(parent)
 ControlHost::~ControlHost()
 {
     ReleaseControl();
-    site_->host = nullptr;
-    static_cast<IOleClientSite*>(site_)->Release();
+    hostSite_->host = nullptr;
+    static_cast<IOleClientSite*>(hostSite_)->Release();
 }
 
 HRESULT ControlHost::CreateControl(std::u16string_view classIdOrProgId, IStream* state)
@@ -219,9 +219,9 @@ HRESULT ControlHost::Host(IUnknown* control, IStream* state, bool made)
     if (SUCCEEDED(control->QueryInterface(IQuickActivate::iid, quick.out()))) {
         QACONTAINER container{};
         container.cbSize = sizeof container;
-        container.pClientSite = site_;
-        container.pAdviseSink = site_;
-        container.pServiceProvider = site_;
+        container.pClientSite = hostSite_;
+        container.pAdviseSink = hostSite_;
+        container.pServiceProvider = hostSite_;
         QACONTROL answer{};
         answer.cbSize = sizeof answer;
         hr = quick->QuickActivate(&container, &answer);
@@ -229,10 +229,10 @@ HRESULT ControlHost::Host(IUnknown* control, IStream* state, bool made)
         hr = E_NOINTERFACE;
     }
     if (FAILED(hr)) {
-        if (FAILED(hr = object->SetClientSite(site_)))
+        if (FAILED(hr = object->SetClientSite(hostSite_)))
             return hr;
         if (CComPtr<IViewObject> view; SUCCEEDED(control->QueryInterface(IViewObject::iid, view.out())))
-            view->SetAdvise(DVASPECT_CONTENT, 0, site_);
+            view->SetAdvise(DVASPECT_CONTENT, 0, hostSite_);
     }
 
     // A loaded state brings its own extent; a new control takes the host's size, before it
@@ -250,7 +250,7 @@ HRESULT ControlHost::Host(IUnknown* control, IStream* state, bool made)
         hr = E_NOINTERFACE;
     if (SUCCEEDED(hr)) {
         const RECTL all{0, 0, width(), height()};
-        hr = object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, HandleOfWindow(this), &all);
+        hr = object->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, hostSite_, 0, HandleOfWindow(this), &all);
     }
     if (FAILED(hr)) {
         object->Close(OLECLOSE_NOSAVE);
@@ -292,14 +292,14 @@ QWidget* ControlHost::ControlWindow() const
 
 void ControlHost::SetAmbientProperty(DISPID id, const VARIANT& value)
 {
-    site_->ambients[id] = CComVariant(value);
+    hostSite_->ambients[id] = CComVariant(value);
     if (CComPtr<IOleControl> control = Control<IOleControl>())
         control->OnAmbientPropertyChange(id);
 }
 
 void ControlHost::AddService(REFGUID service, IUnknown* provider)
 {
-    auto& services = site_->services;
+    auto& services = hostSite_->services;
     for (auto it = services.begin(); it != services.end(); ++it)
         if (it->first == service) {
             services.erase(it);

@@ -57,7 +57,7 @@ class ControlHost : public QWidget
     HRESULT Host(IUnknown* control, IStream* state, bool made);
     void PlaceControl();
 
-    HostSite* site_ = nullptr; // one reference
+    HostSite* hostSite_ = nullptr; // one reference
     CComPtr<IOleObject> control_;
 };
 

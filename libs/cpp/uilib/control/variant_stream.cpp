@@ -13,7 +13,7 @@ namespace uilib
 namespace
 {
 
-ULONGLONG Remaining(IStream* stream)
+ULONGLONG Remaining(const CallOut&, IStream* stream)
 {
     STATSTG stat{};
     ULARGE_INTEGER position{};
@@ -23,18 +23,18 @@ ULONGLONG Remaining(IStream* stream)
     return stat.cbSize.QuadPart > position.QuadPart ? stat.cbSize.QuadPart - position.QuadPart : 0;
 }
 
-HRESULT WriteObject(IStream* stream, IUnknown* object)
+HRESULT WriteObject(const CallOut& call, IStream* stream, IUnknown* object)
 {
     CLSID clsid{};
     if (!object)
-        return WriteExact(stream, &clsid, sizeof clsid);
+        return WriteExact(call, stream, &clsid, sizeof clsid);
     CComPtr<IPersistStreamInit> init;
     CComPtr<IPersistStream> plain;
     if (FAILED(object->QueryInterface(IPersistStreamInit::iid, init.out())) &&
         FAILED(object->QueryInterface(IPersistStream::iid, plain.out())))
         return E_NOINTERFACE;
     HRESULT hr = init ? init->GetClassID(&clsid) : plain->GetClassID(&clsid);
-    if (FAILED(hr) || FAILED(hr = WriteExact(stream, &clsid, sizeof clsid)))
+    if (FAILED(hr) || FAILED(hr = WriteExact(call, stream, &clsid, sizeof clsid)))
         return hr;
     return init ? init->Save(stream, TRUE) : plain->Save(stream, TRUE);
 }
@@ -60,11 +60,11 @@ HRESULT MakeObject(REFCLSID clsid, IUnknown** object)
 // properties, and each level loads through the one above it on the stack.
 thread_local int objectNesting = 0;
 
-HRESULT ReadObject(IStream* stream, IUnknown** object)
+HRESULT ReadObject(const CallOut& call, IStream* stream, IUnknown** object)
 {
     *object = nullptr;
     CLSID clsid{};
-    if (const HRESULT hr = ReadExact(stream, &clsid, sizeof clsid); FAILED(hr))
+    if (const HRESULT hr = ReadExact(call, stream, &clsid, sizeof clsid); FAILED(hr))
         return hr;
     if (clsid == GUID_NULL)
         return S_OK;
@@ -94,7 +94,7 @@ HRESULT ReadObject(IStream* stream, IUnknown** object)
 
 } // namespace
 
-HRESULT ReadExact(IStream* stream, void* buffer, ULONG count)
+HRESULT ReadExact(const CallOut&, IStream* stream, void* buffer, ULONG count)
 {
     if (!stream)
         return E_POINTER;
@@ -105,7 +105,7 @@ HRESULT ReadExact(IStream* stream, void* buffer, ULONG count)
     return read == count ? S_OK : STG_E_READFAULT;
 }
 
-HRESULT WriteExact(IStream* stream, const void* buffer, ULONG count)
+HRESULT WriteExact(const CallOut&, IStream* stream, const void* buffer, ULONG count)
 {
     if (!stream)
         return E_POINTER;
@@ -116,43 +116,43 @@ HRESULT WriteExact(IStream* stream, const void* buffer, ULONG count)
     return written == count ? S_OK : STG_E_WRITEFAULT;
 }
 
-HRESULT WriteVariantToStream(IStream* stream, const VARIANT& value)
+HRESULT WriteVariantToStream(const CallOut& call, IStream* stream, const VARIANT& value)
 {
     if (!stream)
         return E_POINTER;
     const VARTYPE type = value.vt;
     if (type & (VT_BYREF | VT_ARRAY))
         return DISP_E_BADVARTYPE;
-    HRESULT hr = WriteExact(stream, &type, sizeof type);
+    HRESULT hr = WriteExact(call, stream, &type, sizeof type);
     if (FAILED(hr))
         return hr;
     if (type == VT_EMPTY || type == VT_NULL)
         return S_OK;
     if (const ULONG size = com::PlainElementSize(type))
-        return WriteExact(stream, &value.llVal, size);
+        return WriteExact(call, stream, &value.llVal, size);
     switch (type) {
     case VT_BSTR: {
         const ULONG length = SysStringLen(value.bstrVal);
         const ULONG bytes = value.bstrVal ? (length + 1) * sizeof(OLECHAR) : 0;
-        if (FAILED(hr = WriteExact(stream, &bytes, sizeof bytes)) || bytes == 0)
+        if (FAILED(hr = WriteExact(call, stream, &bytes, sizeof bytes)) || bytes == 0)
             return hr;
-        return WriteExact(stream, value.bstrVal, bytes);
+        return WriteExact(call, stream, value.bstrVal, bytes);
     }
     case VT_DISPATCH:
     case VT_UNKNOWN:
-        return WriteObject(stream, value.punkVal);
+        return WriteObject(call, stream, value.punkVal);
     default:
         return DISP_E_BADVARTYPE;
     }
 }
 
-HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value)
+HRESULT ReadVariantFromStream(const CallOut& call, IStream* stream, VARIANT* value)
 {
     if (!stream || !value)
         return E_POINTER;
     VariantClear(value);
     VARTYPE type = VT_EMPTY;
-    HRESULT hr = ReadExact(stream, &type, sizeof type);
+    HRESULT hr = ReadExact(call, stream, &type, sizeof type);
     if (FAILED(hr))
         return hr;
     VARIANT read;
@@ -162,7 +162,7 @@ HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value)
         return S_OK;
     }
     if (const ULONG size = com::PlainElementSize(type)) {
-        if (FAILED(hr = ReadExact(stream, &read.llVal, size)))
+        if (FAILED(hr = ReadExact(call, stream, &read.llVal, size)))
             return hr;
         read.vt = type;
         *value = read;
@@ -171,17 +171,17 @@ HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value)
     switch (type) {
     case VT_BSTR: {
         ULONG bytes = 0;
-        if (FAILED(hr = ReadExact(stream, &bytes, sizeof bytes)))
+        if (FAILED(hr = ReadExact(call, stream, &bytes, sizeof bytes)))
             return hr;
         if (bytes == 0) {
             value->vt = VT_BSTR;
             value->bstrVal = nullptr;
             return S_OK;
         }
-        if (bytes % sizeof(OLECHAR) != 0 || bytes > Remaining(stream))
+        if (bytes % sizeof(OLECHAR) != 0 || bytes > Remaining(call, stream))
             return STG_E_READFAULT;
         std::vector<OLECHAR> text(bytes / sizeof(OLECHAR));
-        if (FAILED(hr = ReadExact(stream, text.data(), bytes)))
+        if (FAILED(hr = ReadExact(call, stream, text.data(), bytes)))
             return hr;
         if (text.back() != 0)
             return STG_E_READFAULT;
@@ -194,7 +194,7 @@ HRESULT ReadVariantFromStream(IStream* stream, VARIANT* value)
     case VT_DISPATCH:
     case VT_UNKNOWN: {
         IUnknown* object = nullptr;
-        if (FAILED(hr = ReadObject(stream, &object)))
+        if (FAILED(hr = ReadObject(call, stream, &object)))
             return hr;
         if (type == VT_DISPATCH && object) {
             IDispatch* dispatch = nullptr;

@@ -77,6 +77,8 @@ HRESULT CQuarzelGridControl::FinalConstruct()
 void CQuarzelGridControl::OnWindowCreated()
 {
     QWidget* own = Window();
+    if (!own)
+        return;
     grid_->setParent(own);
     grid_->setGeometry(0, 0, own->width(), own->height());
     grid_->show();

@@ -72,6 +72,17 @@ const char* const kClientInterfaces[] = {
     "IVLImageListRenderer",
     "IAdviseSink",
     "IPropertyNotifySink",
+    // What a container hands a control: its sites and windows, and the streams, storages, bags
+    // and undo manager it saves, loads and records the control through.
+    "IOleClientSite",
+    "IOleInPlaceSite",
+    "IOleControlSite",
+    "IOleInPlaceFrame",
+    "IOleInPlaceUIWindow",
+    "IStream",
+    "IStorage",
+    "IPropertyBag",
+    "IOleUndoManager",
 };
 
 std::string Code(const std::string& line)
@@ -257,9 +268,12 @@ std::set<std::string> GuardAliases(const fs::path& file)
 }
 
 // Whether a line of code holds a guard: the guard's type, a helper opening one
-// (`CallOutToModel()`), or an alias of it named as a word of its own.
-bool NamesGuard(const std::string& code, const std::set<std::string>& aliases)
+// (`CallOutToModel()`), or an alias of it named as a word of its own. The guard's static
+// bookkeeping (`CallOut::SetControl`) opens none.
+bool NamesGuard(const std::string& line, const std::set<std::string>& aliases)
 {
+    static const std::regex bookkeeping(R"(\bCallOut::\w+)");
+    const std::string code = std::regex_replace(line, bookkeeping, "");
     return code.find("CallOut") != std::string::npos ||
            std::any_of(aliases.begin(), aliases.end(),
                        [&](const std::string& alias) { return Names(code, alias); });
@@ -362,6 +376,8 @@ TEST(CallOutSites, TheScanTellsGuardedCallsFromBareOnes)
         {"a comment", "void F()\n{\n    // model_->Get() is not called here\n}\n", 0},
         {"a guard named only in a comment",
          "void F()\n{\n    // runs inside the caller's CallOut\n    model_->Get();\n}\n", 1},
+        {"the guard's bookkeeping",
+         "void F()\n{\n    uilib::CallOut::SetControl(*window, this);\n    model_->Get();\n}\n", 1},
     };
     const fs::path folder = fs::temp_directory_path() / "call_out_sites_cases";
     fs::create_directories(folder);
@@ -422,6 +438,13 @@ TEST(CallOutSites, TheScanFollowsAClientsObjectThroughEveryName)
          "int IndexOf(IVLField* field)"},
         {"a link's ends", "    link->get_FromTable(&from);\n", 1, "void Ends(IVLTableLink* link)"},
         {"what another object's helper returns", "    window->editable()->Remove(1);\n", 1},
+        {"a stream the container hands in", "    stream->Write(&version, 4, nullptr);\n", 1,
+         "HRESULT Save(IStream* stream)"},
+        {"the container's site held for the call",
+         "    const CComPtr<IOleInPlaceSite> held = site;\n    held->OnUIActivate();\n", 1,
+         "void Activate(IOleInPlaceSite* site)"},
+        {"a stream read behind the caller's guard", "    stream->Read(&version, 4, nullptr);\n", 0,
+         "HRESULT Read(const uilib::CallOut&, IStream* stream)"},
         {"another object's helper behind a guard",
          "    const ModelGuard model(*this, model_);\n"
          "    window->editable()->Remove(1);\n",

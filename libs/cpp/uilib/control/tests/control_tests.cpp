@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 com::ModuleBase testModule;
 com::ModuleBase& com::ThisModule()
@@ -262,6 +264,54 @@ TEST_F(Hosting, PropertyChangesAreNotifiedAndMarkTheControlChanged)
     point->Unadvise(cookie);
 }
 
+// A container's advise sink whose last Release, as the control lets it go at Unadvise,
+// advises another and unadvises a third: the control's list stays whole, and Close tells
+// exactly the sinks advised then.
+TEST_F(Hosting, ASinkReleasedAtUnadviseMayAdviseAndUnadviseOthers)
+{
+    struct Sink final : IAdviseSink {
+        std::function<void()> lastRelease;
+        int closed = 0;
+        ULONG refs = 1;
+        HRESULT QueryInterface(REFIID iid, void** object) override
+        {
+            *object = iid == IUnknown::iid || iid == IAdviseSink::iid ? this : nullptr;
+            return *object ? (AddRef(), S_OK) : E_NOINTERFACE;
+        }
+        ULONG AddRef() override { return ++refs; }
+        ULONG Release() override
+        {
+            if (--refs == 0 && lastRelease)
+                std::exchange(lastRelease, nullptr)();
+            return refs;
+        }
+        void OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+        void OnViewChange(DWORD, LONG) override {}
+        void OnRename(IUnknown*) override {}
+        void OnSave() override {}
+        void OnClose() override { ++closed; }
+    } first, second, third, later;
+    uilib::ControlHost host;
+    ASSERT_EQ(host.CreateControl(kSwatchProgId), S_OK);
+    CComPtr<IOleObject> object = host.Control<IOleObject>();
+    DWORD firstCookie = 0, secondCookie = 0, thirdCookie = 0, laterCookie = 0;
+    ASSERT_EQ(object->Advise(&first, &firstCookie), S_OK);
+    ASSERT_EQ(object->Advise(&second, &secondCookie), S_OK);
+    ASSERT_EQ(object->Advise(&third, &thirdCookie), S_OK);
+    first.lastRelease = [&] {
+        EXPECT_EQ(object->Advise(&later, &laterCookie), S_OK);
+        EXPECT_EQ(object->Unadvise(secondCookie), S_OK);
+    };
+    first.Release(); // the control holds the last reference now
+    EXPECT_EQ(object->Unadvise(firstCookie), S_OK);
+    EXPECT_FALSE(first.lastRelease) << "the sink was not let go at Unadvise";
+    EXPECT_EQ(object->Close(OLECLOSE_NOSAVE), S_OK);
+    EXPECT_EQ(std::vector<int>({first.closed, second.closed, third.closed, later.closed}),
+              std::vector<int>({0, 0, 1, 1}));
+    object->Unadvise(thirdCookie);
+    object->Unadvise(laterCookie);
+}
+
 using Persistence = ControlFixture;
 
 // Saved properties come back in a new control, by stream and by storage ("Contents").
@@ -394,6 +444,127 @@ TEST_F(Persistence, DamagedStreamsFailWithTheControlUnchanged)
         SIZEL extent{};
         host.Control<IOleObject>()->GetExtent(DVASPECT_CONTENT, &extent);
         EXPECT_EQ(extent.cx, before.cx) << c.what;
+    }
+}
+
+// A client's stream over memory whose Read or Write, at one call, runs the client's action
+// first; it counts the calls.
+class ActingStream final : public IStream
+{
+  public:
+    explicit ActingStream(IStream* inner) : inner_(inner) {}
+    int calls = 0;
+    int actAt = -1;
+    std::function<void()> action;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        *object =
+            iid == IUnknown::iid || iid == ISequentialStream::iid || iid == IStream::iid ? this : nullptr;
+        return *object ? (AddRef(), S_OK) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override { return --refs_; } // on the test's stack
+    HRESULT Read(void* buffer, ULONG count, ULONG* read) override
+    {
+        Act();
+        return inner_->Read(buffer, count, read);
+    }
+    HRESULT Write(const void* buffer, ULONG count, ULONG* written) override
+    {
+        Act();
+        return inner_->Write(buffer, count, written);
+    }
+    HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* at) override
+    {
+        return inner_->Seek(move, origin, at);
+    }
+    HRESULT SetSize(ULARGE_INTEGER size) override { return inner_->SetSize(size); }
+    HRESULT CopyTo(IStream* to, ULARGE_INTEGER count, ULARGE_INTEGER* read, ULARGE_INTEGER* written) override
+    {
+        return inner_->CopyTo(to, count, read, written);
+    }
+    HRESULT Commit(DWORD flags) override { return inner_->Commit(flags); }
+    HRESULT Revert() override { return inner_->Revert(); }
+    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT Stat(STATSTG* stat, DWORD flags) override { return inner_->Stat(stat, flags); }
+    HRESULT Clone(IStream** copy) override { return inner_->Clone(copy); }
+
+  private:
+    void Act()
+    {
+        if (calls++ == actAt && action)
+            std::exchange(action, nullptr)();
+    }
+    CComPtr<IStream> inner_;
+    ULONG refs_ = 1;
+};
+
+// The stream a container saves or loads a control through is its code: at the last write of
+// a save or the first read of a load it lets the control go, closes it or changes it. The
+// command finishes on the control it started with, the saved bytes are one state that loads
+// back, and a change made while the stream wrote leaves the control changed.
+TEST_F(Persistence, AStreamThatActsInsideASaveOrLoadLeavesTheControlWhole)
+{
+    enum Action { LetGo, Close, Change };
+    struct Case {
+        const char* what;
+        bool save;
+        Action action;
+    } const cases[] = {
+        {"save, the control let go", true, LetGo},   {"save, the control closed", true, Close},
+        {"save, the control changed", true, Change}, {"load, the control let go", false, LetGo},
+        {"load, the control closed", false, Close},  {"load, the control changed", false, Change},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto host = std::make_unique<uilib::ControlHost>();
+        ASSERT_EQ(host->CreateControl(kSwatchProgId), S_OK);
+        CComPtr<IDispatch> control = host->Control<IDispatch>();
+        ASSERT_EQ(Put(control, 1, CComVariant(LONG(0x0000AA))), S_OK);
+        CComPtr<IPersistStreamInit> persist = host->Control<IPersistStreamInit>();
+        CComPtr<IStream> memory;
+        ASSERT_EQ(com::CreateMemoryStream(&memory), S_OK);
+        ActingStream counting(memory);
+        ASSERT_EQ(persist->Save(&counting, TRUE), S_OK);
+        memory->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+        if (c.save)
+            ASSERT_EQ(memory->SetSize(ULARGE_INTEGER{0}), S_OK);
+
+        ActingStream stream(memory);
+        stream.actAt = c.save ? counting.calls - 1 : 0;
+        IPersistStreamInit* raw = persist.get();
+        stream.action = [&, action = c.action] {
+            switch (action) {
+            case LetGo:
+                host.reset();
+                control.Release();
+                persist.Release();
+                break;
+            case Close:
+                host->Control<IOleObject>()->Close(OLECLOSE_NOSAVE);
+                break;
+            case Change:
+                Put(control, 1, CComVariant(LONG(0x00BB00)));
+                break;
+            }
+        };
+        const HRESULT hr = c.save ? raw->Save(&stream, TRUE) : raw->Load(&stream);
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_FALSE(stream.action) << "the stream was not called where it acts";
+        if (control) {
+            EXPECT_EQ(Get(control, 1).lVal, c.action == Change && c.save ? 0x00BB00 : 0x0000AA);
+            if (c.save)
+                EXPECT_EQ(persist->IsDirty(), c.action == Change ? S_OK : S_FALSE);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.save) {
+            memory->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
+            uilib::ControlHost loaded;
+            ASSERT_EQ(loaded.CreateControl(kSwatchProgId, memory), S_OK);
+            EXPECT_EQ(Get(loaded.Control<IDispatch>(), 1).lVal, 0x0000AA);
+        }
     }
 }
 

@@ -232,11 +232,12 @@ TEST(FontPersistence, SavedFontLoadsBackAndShortStreamsChangeNothing)
     CComVariant value;
     value.vt = VT_DISPATCH;
     ASSERT_EQ(font->QueryInterface(IDispatch::iid, reinterpret_cast<void**>(&value.pdispVal)), S_OK);
-    ASSERT_EQ(uilib::WriteVariantToStream(stream, value), S_OK);
+    const uilib::CallOut call(nullptr, nullptr);
+    ASSERT_EQ(uilib::WriteVariantToStream(call, stream, value), S_OK);
 
     stream->Seek(LARGE_INTEGER{0}, STREAM_SEEK_SET, nullptr);
     CComVariant loaded;
-    ASSERT_EQ(uilib::ReadVariantFromStream(stream, &loaded), S_OK);
+    ASSERT_EQ(uilib::ReadVariantFromStream(call, stream, &loaded), S_OK);
     ASSERT_EQ(loaded.vt, VT_DISPATCH);
     CComPtr<IFont> copy;
     ASSERT_EQ(loaded.pdispVal->QueryInterface(IFont::iid, copy.out()), S_OK);
@@ -273,7 +274,8 @@ TEST(VariantStream, DamagedValuesFailAndLeaveNothing)
         CComPtr<IStream> stream;
         ASSERT_EQ(com::CreateMemoryStream(&stream, c.bytes), S_OK);
         CComVariant value(LONG(7));
-        EXPECT_TRUE(FAILED(uilib::ReadVariantFromStream(stream, &value))) << c.what;
+        const uilib::CallOut call(nullptr, nullptr);
+        EXPECT_TRUE(FAILED(uilib::ReadVariantFromStream(call, stream, &value))) << c.what;
         EXPECT_EQ(value.vt, VT_EMPTY) << c.what;
     }
 }
