@@ -171,12 +171,13 @@ bool ControlBase::EventsHeard() const
     return events_ && freezeCount_ == 0 && !events_->Sinks().empty();
 }
 
-HRESULT ControlBase::FireEvent(DISPID id, std::span<VARIANT> arguments)
+bool ControlBase::FireEvent(DISPID id, std::span<VARIANT> arguments)
 {
     if (!events_ || freezeCount_ > 0)
-        return S_OK;
+        return true;
     const CallOut call(Identity(), window_.data());
-    return com::FireEvent(*events_, id, arguments);
+    com::FireEvent(*events_, id, arguments);
+    return !call.WindowEnded();
 }
 
 void ControlBase::SetDirty(bool dirty)

@@ -131,8 +131,9 @@ class ControlBase : public IOleObject,
     // Repaints: the window when there is one, else the container hears that the view changed.
     void FireViewChange();
     // Raises an event on the control's event interface (nothing while events are frozen);
-    // the control keeps itself alive meanwhile, so a sink may release it.
-    HRESULT FireEvent(DISPID id, std::span<VARIANT> arguments = {});
+    // the control keeps itself alive meanwhile, so a sink may release it. False when the
+    // client ended the control's window meanwhile: what the event came before stops there.
+    bool FireEvent(DISPID id, std::span<VARIANT> arguments = {});
     // Property notifications: OnChanged marks the control changed; OnRequestEdit is false
     // when a sink refuses the edit.
     void FireOnChanged(DISPID id);

@@ -246,12 +246,18 @@ uint32_t CSAValueGridControl::CommandStatus(UINT commandId)
     return enabled ? 0 : uilib::CommandDisabled;
 }
 
-bool CSAValueGridControl::toolbarButtonClicked(UINT commandId)
+CSAValueGridControl::ClientAnswer CSAValueGridControl::toolbarButtonClicked(UINT commandId)
 {
     VARIANT_BOOL overridden = VARIANT_FALSE;
     VARIANT arguments[] = {LongArgument(ButtonOfCommand(commandId)), ReferenceArgument(VT_BOOL, overridden)};
-    FireEvent(DISPID_ISAValueGridControlEvents_OnToolbarButtonClicked, arguments);
-    return overridden != VARIANT_FALSE;
+    if (!FireEvent(DISPID_ISAValueGridControlEvents_OnToolbarButtonClicked, arguments))
+        return ClientAnswer::ended;
+    return overridden != VARIANT_FALSE ? ClientAnswer::overridden : ClientAnswer::goOn;
+}
+
+bool CSAValueGridControl::windowStanding() const
+{
+    return window_ && uilib::CallOut::HasControl(*window_);
 }
 
 void CSAValueGridControl::selectRecord(LONG record)
@@ -284,14 +290,15 @@ void CSAValueGridControl::RunCommand(UINT commandId)
     for (std::optional<UINT> next = commandId; next;) {
         const bool stopped = runOneCommand(*next);
         // A window closed meanwhile takes the waiting commands with it.
-        next = commands_.Next(stopped || !window_);
+        next = commands_.Next(stopped || !windowStanding());
     }
 }
 
 bool CSAValueGridControl::runOneCommand(UINT commandId)
 {
-    if (toolbarButtonClicked(commandId))
-        return false;
+    // A client that ended the control inside the event stops the waiting commands too.
+    if (const ClientAnswer answer = toolbarButtonClicked(commandId); answer != ClientAnswer::goOn)
+        return answer == ClientAnswer::ended;
     const RecordSelection selection = SelectionOf(grid_);
     HRESULT hr = S_OK;
     switch (commandId) {
@@ -437,8 +444,8 @@ void CSAValueGridControl::onContextMenu(int x, int y)
     VARIANT_BOOL overridden = VARIANT_FALSE;
     VARIANT arguments[] = {LongArgument(x), LongArgument(y), LongArgument(context),
                            ReferenceArgument(VT_BOOL, overridden)};
-    FireEvent(DISPID_ISAValueGridControlEvents_OnContextMenu, arguments);
-    if (overridden != VARIANT_FALSE || !showContextMenu_ || binding_.busy || !window_)
+    if (!FireEvent(DISPID_ISAValueGridControlEvents_OnContextMenu, arguments) ||
+        overridden != VARIANT_FALSE || !showContextMenu_ || binding_.busy || !windowStanding())
         return;
     uilib::CPopupMenu menu;
     menu.SetResourceInstance(_res_util::ResourceManager().GetResourceInstance(LOCALE_USER_DEFAULT));
@@ -453,7 +460,8 @@ void CSAValueGridControl::onCellNotify(LONG row, LONG col, LONG notification)
     CComPtr<IUnknown> keepAlive(Identity());
     VARIANT arguments[] = {
         LongArgument(row > 0 ? qnValueGridControlContextOnCells : qnValueGridControlContextOnHeaders)};
-    FireEvent(DISPID_ISAValueGridControlEvents_OnDoubleClicked, arguments);
+    if (!FireEvent(DISPID_ISAValueGridControlEvents_OnDoubleClicked, arguments))
+        return;
     const LONG record = row - 1;
     if (!canZoomValue_ || !binding_.Source() || record < 0)
         return;

@@ -11,6 +11,7 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 
+#include "com/client_query.h"
 #include "com/runtime.h"
 
 #include <QApplication>
@@ -140,8 +141,14 @@ void CSAValueGridControl::applyFontToChildren()
     makeDefaultFont();
     CComPtr<IFont> font;
     HFONT handle = 0;
-    if (font_ && SUCCEEDED(font_->QueryInterface(IFont::iid, font.out())))
-        font->get_hFont(&handle);
+    if (const CComPtr<IFontDisp> held = font_) {
+        // A font put by reference is the client's: asking it runs the client's code.
+        const uilib::CallOut call = CallOutOfControl();
+        if (SUCCEEDED(com::QueryClient(held.get(), font)))
+            font->get_hFont(&handle);
+        if (call.WindowEnded())
+            return;
+    }
     if (!handle || !window_)
         return;
     const QFont qfont = uilib::FontFromHandle(handle);

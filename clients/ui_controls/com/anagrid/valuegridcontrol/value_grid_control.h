@@ -157,7 +157,12 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     void onSelectNotify();
     void onKeyDown(short keyCode, short shift, VARIANT_BOOL* overridden);
     void onContextMenu(int x, int y);
-    bool toolbarButtonClicked(UINT commandId);
+    // What the client answered the toolbar event raised before a command: run it, leave it
+    // (it did the command itself), or nothing more (it ended the control's window).
+    enum class ClientAnswer { goOn, overridden, ended };
+    ClientAnswer toolbarButtonClicked(UINT commandId);
+    // Whether the control's window is there and still the control's (not ended by a client).
+    bool windowStanding() const;
     // Runs one command; true when the user stopped it or the client ended the window meanwhile.
     bool runOneCommand(UINT commandId);
 
