@@ -13,6 +13,7 @@
 #include "uilib/control/window_handle.h"
 #include "uilib/dragdrop/drop_registry.h"
 #include "uilib/gdi/device.h"
+#include "uilib/ole_font.h"
 #include "uilib/sa_ole_font.h"
 
 #include "com/error_info.h"
@@ -185,11 +186,14 @@ void CItemEdit::ApplyFont()
     TokenTextEdit* field = Field();
     if (!field)
         return;
-    CComPtr<IFont> font;
-    HFONT handle = 0;
-    if (font_ && SUCCEEDED(font_->QueryInterface(IFont::iid, reinterpret_cast<void**>(font.out()))) &&
-        SUCCEEDED(font->get_hFont(&handle)) && handle)
-        field->SetTextFont(uilib::FontFromHandle(handle));
+    // The font may be the client's: its code runs.
+    const uilib::CallOut call = CallOutOfControl();
+    const CComPtr<IFontDisp> font = font_;
+    if (!font)
+        return;
+    const QFont shown = FontOfDisp(call, font.get());
+    if (TokenTextEdit* still = Field(); still && !call.WindowEnded())
+        still->SetTextFont(shown);
 }
 
 // --- The model -------------------------------------------------------------------------------
