@@ -16,6 +16,7 @@
 #include "uilib/ole_font.h"
 #include "uilib/sa_ole_font.h"
 
+#include "com/client_query.h"
 #include "com/error_info.h"
 #include "com/variant.h"
 
@@ -217,9 +218,12 @@ HRESULT CItemEdit::get_Model(IUnknown** model)
 HRESULT CItemEdit::put_Model(IUnknown* model)
 {
     CComPtr<IItemEditModel> attached;
-    if (model)
-        if (const HRESULT hr = model->QueryInterface(IItemEditModel::iid, attached.out()); FAILED(hr))
+    if (model) {
+        // The client answers with its code.
+        const uilib::CallOut call = CallOutOfControl();
+        if (const HRESULT hr = com::QueryClient(model, attached); FAILED(hr))
             return hr;
+    }
     DetachModel();
     if (attached) {
         model_.Put(attached);

@@ -8,6 +8,7 @@
 #include "locate_table_dialog.h"
 #include "table_window.h"
 
+#include "com/client_query.h"
 #include "uilib/control/call_out.h"
 #include "uilib/control/run_modal.h"
 #include "uilib/font_copy.h"
@@ -316,17 +317,24 @@ HRESULT CLinkEditor::get_Renderer(IUnknown** renderer)
     if (!renderer)
         return E_POINTER;
     *renderer = nullptr;
-    if (renderer_)
-        renderer_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(renderer));
+    // The renderer answers with its code.
+    const uilib::CallOut call = CallOutOfControl();
+    if (const CComPtr<IVLImageListRenderer> held = renderer_)
+        com::QueryClient(held.get(), IUnknown::iid, reinterpret_cast<void**>(renderer));
     return S_OK;
 }
 
 HRESULT CLinkEditor::put_Renderer(IUnknown* renderer)
 {
-    renderer_.Release();
-    if (!renderer)
-        return S_OK;
-    return renderer->QueryInterface(IVLImageListRenderer::iid, renderer_.out());
+    const uilib::CallOut call = CallOutOfControl();
+    CComPtr<IVLImageListRenderer> held;
+    if (renderer)
+        if (const HRESULT hr = com::QueryClient(renderer, held); FAILED(hr))
+            return hr;
+    // The renderer put before goes inside the guard: its last release may run the client's code.
+    std::swap(renderer_, held);
+    held.Release();
+    return S_OK;
 }
 
 HRESULT CLinkEditor::ShowViewOption(VLLinkViewOption option)
