@@ -1,5 +1,6 @@
 #include "uilib/ole_font.h"
 
+#include "com/client_query.h"
 #include "com/dispatch.h"
 #include "com/object.h"
 #include "com/ptr.h"
@@ -473,4 +474,13 @@ HRESULT OleCreateFontIndirect(const FONTDESC* description, REFIID iid, void** ob
     } catch (...) {
         return E_OUTOFMEMORY;
     }
+}
+
+QFont FontOfDisp(const uilib::CallOut&, IFontDisp* font)
+{
+    CComPtr<IFont> face;
+    HFONT handle = 0;
+    if (font && SUCCEEDED(com::QueryClient(font, face)) && SUCCEEDED(face->get_hFont(&handle)) && handle)
+        return uilib::FontFromHandle(handle);
+    return QFont();
 }

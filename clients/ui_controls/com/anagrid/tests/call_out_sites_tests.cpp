@@ -12,6 +12,14 @@
 // is a client's object in every function there; a parameter or local so declared, and every
 // name a function declares from one (a copy, a copy of that copy, an element of a list), is
 // one within that function.
+//
+// Asking a client's object for an interface runs its code too (its QueryInterface may let the
+// control go): such a query is a call out like any other, and it goes through
+// com::QueryClient, which takes a success that hands back no pointer for "no interface". A
+// bare `->QueryInterface(` on a client's object is listed, guarded or not. Reference counting
+// is left out: most of it is implicit (a CComPtr going out of scope), which a reading of the
+// text cannot see, so listing the few written out would prove nothing. A control lets what a
+// client gave it go last instead (uilib::HeldModel::Put), once it holds what replaces it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,13 +49,17 @@ const char* const kControlSources[] = {
 };
 
 // A call out: events raised past the control framework, property and view sinks, and calls
-// of what the control was given (its model, source, sinks) by pointer; a member of a record
-// that happens to be named so (`record.source->`) is not one. Reference counting and
-// interface queries call no client code that can reach the control.
+// of what the control was given (its model, source, sinks) by pointer, interface queries
+// among them; a member of a record that happens to be named so (`record.source->`) is not one.
 const std::regex kCallOut(
     R"(com::FireEvent\(|->On(Changed|RequestEdit|ViewChange)\()"
-    R"(|(^|[^.>\w])(model|model_|source|source_|sink|sink_)(\.get\(\))?->(?!(Release|AddRef|QueryInterface)\())"
-    R"(|\b(Model|Source)\(\)->(?!(Release|AddRef|QueryInterface)\())");
+    R"(|(^|[^.>\w])(model|model_|source|source_|sink|sink_)(\.get\(\))?(->|\.QueryInterface\()(?!(Release|AddRef)\())"
+    R"(|\b(Model|Source)\(\)->(?!(Release|AddRef)\())"
+    R"(|com::QueryClient\(\s*(model|model_|source|source_|sink|sink_|Model\(\)|Source\(\))(\.get\(\))?\s*,)");
+// A query of what the control was given by those names that bypasses com::QueryClient.
+const std::regex
+    kBareQuery(R"((^|[^.>\w])(model|model_|source|source_|sink|sink_)(\.get\(\))?->QueryInterface\()"
+               R"(|\b(Model|Source)\(\)->QueryInterface\()");
 
 // The interfaces of what a client gives the controls: their models and data sources, the
 // items and lists a model hands out, and the sinks the controls notify.
@@ -83,6 +95,9 @@ const char* const kClientInterfaces[] = {
     "IStorage",
     "IPropertyBag",
     "IOleUndoManager",
+    // What else a client hands a control: its font (by reference, or to copy).
+    "IFontDisp",
+    "IFont",
 };
 
 std::string Code(const std::string& line)
@@ -160,25 +175,33 @@ std::set<std::string> ClientNames(const std::vector<std::string>& code, const st
     return names;
 }
 
-// A call of a client's object by one of `names`: straight, through an element of a list,
-// through .get() or .p, or on what a helper of that name returns. Made once for each set.
-const std::regex& ClientCall(const std::set<std::string>& names)
+// The ways a function reaches a client's object by one of `names`. Made once for each set.
+struct ClientUse {
+    // A call: straight, through an element of a list, through .get() or .p, or on what a
+    // helper of that name returns; a query by CComPtr's QueryInterface or com::QueryClient.
+    std::regex call;
+    // A query that bypasses com::QueryClient (`->QueryInterface(`).
+    std::regex bareQuery;
+};
+
+const ClientUse& ClientUses(const std::set<std::string>& names)
 {
-    static std::map<std::set<std::string>, std::regex> made;
+    static std::map<std::set<std::string>, ClientUse> made;
     const auto found = made.find(names);
     if (found != made.end())
         return found->second;
     std::string alternatives;
     for (const std::string& name : names)
         alternatives += std::string(alternatives.empty() ? "" : "|") + name;
+    if (alternatives.empty())
+        return made.emplace(names, ClientUse{std::regex("(?!)"), std::regex("(?!)")})
+            .first->second; // nothing
+    const std::string reached = R"((?:)" + alternatives + R"()(\([^()]*\))?(\[[^\]]*\])?(\.get\(\)|\.p)?)";
     return made
-        .emplace(
-            names,
-            alternatives.empty()
-                ? std::regex("(?!)") // nothing
-                : std::regex(
-                      R"((^|[^.>\w])(?:)" + alternatives +
-                      R"()(\([^()]*\))?(\[[^\]]*\])?(\.get\(\)|\.p)?->(?!(Release|AddRef|QueryInterface)\())"))
+        .emplace(names, ClientUse{std::regex(R"((^|[^.>\w]))" + reached +
+                                             R"((->(?!(Release|AddRef)\()|\.QueryInterface\())" +
+                                             R"(|com::QueryClient\(\s*)" + reached + R"(\s*,)"),
+                                  std::regex(R"((^|[^.>\w]))" + reached + R"(->QueryInterface\()")})
         .first->second;
 }
 
@@ -192,8 +215,7 @@ std::regex HelperOfAnotherCall(const std::set<std::string>& members)
             helpers += std::string(helpers.empty() ? "" : "|") + name;
     if (helpers.empty())
         return std::regex("(?!)"); // nothing
-    return std::regex(R"((?:\.|->)(?:)" + helpers +
-                      R"()\([^()]*\)(\.get\(\)|\.p)?->(?!(Release|AddRef|QueryInterface)\())");
+    return std::regex(R"((?:\.|->)(?:)" + helpers + R"()\([^()]*\)(\.get\(\)|\.p)?->(?!(Release|AddRef)\())");
 }
 
 // Calls the scan takes for calls out that are none, each with the reason.
@@ -210,6 +232,8 @@ const Exemption kExemptions[] = {
     {"value_grid_control.cpp", "model_->Cut();", "the control's own forwarder, cut at its last release"},
     {"value_grid_control.cpp", "view->RowCount(&rows);",
      "the copy view is the control's own block of its grid"},
+    {"value_grid_control.cpp", "font->QueryInterface(IFontDisp::iid, font_.out());",
+     "the control's own default font, which the module made"},
 };
 
 bool Exempt(const fs::path& file, const std::string& line)
@@ -223,7 +247,12 @@ bool Exempt(const fs::path& file, const std::string& line)
 struct Site {
     std::string place;
     std::string line;
+    // What is wrong there: a call out with no guard, or a query bypassing com::QueryClient.
+    std::string fault;
 };
+
+const char kUnguarded[] = "calls out without a uilib::CallOut";
+const char kBypass[] = "asks a client's object for an interface without com::QueryClient";
 
 std::vector<std::string> Lines(const fs::path& file)
 {
@@ -296,7 +325,7 @@ std::vector<Site> UnguardedIn(const fs::path& file)
     const std::vector<std::string> lines = Lines(file);
     const std::set<std::string> members = MemberNames(file);
     const std::set<std::string> guards = GuardAliases(file);
-    const std::regex* clientCall = &ClientCall({});
+    const ClientUse* client = &ClientUses({});
     const std::regex helperCall = HelperOfAnotherCall(members);
     std::vector<Site> found;
     size_t body = 0; // the line opening the function the scan is in
@@ -311,16 +340,20 @@ std::vector<Site> UnguardedIn(const fs::path& file)
             std::vector<std::string> function;
             for (size_t j = SignatureStart(lines, i); j < end; ++j)
                 function.push_back(Code(lines[j]));
-            clientCall = &ClientCall(ClientNames(function, members));
+            client = &ClientUses(ClientNames(function, members));
         }
         const std::string code = Code(line);
-        if (code.find("->") == std::string::npos && code.find("FireEvent") == std::string::npos)
+        if (code.find("->") == std::string::npos && code.find("FireEvent") == std::string::npos &&
+            code.find("QueryInterface") == std::string::npos && code.find("QueryClient") == std::string::npos)
             continue;
-        if (!std::regex_search(code, kCallOut) && !std::regex_search(code, *clientCall) &&
+        if (!std::regex_search(code, kCallOut) && !std::regex_search(code, client->call) &&
             !std::regex_search(code, helperCall))
             continue;
         if (Exempt(file, code))
             continue;
+        const std::string place = file.filename().string() + ":" + std::to_string(i + 1);
+        if (std::regex_search(code, kBareQuery) || std::regex_search(code, client->bareQuery))
+            found.push_back({place, line, kBypass});
         // From the function's signature (a guard may come in as a parameter) to the call.
         const size_t from = SignatureStart(lines, body);
         bool guarded = false;
@@ -328,7 +361,7 @@ std::vector<Site> UnguardedIn(const fs::path& file)
         for (size_t j = from; j <= i && !guarded; ++j)
             guarded = NamesGuard(Code(lines[j]), guards);
         if (!guarded)
-            found.push_back({file.filename().string() + ":" + std::to_string(i + 1), line});
+            found.push_back({place, line, kUnguarded});
     }
     return found;
 }
@@ -352,7 +385,7 @@ TEST(CallOutSites, EveryCallOutOfAControlRunsInsideTheGuard)
     }
     EXPECT_GT(files, 40u) << "the controls' sources were not found";
     for (const Site& site : unguarded)
-        ADD_FAILURE() << site.place << " calls out without a uilib::CallOut:\n" << site.line;
+        ADD_FAILURE() << site.place << " " << site.fault << ":\n" << site.line;
 }
 
 // The scan itself: what it takes for a call out and what for its guard.
@@ -378,6 +411,15 @@ TEST(CallOutSites, TheScanTellsGuardedCallsFromBareOnes)
          "void F()\n{\n    // runs inside the caller's CallOut\n    model_->Get();\n}\n", 1},
         {"the guard's bookkeeping",
          "void F()\n{\n    uilib::CallOut::SetControl(*window, this);\n    model_->Get();\n}\n", 1},
+        {"a query of the model alone", "void F()\n{\n    com::QueryClient(model_, held);\n}\n", 1},
+        {"a query of the model after its guard",
+         "void F()\n{\n    const uilib::CallOut call(*this);\n    com::QueryClient(model_.get(), held);\n}\n",
+         0},
+        {"a query by CComPtr's QueryInterface", "void F()\n{\n    model_.QueryInterface(held);\n}\n", 1},
+        {"a bare query, guarded",
+         "void F()\n{\n    const uilib::CallOut call(*this);\n    source->QueryInterface(iid, out);\n}\n", 1},
+        {"a bare query, neither guarded nor checked",
+         "void F()\n{\n    Model()->QueryInterface(iid, out);\n}\n", 2},
     };
     const fs::path folder = fs::temp_directory_path() / "call_out_sites_cases";
     fs::create_directories(folder);
@@ -420,7 +462,17 @@ TEST(CallOutSites, TheScanFollowsAClientsObjectThroughEveryName)
          "    const uilib::CallOut call = CallOutOfControl();\n    editable()->Remove(1);\n", 0},
         {"reference counting of a copy", "    auto held = model_;\n    held->AddRef();\n", 0},
         {"an object of the control's own",
-         "    CComPtr<IFontDisp> font = font_;\n    font->get_Name(&name);\n", 0},
+         "    CComPtr<IDropTarget> target = dropTarget_;\n    target->DragLeave();\n", 0},
+        {"a client's font", "    CComPtr<IFontDisp> font = font_;\n    font->get_Name(&name);\n", 1},
+        {"a font asked for its face behind the caller's guard", "    com::QueryClient(font, face);\n", 0,
+         "QFont FaceOf(const uilib::CallOut&, IFontDisp* font)"},
+        {"a font asked for its face with no guard", "    com::QueryClient(font, face);\n", 1,
+         "QFont FaceOf(IFontDisp* font)"},
+        {"an undo manager asked bare behind a guard", "    undo->QueryInterface(IUnknown::iid, out);\n", 1,
+         "void Offer(const ModelGuard& model, IOleUndoManager* undo)"},
+        {"an item asked bare with no guard", "    items_[0].get()->QueryInterface(iid, out);\n", 2},
+        {"a layout written to the client's bag", "    bag->Write(name, &value);\n", 1,
+         "HRESULT Save(IPropertyBag* bag)"},
         {"a helper handed an item", "    item->GetName(&name);\n", 1,
          "std::u16string NameOf(IEditItem* item)"},
         {"a helper handed the caller's guard", "    item->GetName(&name);\n", 0,

@@ -4,6 +4,7 @@
 
 #include "uilib/control/window_handle.h"
 
+#include "com/client_query.h"
 #include "com/locale.h"
 
 namespace
@@ -65,9 +66,11 @@ HRESULT CFREditor::get_Model(IUnknown** model)
 HRESULT CFREditor::put_Model(IUnknown* model)
 {
     if (model_ && model) {
+        // The identities are the client's answers: its code runs.
+        const uilib::CallOut call = CallOutOfControl();
         CComPtr<IUnknown> current, next;
-        model_->QueryInterface(IUnknown::iid, current.out());
-        model->QueryInterface(IUnknown::iid, next.out());
+        com::QueryClient(model_.get(), current);
+        com::QueryClient(model, next);
         if (current.get() == next.get())
             return S_OK;
     } else if (!model_ && !model) {
@@ -81,8 +84,11 @@ HRESULT CFREditor::put_Model(IUnknown* model)
         model_.Release();
     } else {
         CComPtr<IFieldRangeEditorModel> attached;
-        if (const HRESULT hr = model->QueryInterface(IFieldRangeEditorModel::iid, attached.out()); FAILED(hr))
-            return hr;
+        {
+            const uilib::CallOut call = CallOutOfControl();
+            if (const HRESULT hr = com::QueryClient(model, attached); FAILED(hr))
+                return hr;
+        }
         model_.Put(attached);
     }
     if (form_)

@@ -13,8 +13,10 @@
 #include "uilib/control/window_handle.h"
 #include "uilib/dragdrop/drop_registry.h"
 #include "uilib/gdi/device.h"
+#include "uilib/ole_font.h"
 #include "uilib/sa_ole_font.h"
 
+#include "com/client_query.h"
 #include "com/error_info.h"
 #include "com/variant.h"
 
@@ -185,11 +187,14 @@ void CItemEdit::ApplyFont()
     TokenTextEdit* field = Field();
     if (!field)
         return;
-    CComPtr<IFont> font;
-    HFONT handle = 0;
-    if (font_ && SUCCEEDED(font_->QueryInterface(IFont::iid, reinterpret_cast<void**>(font.out()))) &&
-        SUCCEEDED(font->get_hFont(&handle)) && handle)
-        field->SetTextFont(uilib::FontFromHandle(handle));
+    // The font may be the client's: its code runs.
+    const uilib::CallOut call = CallOutOfControl();
+    const CComPtr<IFontDisp> font = font_;
+    if (!font)
+        return;
+    const QFont shown = FontOfDisp(call, font.get());
+    if (TokenTextEdit* still = Field(); still && !call.WindowEnded())
+        still->SetTextFont(shown);
 }
 
 // --- The model -------------------------------------------------------------------------------
@@ -213,9 +218,12 @@ HRESULT CItemEdit::get_Model(IUnknown** model)
 HRESULT CItemEdit::put_Model(IUnknown* model)
 {
     CComPtr<IItemEditModel> attached;
-    if (model)
-        if (const HRESULT hr = model->QueryInterface(IItemEditModel::iid, attached.out()); FAILED(hr))
+    if (model) {
+        // The client answers with its code.
+        const uilib::CallOut call = CallOutOfControl();
+        if (const HRESULT hr = com::QueryClient(model, attached); FAILED(hr))
             return hr;
+    }
     DetachModel();
     if (attached) {
         model_.Put(attached);

@@ -95,9 +95,12 @@ HRESULT CItemEdit::get_Caption(BSTR* caption)
 HRESULT CItemEdit::SetFont(IFontDisp* font, bool clone)
 {
     CComPtr<IFontDisp> stored = font;
-    if (clone)
+    if (clone) {
+        // The client's font copies itself: its code runs.
+        const uilib::CallOut call = CallOutOfControl();
         if (const HRESULT hr = CopyFontDisp(font, &stored); FAILED(hr))
             return hr;
+    }
     const HRESULT hr = PutStock(DISPID_FONT, font_, stored);
     if (hr == S_OK)
         ApplyFont();

@@ -151,8 +151,12 @@ void CItemEdit::StartDrag()
     TokenTextEdit* field = Field();
     if (!field || uilib::DragRunning())
         return;
+    // The model makes its part of the data: the host may end the editor meanwhile, and then
+    // no drag starts.
+    const uilib::CallOut call = CallOutOfControl();
     CComPtr<IDataObject> data;
-    if (FAILED(MakeTransferData(field->SelectionStart(), field->SelectionEnd(), &data)))
+    if (FAILED(MakeTransferData(field->SelectionStart(), field->SelectionEnd(), &data)) ||
+        call.WindowEnded() || Field() != field)
         return;
     com::Object<linkeditor::GenericDropSource>* made = nullptr;
     if (FAILED(com::Object<linkeditor::GenericDropSource>::Make(&made)))

@@ -1,5 +1,6 @@
 #include "multi_field_range_editor.h"
 
+#include "com/client_query.h"
 #include "uilib/control/window_handle.h"
 
 namespace
@@ -42,7 +43,9 @@ HRESULT CMultiFREditor::put_Model(IUnknown* model)
 {
     CComPtr<IMultiFREditorModel> held;
     if (model) {
-        if (const HRESULT hr = model->QueryInterface(IMultiFREditorModel::iid, held.out()); FAILED(hr))
+        // The client answers with its code.
+        const uilib::CallOut call = CallOutOfControl();
+        if (const HRESULT hr = com::QueryClient(model, held); FAILED(hr))
             return hr;
     }
     model_.Put(held);

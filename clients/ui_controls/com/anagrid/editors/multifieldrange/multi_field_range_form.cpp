@@ -4,6 +4,7 @@
 #include "ruzo_zedu/lib/sabstr.h"
 #include "uilib/control/call_out.h"
 
+#include "com/client_query.h"
 #include "com/guid.h"
 
 namespace multifieldrange
@@ -50,8 +51,10 @@ MultiFieldRangeForm::~MultiFieldRangeForm()
 CComPtr<IEditableMultiFREditorModel> MultiFieldRangeForm::editable() const
 {
     CComPtr<IEditableMultiFREditorModel> result;
+    // The model answers with its code: the form stays while it runs.
+    const uilib::CallOut call(*this);
     if (model_)
-        model_.QueryInterface(result);
+        com::QueryClient(model_.get(), result);
     return result;
 }
 

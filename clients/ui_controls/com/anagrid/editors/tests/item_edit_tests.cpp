@@ -4,6 +4,7 @@
 #include "contract_tables.h"
 #include "editors/samples/item_edit_sample_model.h"
 #include "editors_fixture.h"
+#include "hostile_client.h"
 #include "owner_rounds.h"
 
 #include "editors/itemedit/item_edit_data.h"
@@ -675,4 +676,35 @@ TEST_F(ItemEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheModel)
     }
     if (editor_)
         editor_->put_Model(nullptr);
+}
+
+// The host ends the editor inside the model's Copy that makes the data of a drag: the drag
+// does not start over the editor that went.
+TEST_F(ItemEditor, AnEditorEndedWhileItsDragDataIsMadeStartsNoDrag)
+{
+    const hostile::Watchdog watchdog;
+    attach({u"A", u"B", u"C"});
+    ASSERT_EQ(editor_->SetSel(0, 2), S_OK);
+    const QPointer<QTextEdit> shown = field();
+    ASSERT_TRUE(shown);
+    const QPoint at = pointAt(shown, 1);
+    bool ended = false;
+    model_->duringCall = [&](const std::string& call) {
+        if (ended || call.rfind("Copy", 0) != 0)
+            return;
+        ended = true;
+        host_->ReleaseControl();
+        editor_.Release();
+    };
+    bool dragged = false;
+    dragSelection([&](uilib::DragSession& drag) {
+        dragged = true;
+        drag.MoveTo(at, uilib::MK_LBUTTON);
+        drag.ChangeKeys(0);
+    });
+    model_->duringCall = nullptr;
+    EXPECT_TRUE(ended) << "the drag's data was not asked of the model";
+    EXPECT_FALSE(dragged) << "a drag ran over the editor the host ended";
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(shown);
 }

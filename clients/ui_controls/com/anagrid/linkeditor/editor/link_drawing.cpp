@@ -110,12 +110,7 @@ HRESULT CLinkEditor::OnDraw(HDC dc, const RECTL& bounds)
 
 QFont CLinkEditor::EditorFont() const
 {
-    CComPtr<IFont> font;
-    HFONT handle = 0;
-    if (font_ && SUCCEEDED(font_->QueryInterface(IFont::iid, reinterpret_cast<void**>(font.out()))) &&
-        SUCCEEDED(font->get_hFont(&handle)) && handle)
-        return uilib::FontFromHandle(handle);
-    return QFont();
+    return shownFont_;
 }
 
 } // namespace linkeditor

@@ -8,8 +8,12 @@
 #include "locate_table_dialog.h"
 #include "table_window.h"
 
+#include "com/client_query.h"
+#include "uilib/control/call_out.h"
 #include "uilib/control/run_modal.h"
 #include "uilib/font_copy.h"
+#include "uilib/gdi/device.h"
+#include "uilib/ole_font.h"
 #include "uilib/sa_ole_font.h"
 #include "uilib/widget_application.h"
 
@@ -30,8 +34,9 @@ bool IsTrue(const VARIANT& value)
     return value.boolVal != VARIANT_FALSE;
 }
 
-// The standard font, which only a process with a widget application can make.
-HRESULT MakeDefaultFont(CComPtr<IFontDisp>& font)
+// The standard font and the face it lends, which only a process with a widget application
+// can make. The font is the editor's own: reading it runs no client's code.
+HRESULT MakeDefaultFont(CComPtr<IFontDisp>& font, QFont& shown)
 {
     CSAOleFont standard;
     try {
@@ -39,7 +44,10 @@ HRESULT MakeDefaultFont(CComPtr<IFontDisp>& font)
     } catch (...) {
         return E_FAIL;
     }
-    return standard.Font() ? standard.Font()->QueryInterface(IFontDisp::iid, font.out()) : E_FAIL;
+    if (!standard.Font())
+        return E_FAIL;
+    shown = standard.Handle() ? uilib::FontFromHandle(standard.Handle()) : QFont();
+    return standard.Font()->QueryInterface(IFontDisp::iid, font.out());
 }
 
 } // namespace
@@ -69,7 +77,7 @@ HRESULT CLinkEditor::FinalConstruct()
 {
     // A process without windows gets the editor without its font: the font is made with the
     // window, unless a client has given one by then.
-    return uilib::HasWidgetApplication() ? MakeDefaultFont(font_) : S_OK;
+    return uilib::HasWidgetApplication() ? MakeDefaultFont(font_, shownFont_) : S_OK;
 }
 
 void CLinkEditor::FinalRelease()
@@ -93,7 +101,7 @@ void* CLinkEditor::FindInterface(REFIID iid)
 QWidget* CLinkEditor::CreateControlWindow(QWidget* parent)
 {
     if (!font_)
-        MakeDefaultFont(font_);
+        MakeDefaultFont(font_, shownFont_);
     window_ = new EditorWindow(*this, parent);
     return window_;
 }
@@ -157,15 +165,28 @@ HRESULT CLinkEditor::SetFont(IFontDisp* font, bool clone)
     if (!FireOnRequestEdit(DISPID_FONT))
         return S_FALSE;
     CComPtr<IFontDisp> stored = font;
-    if (clone)
+    if (clone) {
+        // The client's font copies itself: its code runs.
+        const uilib::CallOut call = CallOutOfControl();
         if (const HRESULT hr = CopyFontDisp(font, &stored); FAILED(hr))
             return hr;
-    font_ = stored;
+    }
+    HoldFont(stored);
     SetDirty(true);
     ApplyFontToTables();
     FireOnChanged(DISPID_FONT);
     FireViewChange();
     return S_OK;
+}
+
+void CLinkEditor::HoldFont(CComPtr<IFontDisp> font)
+{
+    const uilib::CallOut call = CallOutOfControl();
+    const QFont shown = FontOfDisp(call, font.get());
+    std::swap(font_, font);
+    shownFont_ = shown;
+    // The font put before goes inside the guard: its last release may run the client's code.
+    font.Release();
 }
 
 void CLinkEditor::ApplyFontToTables()
@@ -296,17 +317,24 @@ HRESULT CLinkEditor::get_Renderer(IUnknown** renderer)
     if (!renderer)
         return E_POINTER;
     *renderer = nullptr;
-    if (renderer_)
-        renderer_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(renderer));
+    // The renderer answers with its code.
+    const uilib::CallOut call = CallOutOfControl();
+    if (const CComPtr<IVLImageListRenderer> held = renderer_)
+        com::QueryClient(held.get(), IUnknown::iid, reinterpret_cast<void**>(renderer));
     return S_OK;
 }
 
 HRESULT CLinkEditor::put_Renderer(IUnknown* renderer)
 {
-    renderer_.Release();
-    if (!renderer)
-        return S_OK;
-    return renderer->QueryInterface(IVLImageListRenderer::iid, renderer_.out());
+    const uilib::CallOut call = CallOutOfControl();
+    CComPtr<IVLImageListRenderer> held;
+    if (renderer)
+        if (const HRESULT hr = com::QueryClient(renderer, held); FAILED(hr))
+            return hr;
+    // The renderer put before goes inside the guard: its last release may run the client's code.
+    std::swap(renderer_, held);
+    held.Release();
+    return S_OK;
 }
 
 HRESULT CLinkEditor::ShowViewOption(VLLinkViewOption option)

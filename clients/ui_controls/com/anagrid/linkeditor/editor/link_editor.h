@@ -221,6 +221,8 @@ class CLinkEditor : public com::ModuleObjectRoot,
     void ListMade(TableWindow& window) override;
 
     HRESULT SetFont(IFontDisp* font, bool clone);
+    // Holds the font and reads the face it lends, inside a guard of its own.
+    void HoldFont(CComPtr<IFontDisp> font);
     void ApplyFontToTables();
     // The view moved by `shift` pixels: the table windows follow.
     void ShiftTables(linkdiagram::Point shift);
@@ -262,6 +264,8 @@ class CLinkEditor : public com::ModuleObjectRoot,
     com::EventSink modelEvents_;
     CComPtr<IUnknown> undoManager_;
     CComPtr<IFontDisp> font_;
+    // What font_ lends, read when it was put: a paint calls nobody.
+    QFont shownFont_;
     CComBSTR noModelMsg_;
     CComBSTR noTableMsg_;
     std::vector<QPointer<TableWindow>> tables_;

@@ -7,6 +7,9 @@
 
 #include "linkeditor/table_layout_bag.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace linkeditor
 {
 
@@ -16,17 +19,19 @@ namespace
 // Loading and saving read the tables' ids and put their places, all calls of the client's,
 // inside the one guard of the command: once the client's answer left the diagram (another
 // model, its window ended), the surface has no tables, and a window gone meanwhile is none.
+// The client's answers (the bag's too) may remove tables and so shift the editor's list: the
+// surface numbers the windows as they were when it was made, and each keeps its number.
 class EditorLayoutSurface : public TableLayoutSurface
 {
   public:
-    EditorLayoutSurface(CLinkEditor& editor, const ModelGuard& model) : editor_(editor), model_(model) {}
+    EditorLayoutSurface(CLinkEditor& editor, const ModelGuard& model)
+        : editor_(editor), model_(model), windows_(editor.TableWindows())
+    {
+    }
 
     LONG ViewOption() const override { return editor_.ViewOption(); }
     void SetViewOption(LONG option) override { editor_.SetViewOption(option); }
-    size_t TableCount() const override
-    {
-        return editor_.StillReading(model_) ? editor_.TableWindows().size() : 0;
-    }
+    size_t TableCount() const override { return editor_.StillReading(model_) ? windows_.size() : 0; }
     IVLTable* Table(size_t index) const override
     {
         const TableWindow* window = Window(index);
@@ -82,15 +87,23 @@ class EditorLayoutSurface : public TableLayoutSurface
     }
 
   private:
-    // The window at a place of the editor's list; null once the read may not go on.
+    // The window numbered `index` while the editor still shows it; null once it went or the
+    // read may not go on.
     TableWindow* Window(size_t index) const
     {
+        if (!editor_.StillReading(model_) || index >= windows_.size() || !windows_[index])
+            return nullptr;
+        TableWindow* window = windows_[index].data();
         const auto& tables = editor_.TableWindows();
-        return editor_.StillReading(model_) && index < tables.size() ? tables[index].data() : nullptr;
+        // Mostly the list is as it was; else the window is looked for.
+        if (index < tables.size() && tables[index] == window)
+            return window;
+        return std::find(tables.begin(), tables.end(), window) != tables.end() ? window : nullptr;
     }
 
     CLinkEditor& editor_;
     const ModelGuard& model_;
+    const std::vector<QPointer<TableWindow>> windows_;
 };
 
 } // namespace

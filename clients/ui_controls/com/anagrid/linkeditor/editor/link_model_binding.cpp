@@ -8,6 +8,7 @@
 
 #include "linkeditor/diagram/link_cycle.h"
 
+#include "com/client_query.h"
 #include "forms/dialogs.h"
 #include "uilib/control/run_modal.h"
 #include "uilib/processing_cursor.h"
@@ -39,7 +40,7 @@ template <class I> CComPtr<I> ObjectArgument(DISPPARAMS& params, UINT index)
         object = value.ppunkVal ? *value.ppunkVal : nullptr;
     CComPtr<I> result;
     if (object)
-        object->QueryInterface(I::iid, result.out());
+        com::QueryClient(object, result);
     return result;
 }
 
@@ -96,8 +97,10 @@ HRESULT CLinkEditor::get_Model(IUnknown** model)
     if (!model)
         return E_POINTER;
     *model = nullptr;
+    // The model answers with its code.
+    const uilib::CallOut call = CallOutOfControl();
     if (model_)
-        model_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(model));
+        com::QueryClient(model_.get(), IUnknown::iid, reinterpret_cast<void**>(model));
     return S_OK;
 }
 
@@ -110,9 +113,11 @@ HRESULT CLinkEditor::put_Model(IUnknown* model)
         return S_OK;
     }
     CComPtr<ILinkEditorModel> next;
-    const HRESULT hr = model->QueryInterface(ILinkEditorModel::iid, next.out());
-    if (FAILED(hr))
-        return hr;
+    {
+        const uilib::CallOut call = CallOutOfControl();
+        if (const HRESULT hr = com::QueryClient(model, next); FAILED(hr))
+            return hr;
+    }
     DisconnectModel();
     model_.Put(next);
     if (Surface())
@@ -150,7 +155,7 @@ HRESULT CLinkEditor::OnDataChanged()
                     model, tables.get(), [&] { return StillReading(model); },
                     [&](IUnknown* item) {
                         CComPtr<IVLTable> table;
-                        if (item && SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
+                        if (item && SUCCEEDED(com::QueryClient(item, table)))
                             if (TableWindow* window = AddTableWindow(model, table.get(), nullptr, false))
                                 last = window;
                     });
@@ -335,12 +340,12 @@ bool CLinkEditor::WouldCloseCycle(const ModelGuard& model, IUnknown* from, IUnkn
     TableWindow* target = nullptr;
     CComPtr<IVLField> fromField, toField;
     CComPtr<IVLTable> fromTable, toTable;
-    if (from && to && SUCCEEDED(from->QueryInterface(IVLField::iid, fromField.out())) &&
-        SUCCEEDED(to->QueryInterface(IVLField::iid, toField.out()))) {
+    if (from && to && SUCCEEDED(com::QueryClient(from, fromField)) &&
+        SUCCEEDED(com::QueryClient(to, toField))) {
         source = FindTableByField(model, fromField.get());
         target = FindTableByField(model, toField.get());
-    } else if (from && to && SUCCEEDED(from->QueryInterface(IVLTable::iid, fromTable.out())) &&
-               SUCCEEDED(to->QueryInterface(IVLTable::iid, toTable.out()))) {
+    } else if (from && to && SUCCEEDED(com::QueryClient(from, fromTable)) &&
+               SUCCEEDED(com::QueryClient(to, toTable))) {
         source = FindTableByTable(model, fromTable.get());
         target = FindTableByTable(model, toTable.get());
     }

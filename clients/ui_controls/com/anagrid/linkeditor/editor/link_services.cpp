@@ -4,6 +4,7 @@
 
 #include "table_window.h"
 
+#include "com/client_query.h"
 #include "com/undo.h"
 #include "uilib/gdi/device.h"
 
@@ -26,27 +27,37 @@ HRESULT CLinkEditor::get_UndoManager(IUnknown** manager)
     IOleClientSite* site = ClientSite();
     if (!site)
         return E_FAIL;
+    // The container's objects answer with its code.
+    const uilib::CallOut call = CallOutOfControl();
     CComPtr<IServiceProvider> services;
-    HRESULT hr = site->QueryInterface(IServiceProvider::iid, services.out());
+    HRESULT hr = com::QueryClient(site, services);
     if (FAILED(hr))
         return hr;
     CComPtr<IOleUndoManager> container;
     hr = services->QueryService(SID_SOleUndoManager, IOleUndoManager::iid, container.out());
     if (SUCCEEDED(hr) && container)
-        container->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(manager));
+        hr = com::QueryClient(container.get(), IUnknown::iid, reinterpret_cast<void**>(manager));
     return hr;
 }
 
+// A manager that is none (no IOleUndoManager, or success with no interface) is refused and
+// the one held before stays.
 HRESULT CLinkEditor::put_UndoManager(IUnknown* manager)
 {
-    undoManager_.Release();
-    if (!manager)
-        return S_OK;
-    CComPtr<IOleUndoManager> undo;
-    const HRESULT hr = manager->QueryInterface(IOleUndoManager::iid, undo.out());
-    if (SUCCEEDED(hr))
-        undo->QueryInterface(IUnknown::iid, undoManager_.out());
-    return hr;
+    const uilib::CallOut call = CallOutOfControl();
+    CComPtr<IUnknown> held;
+    if (manager) {
+        CComPtr<IOleUndoManager> undo;
+        HRESULT hr = com::QueryClient(manager, undo);
+        if (SUCCEEDED(hr))
+            hr = com::QueryClient(undo.get(), IUnknown::iid, reinterpret_cast<void**>(held.out()));
+        if (FAILED(hr))
+            return hr;
+    }
+    // The manager put before goes inside the guard: its last release may run the client's code.
+    std::swap(undoManager_, held);
+    held.Release();
+    return S_OK;
 }
 
 QIcon CLinkEditor::FieldImage(const ModelGuard&, LONG index) const

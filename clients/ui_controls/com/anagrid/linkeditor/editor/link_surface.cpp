@@ -11,6 +11,7 @@
 #include "linkeditor/diagram/table_place.h"
 
 #include "com/bstr.h"
+#include "com/client_query.h"
 
 #include <QAbstractSlider>
 #include <QListWidget>
@@ -141,7 +142,7 @@ LinkRecord* CLinkEditor::FindLinkRecord(const ModelGuard& model, IVLField* from,
         CComPtr<IVLLink> link;
         if (!StillReading(model))
             return nullptr;
-        if (!object || FAILED(object->QueryInterface(IVLLink::iid, reinterpret_cast<void**>(link.out()))))
+        if (!object || FAILED(com::QueryClient(object, link)))
             continue;
         CComPtr<IVLField> a, b;
         EndsOf(model, link.get(), &IVLLink::get_FromField, &IVLLink::get_ToField, a, b);
@@ -164,8 +165,7 @@ LinkRecord* CLinkEditor::FindTableLinkRecord(const ModelGuard& model, IVLTable* 
         CComPtr<IVLTableLink> link;
         if (!StillReading(model))
             return nullptr;
-        if (!object ||
-            FAILED(object->QueryInterface(IVLTableLink::iid, reinterpret_cast<void**>(link.out()))))
+        if (!object || FAILED(com::QueryClient(object, link)))
             continue;
         CComPtr<IVLTable> a, b;
         EndsOf(model, link.get(), &IVLTableLink::get_FromTable, &IVLTableLink::get_ToTable, a, b);
@@ -190,12 +190,12 @@ LinkRecord* CLinkEditor::FindRecordOfLink(const ModelGuard& model, IUnknown* lin
 {
     CComPtr<IVLLink> fieldLink;
     CComPtr<IVLTableLink> tableLink;
-    if (SUCCEEDED(link->QueryInterface(IVLLink::iid, fieldLink.out()))) {
+    if (SUCCEEDED(com::QueryClient(link, fieldLink))) {
         CComPtr<IVLField> from, to;
         EndsOf(model, fieldLink.get(), &IVLLink::get_FromField, &IVLLink::get_ToField, from, to);
         return StillReading(model) ? FindLinkRecord(model, from.get(), to.get()) : nullptr;
     }
-    if (SUCCEEDED(link->QueryInterface(IVLTableLink::iid, tableLink.out()))) {
+    if (SUCCEEDED(com::QueryClient(link, tableLink))) {
         CComPtr<IVLTable> from, to;
         EndsOf(model, tableLink.get(), &IVLTableLink::get_FromTable, &IVLTableLink::get_ToTable, from, to);
         return StillReading(model) ? FindTableLinkRecord(model, from.get(), to.get()) : nullptr;
@@ -312,7 +312,7 @@ LinkRecord* CLinkEditor::AddLinkRecord(const ModelGuard& model, IUnknown* link, 
     CComPtr<IVLTableLink> tableLink;
     VLLinkArrowDirection direction = vlArrowOneWay;
     HRESULT read = E_NOINTERFACE;
-    if (SUCCEEDED(link->QueryInterface(IVLLink::iid, reinterpret_cast<void**>(fieldLink.out())))) {
+    if (SUCCEEDED(com::QueryClient(link, fieldLink))) {
         CComPtr<IVLField> from, to;
         EndsOf(model, fieldLink.get(), &IVLLink::get_FromField, &IVLLink::get_ToField, from, to);
         record->source = FindTableByField(model, from.get());
@@ -320,8 +320,7 @@ LinkRecord* CLinkEditor::AddLinkRecord(const ModelGuard& model, IUnknown* link, 
         record->sourceRow = record->source ? record->source->IndexOfField(model, from.get()) : -1;
         record->targetRow = record->target ? record->target->IndexOfField(model, to.get()) : -1;
         read = fieldLink->get_ArrowDirection(&direction);
-    } else if (SUCCEEDED(
-                   link->QueryInterface(IVLTableLink::iid, reinterpret_cast<void**>(tableLink.out())))) {
+    } else if (SUCCEEDED(com::QueryClient(link, tableLink))) {
         CComPtr<IVLTable> from, to;
         EndsOf(model, tableLink.get(), &IVLTableLink::get_FromTable, &IVLTableLink::get_ToTable, from, to);
         record->source = FindTableByTable(model, from.get());

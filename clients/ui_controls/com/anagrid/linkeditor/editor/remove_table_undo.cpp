@@ -3,6 +3,7 @@
 #include "editor_texts.h"
 #include "link_editor.h"
 
+#include "com/client_query.h"
 #include "com/object.h"
 #include "com/undo.h"
 
@@ -89,7 +90,7 @@ void OfferRemoveTableUndo(const ModelGuard&, CLinkEditor& editor, IUnknown* mana
                           const QRect& content)
 {
     CComPtr<IOleUndoManager> undo;
-    if (!manager || FAILED(manager->QueryInterface(IOleUndoManager::iid, undo.out())))
+    if (!manager || FAILED(com::QueryClient(manager, undo)))
         return;
     CComBSTR id;
     if (const CComPtr<IVLTable> held = table)

@@ -1,4 +1,5 @@
 #include "table_lookup.h"
+#include "com/client_query.h"
 
 #include <string_view>
 
@@ -40,8 +41,7 @@ void TableLookup::Appended(const ModelGuard& model, const TableWindowHost& host,
         CComPtr<IUnknown> item;
         CComPtr<IVLField> field;
         CComBSTR id;
-        if (SUCCEEDED(fields->get_Item(i, &item)) && item &&
-            SUCCEEDED(item->QueryInterface(IVLField::iid, reinterpret_cast<void**>(field.out()))) &&
+        if (SUCCEEDED(fields->get_Item(i, &item)) && item && SUCCEEDED(com::QueryClient(item, field)) &&
             SUCCEEDED(field->get_FieldId(&id)) && held && host.StillReading(model))
             fields_.try_emplace(std::u16string(View(id)), held);
     }

@@ -4,6 +4,7 @@
 #include "linkeditor/diagram/link_path.h"
 
 #include "com/bstr.h"
+#include "com/client_query.h"
 #include "uilib/gdi/device.h"
 #include "uilib/gdi/device_state.h"
 #include "uilib/message_window.h"
@@ -249,7 +250,7 @@ CComPtr<IVLField> TableWindow::FieldAt(const ModelGuard&, int index) const
     CComPtr<IUnknown> item;
     const CComPtr<IVLCollection> fields = fields_;
     if (fields && SUCCEEDED(fields->get_Item(index, &item)) && item)
-        item->QueryInterface(IVLField::iid, reinterpret_cast<void**>(field.out()));
+        com::QueryClient(item, field);
     return field;
 }
 
@@ -366,8 +367,7 @@ bool TableWindow::ReadRows(const ModelGuard& model, TableWindowHost& host, IVLCo
             return false;
         CComPtr<IVLField> field;
         CComPtr<IUnknown> item;
-        if (FAILED(fields->get_Item(i, &item)) || !item ||
-            FAILED(item->QueryInterface(IVLField::iid, reinterpret_cast<void**>(field.out()))) ||
+        if (FAILED(fields->get_Item(i, &item)) || !item || FAILED(com::QueryClient(item, field)) ||
             !host.StillReading(model))
             continue;
         Row row;
