@@ -71,6 +71,11 @@ const char* const kClientInterfaces[] = {
     "IVLImageListRenderer",
     "IAdviseSink",
     "IPropertyNotifySink",
+    // The value grid's visible columns, and the fields and metadata a source or those
+    // columns hand out.
+    "IQZXFields",
+    "IQZXField",
+    "IQZXRowsetMetaData",
 };
 
 std::string Code(const std::string& line)

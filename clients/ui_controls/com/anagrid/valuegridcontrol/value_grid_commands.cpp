@@ -256,7 +256,10 @@ bool CSAValueGridControl::toolbarButtonClicked(UINT commandId)
 
 void CSAValueGridControl::selectRecord(LONG record)
 {
-    SelectRecords(grid_, record, 0, 1, binding_.ShownColumnCount());
+    const BindingCallOut call(binding_);
+    const LONG columns = binding_.ShownColumnCount(call);
+    if (call.Current())
+        SelectRecords(grid_, record, 0, 1, columns);
 }
 
 bool CSAValueGridControl::showError(HRESULT hr)
@@ -321,9 +324,13 @@ bool CSAValueGridControl::runOneCommand(UINT commandId)
         if (binding_.Source() && binding_.ShownColumnCount() > 0 && grid_) {
             if (!readToEnd())
                 return true;
+            const BindingCallOut call(binding_);
             LONG rows = 0;
             grid_->get_Rows(&rows);
-            selectRecord(binding_.LastRecord(rows));
+            const LONG last = binding_.LastRecord(call, rows);
+            if (!call.Current())
+                return true;
+            selectRecord(last);
         }
         break;
     default:
@@ -455,24 +462,31 @@ void CSAValueGridControl::onCellNotify(LONG row, LONG col, LONG notification)
         LongArgument(row > 0 ? qnValueGridControlContextOnCells : qnValueGridControlContextOnHeaders)};
     FireEvent(DISPID_ISAValueGridControlEvents_OnDoubleClicked, arguments);
     const LONG record = row - 1;
-    if (!canZoomValue_ || !binding_.Source() || record < 0)
+    // Every answer below may come from a client that let the control go, ended its window or
+    // replaced the source or the columns: the window then opens over nothing.
+    const BindingCallOut call(binding_);
+    if (!canZoomValue_ || !call.Source() || record < 0)
         return;
-    const CComPtr<IQZXField> field = binding_.FieldOfColumn(col);
+    const CComPtr<IQZXField> field = binding_.FieldOfColumn(call, col);
     LONG type = -1;
-    if (!field || FAILED(field->get_type(&type)))
+    if (!field || FAILED(field->get_type(&type)) || !call.Current())
         return;
     if (type != qzFieldValueTypeStringField && type != qzFieldValueTypeTransientMemoField &&
         type != qzFieldValueTypePersistentMemoField)
         return;
+    const CComBSTR name = binding_.FieldName(call, field);
+    if (!call.Current())
+        return;
     const std::vector<LONG>& map = binding_.ColumnMap();
     const LONG column = map.empty() ? col : (size_t(col) < map.size() ? map[size_t(col)] : -1);
     CComVariant value;
-    const uilib::CallOut call = CallOutOfControl();
-    if (FAILED(binding_.Source()->value(record, column, &value)) || value.vt == VT_EMPTY)
+    if (FAILED(call.Source()->value(record, column, &value)) || value.vt == VT_EMPTY || !call.Current())
         return;
+    std::optional<QString> caption;
+    if (name)
+        caption = QString::fromStdU16String(std::u16string(name.view()));
     uilib::RunModal(window_,
-                    std::make_unique<CShowFieldValueDialog>(QApplication::activeWindow(), field, value,
-                                                            binding_.DisplayNameType()),
+                    std::make_unique<CShowFieldValueDialog>(QApplication::activeWindow(), caption, value),
                     [](CShowFieldValueDialog& dialog) { return dialog.DoModal(); });
 }
 
