@@ -227,5 +227,65 @@ TEST_F(VisibleColumnsClient, ASourceSetInsideTheChangeOfSourceStandsAlone)
     }
 }
 
+// The toolbar's buttons and the context menu's items are enabled by what the visible
+// columns and the source answer. A host that ends the control's window inside one of those
+// answers, and runs the deletions that follow, leaves no toolbar or menu being updated over
+// what went: the control opens no menu and raises nothing more.
+TEST_F(VisibleColumnsClient, AWindowEndedWhileTheCommandsStatesAreAskedTakesNoPassOverIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+    } const cases[] = {
+        {"the toolbar, after the selection changed", [this] { control_->PutCurrentSelection(3, 0, 1, 1); }},
+        {"the context menu on a cell",
+         [this] {
+             const QPoint onCell = cellPoint(2, 0);
+             QContextMenuEvent menu(QContextMenuEvent::Mouse, onCell, gridWindow_->mapToGlobal(onCell));
+             QApplication::sendEvent(gridWindow_, &menu);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const hostile::Watchdog watchdog;
+        if (!host_.ControlWindow()) {
+            // The last case's control, its window ended, goes; the host makes another.
+            Run(LetGo)();
+            Settle();
+            CComPtr<IUnknown> made;
+            ASSERT_EQ(CreateValueGridControl(nullptr, IUnknown::iid, made.out()), S_OK);
+            ASSERT_EQ(host_.AttachControl(made), S_OK);
+            control_ = host_.Control<ISAValueGridControl>();
+            ASSERT_TRUE(control_);
+            gridHost_ = host_.ControlWindow()->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"));
+            ASSERT_NE(gridHost_, nullptr);
+            grid_ = gridHost_->Control<IQuarzelGridControl>();
+            for (auto* widget : gridHost_->findChildren<uilib::MessageWidget*>())
+                gridWindow_ = widget;
+        }
+        ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
+        CComPtr<HookedFields> visible(new HookedFields(source_.fields));
+        ASSERT_EQ(control_->put_VisibleColumns(visible), S_OK);
+        paint();
+        const int menusBefore = menus_.opened;
+        acted_ = false;
+        visible->onCall = Once("get_Count", [this] {
+            acted_ = true;
+            CComPtr<IOleInPlaceObject> inPlace;
+            control_->QueryInterface(IOleInPlaceObject::iid, reinterpret_cast<void**>(inPlace.out()));
+            inPlace->InPlaceDeactivate();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        c.ask();
+        Settle();
+        EXPECT_TRUE(acted_) << "the states were not asked of the visible columns";
+        EXPECT_EQ(menus_.opened, menusBefore) << "a menu opened over a window the host ended";
+        EXPECT_EQ(host_.ControlWindow(), nullptr);
+        visible->onCall = nullptr;
+        control_->put_VisibleColumns(nullptr);
+        control_->put_ValueGrid(nullptr);
+    }
+}
+
 } // namespace
 } // namespace valuegridtest
