@@ -280,7 +280,9 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
     if (!view)
         return E_OUTOFMEMORY;
     // While the copy runs the progress window's events, the source is not to be replaced.
-    CComPtr<IUnknown> keepAlive(Identity());
+    // The source lends the copy its rows straight (SourceRowsOf): those calls of it run
+    // inside this call out of the control, as every other one does.
+    const uilib::CallOut call = CallOutOfControl();
     binding_.busy = true;
     const HRESULT hr = copy(view);
     binding_.busy = false;
