@@ -98,6 +98,11 @@ const char* const kClientInterfaces[] = {
     // What else a client hands a control: its font (by reference, or to copy).
     "IFontDisp",
     "IFont",
+    // The value grid's visible columns, and the fields and metadata a source or those
+    // columns hand out.
+    "IQZXFields",
+    "IQZXField",
+    "IQZXRowsetMetaData",
 };
 
 std::string Code(const std::string& line)

@@ -52,9 +52,9 @@ class CShowFieldValueDialog::Layout : public uilib::SimpleDialogLayoutManager
     }
 };
 
-CShowFieldValueDialog::CShowFieldValueDialog(QWidget* owner, IQZXField* field, const VARIANT& value,
-                                             LONG displayNameType)
-    : QDialog(owner), field_(field), displayNameType_(displayNameType), edit_(new QPlainTextEdit(this)),
+CShowFieldValueDialog::CShowFieldValueDialog(QWidget* owner, std::optional<QString> caption,
+                                             const VARIANT& value)
+    : QDialog(owner), caption_(std::move(caption)), edit_(new QPlainTextEdit(this)),
       close_(new QPushButton(this)), layout_(nullptr)
 {
     if (const HRESULT hr = VariantCopy(&value_, &value); FAILED(hr)) {
@@ -95,12 +95,8 @@ void CShowFieldValueDialog::InitDialog()
     layout_->OnInitDialog();
     // The first size is the smallest the window takes.
     setMinimumSize(size());
-    if (field_) {
-        BSTR name = nullptr;
-        if (SUCCEEDED(field_->get_DisplayName(displayNameType_, 1024, &name)) && name)
-            setWindowTitle(QString::fromUtf16(name, SysStringLen(name)));
-        SysFreeString(name);
-    }
+    if (caption_)
+        setWindowTitle(*caption_);
     if (value_.vt != VT_EMPTY) {
         CComVariant text;
         if (SUCCEEDED(VariantChangeType(&text, &value_, 0, VT_BSTR)) && text.vt == VT_BSTR) {
@@ -133,8 +129,7 @@ int CShowFieldValueDialog::DoModal()
     }
     if (!alive) // deleted with the window it was opened over
         return kFieldContentCloseId;
-    // Closing lets the field and the value go.
-    field_.Release();
+    // Closing lets the value go.
     VariantClear(&value_);
     return result;
 }

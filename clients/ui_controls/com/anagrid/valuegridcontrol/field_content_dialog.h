@@ -9,6 +9,9 @@
 #include "com/ptr.h"
 
 #include <QDialog>
+#include <QString>
+
+#include <optional>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -38,8 +41,10 @@ class FieldContentRunner
 class CShowFieldValueDialog : public QDialog
 {
   public:
-    // The value is copied (a copy that fails keeps VT_ERROR with its HRESULT).
-    CShowFieldValueDialog(QWidget* owner, IQZXField* field, const VARIANT& value, LONG displayNameType = 1);
+    // The value is copied (a copy that fails keeps VT_ERROR with its HRESULT). `caption` is
+    // the field's name, which the caller asks of the client's field inside its own call out
+    // (without one the window keeps its own title).
+    CShowFieldValueDialog(QWidget* owner, std::optional<QString> caption, const VARIANT& value);
     ~CShowFieldValueDialog() override;
 
     // Shows it modally over its owner; the identifier of the command that closed it.
@@ -53,9 +58,8 @@ class CShowFieldValueDialog : public QDialog
   private:
     class Layout;
 
-    CComPtr<IQZXField> field_;
+    std::optional<QString> caption_;
     CComVariant value_;
-    LONG displayNameType_;
     QPlainTextEdit* edit_;
     QPushButton* close_;
     Layout* layout_;

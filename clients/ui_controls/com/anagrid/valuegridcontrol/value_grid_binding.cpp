@@ -11,14 +11,37 @@
 namespace valuegridcontrol
 {
 
+BindingCallOut::BindingCallOut(const ValueGridBinding& binding)
+    : call_(binding.callOut()), binding_(binding), source_(binding.source_), visible_(binding.visible_),
+      generation_(binding.generation_)
+{
+}
+
+bool BindingCallOut::Current() const
+{
+    return binding_.generation_ == generation_ && !call_.WindowEnded();
+}
+
 HRESULT ValueGridBinding::SetSource(ISAValueGrid* source, ISAValueGridListener* listener)
 {
-    const uilib::CallOut call = callOut();
-    if (source_)
-        source_->Unadvise(listener);
-    source_ = source;
-    if (source_)
-        source_->Advise(listener);
+    const CComPtr<ISAValueGrid> given(source);
+    {
+        const BindingCallOut call(*this);
+        if (call.Source())
+            call.Source()->Unadvise(listener);
+        // A source the client set meanwhile stands, advised by its own change.
+        if (!call.Current())
+            return S_FALSE;
+        source_ = given;
+        ++generation_;
+    }
+    {
+        const BindingCallOut call(*this);
+        if (call.Source())
+            call.Source()->Advise(listener);
+        if (!call.Current())
+            return S_FALSE;
+    }
     return RebuildColumnMap();
 }
 
@@ -32,12 +55,14 @@ bool ValueGridBinding::SetVisibleColumns(IQZXFields* columns)
     if (held.get() == given.get())
         return false;
     visible_ = columns;
+    ++generation_;
     return true;
 }
 
 // At the control's last release: nothing is left to keep alive, and no guard may take it back.
 void ValueGridBinding::Clear(ISAValueGridListener* listener)
 {
+    ++generation_;
     if (source_)
         source_->Unadvise(listener);
     source_.Release();
@@ -45,58 +70,88 @@ void ValueGridBinding::Clear(ISAValueGridListener* listener)
     map_.clear();
 }
 
-CComPtr<IQZXFields> ValueGridBinding::sourceFields() const
+CComPtr<IQZXFields> ValueGridBinding::sourceFields(const BindingCallOut& call) const
 {
     CComPtr<IQZXFields> fields;
-    if (!source_)
+    if (!call.Source() || !call.Current())
         return fields;
-    const uilib::CallOut call = callOut();
     CComPtr<IQZXRowsetMetaData> meta;
-    if (SUCCEEDED(source_->ColumnInfo(&meta)) && meta)
-        meta->get_DataFields(&fields);
+    if (FAILED(call.Source()->ColumnInfo(&meta)) || !meta || !call.Current())
+        return fields;
+    if (FAILED(meta->get_DataFields(&fields)) || !call.Current())
+        fields.Release();
     return fields;
 }
 
 HRESULT ValueGridBinding::RebuildColumnMap()
 {
     map_.clear();
-    const CComPtr<IQZXFields> fields = sourceFields();
-    if (!visible_ || !fields)
+    const BindingCallOut call(*this);
+    const CComPtr<IQZXFields> fields = sourceFields(call);
+    if (!call.Current())
+        return S_FALSE;
+    IQZXFields* const visible = call.VisibleColumns();
+    if (!visible || !fields)
         return S_OK;
     SA_GUARD_BEGIN
     LONG count = 0;
-    SA_CHECK(visible_->get_Count(&count), IQZXFields::iid, visible_.get());
+    SA_CHECK(visible->get_Count(&count), IQZXFields::iid, visible);
+    if (!call.Current())
+        return S_FALSE;
     std::vector<LONG> map(size_t(std::max<LONG>(count, 0)), -1);
     for (LONG i = 0; i < count; ++i) {
         CComPtr<IQZXField> field;
-        SA_CHECK(visible_->get_Item(i, &field), IQZXFields::iid, visible_.get());
+        SA_CHECK(visible->get_Item(i, &field), IQZXFields::iid, visible);
+        if (!call.Current())
+            return S_FALSE;
         LONG index = -1;
         if (field && SUCCEEDED(fields->FindIndexOf(field, &index)) && index >= 0)
             map[size_t(i)] = index;
+        if (!call.Current())
+            return S_FALSE;
     }
     map_ = std::move(map);
     SA_GUARD_END
 }
 
-LONG ValueGridBinding::ShownColumnCount() const
+LONG ValueGridBinding::ShownColumnCount(const BindingCallOut& call) const
 {
     LONG count = 0;
-    if (visible_) {
-        visible_->get_Count(&count);
-        return count;
-    }
-    if (const CComPtr<IQZXFields> fields = sourceFields())
+    if (!call.Current())
+        return 0;
+    if (IQZXFields* visible = call.VisibleColumns())
+        visible->get_Count(&count);
+    else if (const CComPtr<IQZXFields> fields = sourceFields(call))
         fields->get_Count(&count);
-    return count;
+    return call.Current() ? std::max<LONG>(count, 0) : 0;
 }
 
-CComPtr<IQZXField> ValueGridBinding::FieldOfColumn(LONG col) const
+LONG ValueGridBinding::ShownColumnCount() const
+{
+    return ShownColumnCount(BindingCallOut(*this));
+}
+
+CComPtr<IQZXField> ValueGridBinding::FieldOfColumn(const BindingCallOut& call, LONG col) const
 {
     CComPtr<IQZXField> field;
-    const CComPtr<IQZXFields> fields = visible_ ? CComPtr<IQZXFields>(visible_) : sourceFields();
+    if (!call.Current())
+        return field;
+    const CComPtr<IQZXFields> fields =
+        call.VisibleColumns() ? CComPtr<IQZXFields>(call.VisibleColumns()) : sourceFields(call);
     if (fields)
         fields->get_Item(col, &field);
+    if (!call.Current())
+        field.Release();
     return field;
+}
+
+CComBSTR ValueGridBinding::FieldName(const BindingCallOut& call, IQZXField* field) const
+{
+    CComBSTR name;
+    if (!field || !call.Current() || FAILED(field->get_DisplayName(displayNameType_, 1024, &name)) ||
+        !call.Current())
+        return CComBSTR();
+    return name;
 }
 
 HRESULT ValueGridBinding::GridValue(LONG row, LONG col, VARIANT* value) const
@@ -113,15 +168,15 @@ HRESULT ValueGridBinding::StoredValue(LONG row, LONG col, VARIANT* value) const
 {
     if (!value)
         return E_POINTER;
-    if (!source_)
+    const BindingCallOut call(*this);
+    if (!call.Source())
         return S_OK;
     if (row == 0) {
-        const CComPtr<IQZXField> field = FieldOfColumn(col);
-        BSTR name = nullptr;
-        if (field && SUCCEEDED(field->get_DisplayName(displayNameType_, 1024, &name))) {
+        CComBSTR name = FieldName(call, FieldOfColumn(call, col));
+        if (name) {
             VariantClear(value);
             value->vt = VT_BSTR;
-            value->bstrVal = name;
+            value->bstrVal = name.Detach();
         }
         return S_OK;
     }
@@ -131,8 +186,13 @@ HRESULT ValueGridBinding::StoredValue(LONG row, LONG col, VARIANT* value) const
             return E_INVALIDARG;
         column = map_[size_t(col)];
     }
-    const uilib::CallOut call = callOut();
-    return source_->value(row - 1, column, value);
+    const HRESULT hr = call.Source()->value(row - 1, column, value);
+    // A value of a source the client replaced meanwhile is not the grid's any more.
+    if (!call.Current()) {
+        VariantClear(value);
+        return S_OK;
+    }
+    return hr;
 }
 
 SourceRows ValueGridBinding::SourceRowsOf(const GridBlock& block) const
@@ -158,39 +218,51 @@ SourceRows ValueGridBinding::SourceRowsOf(const GridBlock& block) const
     return rows;
 }
 
-LONG ValueGridBinding::RowCount() const
+LONG ValueGridBinding::RowCount(const BindingCallOut& call) const
 {
     LONG rows = 0;
-    const uilib::CallOut call = callOut();
-    if (source_)
-        source_->RowCount(&rows);
-    return rows;
+    if (call.Source() && call.Current())
+        call.Source()->RowCount(&rows);
+    return call.Current() ? rows : 0;
+}
+
+LONG ValueGridBinding::RowCount() const
+{
+    return RowCount(BindingCallOut(*this));
+}
+
+bool ValueGridBinding::ReadEverything(const BindingCallOut& call) const
+{
+    VARIANT_BOOL last = VARIANT_FALSE;
+    if (call.Source() && call.Current())
+        call.Source()->LastRecordFetched(&last);
+    return call.Current() && last != VARIANT_FALSE;
 }
 
 bool ValueGridBinding::ReadEverything() const
 {
-    VARIANT_BOOL last = VARIANT_FALSE;
-    const uilib::CallOut call = callOut();
-    if (source_)
-        source_->LastRecordFetched(&last);
-    return last != VARIANT_FALSE;
+    return ReadEverything(BindingCallOut(*this));
 }
 
-void ValueGridBinding::ReadToEnd() const
+void ValueGridBinding::ReadToEnd(const BindingCallOut& call) const
 {
-    if (!source_ || ReadEverything())
+    if (!call.Source() || ReadEverything(call) || !call.Current())
         return;
     CComVariant ignored;
-    const uilib::CallOut call = callOut();
-    source_->value(kReadEverything, 0, &ignored);
+    call.Source()->value(kReadEverything, 0, &ignored);
+}
+
+LONG ValueGridBinding::LastRecord(const BindingCallOut& call, LONG gridRows) const
+{
+    ReadToEnd(call);
+    if (!ReadEverything(call))
+        return std::max<LONG>(gridRows - 2, 0);
+    return RowCount(call) - 1;
 }
 
 LONG ValueGridBinding::LastRecord(LONG gridRows) const
 {
-    ReadToEnd();
-    if (!ReadEverything())
-        return std::max<LONG>(gridRows - 2, 0);
-    return RowCount() - 1;
+    return LastRecord(BindingCallOut(*this), gridRows);
 }
 
 // ---- the grid
@@ -199,14 +271,20 @@ void ReloadGrid(IQuarzelGridControl* grid, const ValueGridBinding& binding, bool
 {
     if (!grid)
         return;
-    const LONG columns = binding.ShownColumnCount();
-    if (!binding.Source() || columns == 0) {
+    // The client's change inside one of these reads has reloaded the grid over what it left.
+    const BindingCallOut call(binding);
+    const LONG columns = binding.ShownColumnCount(call);
+    if (!call.Current())
+        return;
+    if (!call.Source() || columns == 0) {
         grid->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
         grid->ResizeGrid(1, 0, 1, 0, VARIANT_TRUE, qgse_SetAllDeferred);
         return;
     }
     // One row more than read while the source has more, so that reaching it reads on.
-    const LONG count = binding.RowCount() + (binding.ReadEverything() ? 0 : 1);
+    const LONG count = binding.RowCount(call) + (binding.ReadEverything(call) ? 0 : 1);
+    if (!call.Current())
+        return;
     LONG rows = 0, cols = 0;
     grid->get_Rows(&rows);
     grid->get_Cols(&cols);
@@ -265,9 +343,11 @@ bool CopyCoversEverything(IQuarzelGridControl* grid, const ValueGridBinding& bin
 {
     if (!grid)
         return false;
+    const BindingCallOut call(binding);
     const RecordSelection selection = SelectionOf(grid);
-    return binding.ReadEverything() && selection.record == 0 && selection.col == 0 &&
-           selection.rows >= binding.RowCount() && selection.cols >= binding.ShownColumnCount();
+    return binding.ReadEverything(call) && selection.record == 0 && selection.col == 0 &&
+           selection.rows >= binding.RowCount(call) && selection.cols >= binding.ShownColumnCount(call) &&
+           call.Current();
 }
 
 GridBlock CopyBlock(IQuarzelGridControl* grid, const ValueGridBinding& binding, bool selectionOnly)
@@ -276,7 +356,7 @@ GridBlock CopyBlock(IQuarzelGridControl* grid, const ValueGridBinding& binding, 
         return GridBlock{};
     const RecordSelection selection = SelectionOf(grid);
     if (!selectionOnly || CopyCoversEverything(grid, binding)) {
-        binding.ReadToEnd();
+        binding.ReadToEnd(BindingCallOut(binding));
         LONG rows = 0, cols = 0, fixedRows = 0, fixedCols = 0;
         grid->get_Rows(&rows);
         grid->get_Cols(&cols);

@@ -14,6 +14,7 @@
 
 #include "com/ptr.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace valuegridcontrol
@@ -24,15 +25,42 @@ inline constexpr LONG kSheetRowLimit = 1048576;
 // Row index that makes a lazy source read everything.
 inline constexpr LONG kReadEverything = 2147483647;
 
+class ValueGridBinding;
+
+// One call out of the control to what its client gave the binding: the source, the visible
+// columns, and the fields and metadata either hands out. The source and the visible columns
+// the binding held when the guard opened are held for its life, so that a client dropping
+// them inside an answer frees nothing a call still runs in. Current() is false once the
+// client replaced or dropped either, or ended the control's window, since the guard opened:
+// the command stops there (the client's own change has already shown what it left), and a
+// read of the binding handed a guard that is no longer current calls nothing and answers
+// nothing.
+class BindingCallOut
+{
+  public:
+    explicit BindingCallOut(const ValueGridBinding& binding);
+    ISAValueGrid* Source() const { return source_.get(); }
+    IQZXFields* VisibleColumns() const { return visible_.get(); }
+    bool Current() const;
+
+  private:
+    uilib::CallOut call_;
+    const ValueGridBinding& binding_;
+    CComPtr<ISAValueGrid> source_;
+    CComPtr<IQZXFields> visible_;
+    uint64_t generation_;
+};
+
 class ValueGridBinding
 {
   public:
-    // Every call of the source runs inside a call out of `control` (none: a binding of its
-    // own, as tests make).
+    // Every call of the source and the columns runs inside a call out of `control` (none: a
+    // binding of its own, as tests make).
     ValueGridBinding() = default;
     explicit ValueGridBinding(uilib::ControlBase& control) : control_(&control) {}
     // Unadvises the old source, keeps and advises the new one with `listener`, and
-    // rebuilds the column map (its result is returned).
+    // rebuilds the column map (its result is returned). S_FALSE: the client set another
+    // source inside one of those calls; its change stands and nothing more was done.
     HRESULT SetSource(ISAValueGrid* source, ISAValueGridListener* listener);
     ISAValueGrid* Source() const { return source_; }
     // False when the collection is the one held (as IUnknown), or null over null.
@@ -43,16 +71,25 @@ class ValueGridBinding
 
     // Without visible columns or the source's fields the map is empty (columns pass
     // unchanged); else one entry per visible column: the source's index of that field,
-    // -1 when it has none.
+    // -1 when it has none. S_FALSE: the client replaced the source or the columns inside
+    // one of the calls; the map is the one its change made.
     HRESULT RebuildColumnMap();
     const std::vector<LONG>& ColumnMap() const { return map_; }
 
+    // The reads below call the source and the columns through `call`; each caller asks
+    // call.Current() after them before it acts on the answer. Those without a guard open
+    // their own.
+
     // The visible columns' count when they are set, else the source's fields' (0 without).
+    LONG ShownColumnCount(const BindingCallOut& call) const;
     LONG ShownColumnCount() const;
     // The field shown in a column: the visible column's, or the source's field there.
-    CComPtr<IQZXField> FieldOfColumn(LONG col) const;
+    CComPtr<IQZXField> FieldOfColumn(const BindingCallOut& call, LONG col) const;
+    // The name a field shows under, in the display-name type set (null: none).
+    CComBSTR FieldName(const BindingCallOut& call, IQZXField* field) const;
     // IGridValueModel::GetGridValue: row 0 the header names, rows below the source's values
-    // as the grid can show them (MakeShownValue).
+    // as the grid can show them (MakeShownValue). Nothing (VT_EMPTY) when the client
+    // replaced the source or the columns while it was asked.
     HRESULT GridValue(LONG row, LONG col, VARIANT* value) const;
     // The same cell as the source holds it, before the grid's form of it.
     HRESULT StoredValue(LONG row, LONG col, VARIANT* value) const;
@@ -62,12 +99,15 @@ class ValueGridBinding
     SourceRows SourceRowsOf(const GridBlock& block) const;
 
     // The source's counts (0 and false without one).
+    LONG RowCount(const BindingCallOut& call) const;
     LONG RowCount() const;
+    bool ReadEverything(const BindingCallOut& call) const;
     bool ReadEverything() const;
     // Makes a lazy source read to its end.
-    void ReadToEnd() const;
+    void ReadToEnd(const BindingCallOut& call) const;
     // The last record after reading to the end; `gridRows` stands for a source that still
     // cannot say it has read everything.
+    LONG LastRecord(const BindingCallOut& call, LONG gridRows) const;
     LONG LastRecord(LONG gridRows) const;
 
     // Between the source's reading or refreshing and its end.
@@ -78,16 +118,20 @@ class ValueGridBinding
     void Clear(ISAValueGridListener* listener);
 
   private:
+    friend class BindingCallOut;
     uilib::CallOut callOut() const
     {
         return control_ ? control_->CallOutOfControl() : uilib::CallOut(nullptr, nullptr);
     }
+    // The source's own fields (null without, or when the client changed the binding meanwhile).
+    CComPtr<IQZXFields> sourceFields(const BindingCallOut& call) const;
 
     uilib::ControlBase* control_ = nullptr;
-    CComPtr<IQZXFields> sourceFields() const;
-
     CComPtr<ISAValueGrid> source_;
     CComPtr<IQZXFields> visible_;
+    // Counts the changes of the source and the visible columns: a guard opened before one
+    // is no longer current.
+    uint64_t generation_ = 0;
     std::vector<LONG> map_;
     LONG displayNameType_ = qzFieldDisplayNameShort;
 };

@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace valuegridcontrol
 {
@@ -61,6 +63,20 @@ constexpr short kCtrlAlone = 2;
 using gridcontrol::LongArgument;
 using gridcontrol::ReferenceArgument;
 using gridcontrol::ShortArgument;
+
+// Lends a pass over the commands' states the facts it reads, for the pass's life.
+template <class Facts> class Lent
+{
+  public:
+    Lent(const Facts*& slot, const Facts& facts) : slot_(slot), before_(std::exchange(slot, &facts)) {}
+    ~Lent() { slot_ = before_; }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+
+  private:
+    const Facts*& slot_;
+    const Facts* before_;
+};
 
 LONG NumberOf(DISPPARAMS& params, UINT index)
 {
@@ -152,6 +168,9 @@ void CSAValueGridControl::OnWindowDestroying()
     }
     if (window_)
         window_->Detach();
+    // The toolbar goes with the window, perhaps only once back in the event loop: an event
+    // still on its way (the grid's) finds none to update.
+    toolbar_ = nullptr;
 }
 
 void CSAValueGridControl::layout()
@@ -204,41 +223,65 @@ intptr_t CSAValueGridControl::OnWindowMessage(UINT message, uintptr_t wParam, in
 
 void CSAValueGridControl::updateToolbar()
 {
-    if (toolbar_)
-        toolbar_->UpdateButtons();
+    if (!toolbar_)
+        return;
+    // The buttons' states come from the client's answers, asked once before the pass: a
+    // client that changed what the control shows there has had the toolbar updated by its own
+    // change, and one that ended the window leaves no toolbar to update.
+    const uilib::CallOut call = CallOutOfControl();
+    const std::optional<CommandFacts> facts = commandFacts();
+    if (!facts || call.WindowEnded() || !toolbar_)
+        return;
+    const Lent<CommandFacts> lent(statusFacts_, *facts);
+    toolbar_->UpdateButtons();
 }
 
 // ---- commands
 
-bool CSAValueGridControl::ready() const
+std::optional<CSAValueGridControl::CommandFacts> CSAValueGridControl::commandFacts()
 {
-    return !binding_.busy && binding_.Source() && grid_ && binding_.ShownColumnCount() > 0;
+    CommandFacts facts;
+    facts.selection = SelectionOf(grid_);
+    const BindingCallOut call(binding_);
+    if (binding_.busy || !call.Source() || !grid_)
+        return facts;
+    const LONG columns = binding_.ShownColumnCount(call);
+    facts.readEverything = binding_.ReadEverything(call);
+    facts.rowCount = binding_.RowCount(call);
+    if (!call.Current())
+        return std::nullopt;
+    facts.ready = columns > 0 && !binding_.busy && grid_;
+    return facts;
 }
 
 uint32_t CSAValueGridControl::CommandStatus(UINT commandId)
 {
-    const RecordSelection selection = SelectionOf(grid_);
+    const std::optional<CommandFacts> asked = statusFacts_ ? std::nullopt : commandFacts();
+    if (!statusFacts_ && !asked)
+        return ButtonOfCommand(commandId) ? uilib::CommandDisabled : 0;
+    const CommandFacts& facts = statusFacts_ ? *statusFacts_ : *asked;
+    const RecordSelection& selection = facts.selection;
     const bool hasSelection = selection.rows >= 1 && selection.cols >= 1;
     bool enabled = false;
     switch (commandId) {
     case kCopy:
     case kGotoSelected:
-        enabled = ready() && hasSelection;
+        enabled = facts.ready && hasSelection;
         break;
     case kCopyToExcel:
-        enabled = ready() && hasSelection && spreadsheetAvailable_;
+        enabled = facts.ready && hasSelection && spreadsheetAvailable_;
         break;
     case kSelectAll:
     case kRefresh:
-        enabled = ready();
+        enabled = facts.ready;
         break;
     case kFirst:
     case kPrevious:
-        enabled = ready() && selection.record > 0;
+        enabled = facts.ready && selection.record > 0;
         break;
     case kNext:
     case kLast:
-        enabled = ready() && (!binding_.ReadEverything() || selection.record + 1 < binding_.RowCount());
+        enabled = facts.ready && (!facts.readEverything || selection.record + 1 < facts.rowCount);
         break;
     default:
         return 0;
@@ -262,7 +305,10 @@ bool CSAValueGridControl::windowStanding() const
 
 void CSAValueGridControl::selectRecord(LONG record)
 {
-    SelectRecords(grid_, record, 0, 1, binding_.ShownColumnCount());
+    const BindingCallOut call(binding_);
+    const LONG columns = binding_.ShownColumnCount(call);
+    if (call.Current())
+        SelectRecords(grid_, record, 0, 1, columns);
 }
 
 bool CSAValueGridControl::showError(HRESULT hr)
@@ -328,9 +374,13 @@ bool CSAValueGridControl::runOneCommand(UINT commandId)
         if (binding_.Source() && binding_.ShownColumnCount() > 0 && grid_) {
             if (!readToEnd())
                 return true;
+            const BindingCallOut call(binding_);
             LONG rows = 0;
             grid_->get_Rows(&rows);
-            selectRecord(binding_.LastRecord(rows));
+            const LONG last = binding_.LastRecord(call, rows);
+            if (!call.Current())
+                return true;
+            selectRecord(last);
         }
         break;
     default:
@@ -391,11 +441,13 @@ void CSAValueGridControl::updateRecordCounter()
 {
     if (!toolbar_)
         return;
+    const BindingCallOut call(binding_);
     const RecordSelection selection = SelectionOf(grid_);
-    const bool source = binding_.Source() != nullptr;
-    toolbar_->SetRecordText(RecordCounterText(source ? selection.record + 1 : 0,
-                                              source ? binding_.RowCount() : 0,
-                                              source && binding_.ReadEverything()));
+    const bool source = call.Source() != nullptr;
+    const LONG rows = source ? binding_.RowCount(call) : 0;
+    const bool final = source && binding_.ReadEverything(call);
+    if (toolbar_ && call.Current())
+        toolbar_->SetRecordText(RecordCounterText(source ? selection.record + 1 : 0, rows, final));
 }
 
 void CSAValueGridControl::onKeyDown(short keyCode, short shift, VARIANT_BOOL* overridden)
@@ -447,6 +499,12 @@ void CSAValueGridControl::onContextMenu(int x, int y)
     if (!FireEvent(DISPID_ISAValueGridControlEvents_OnContextMenu, arguments) ||
         overridden != VARIANT_FALSE || !showContextMenu_ || binding_.busy || !windowStanding())
         return;
+    // The items' states as the toolbar's are (see updateToolbar).
+    const uilib::CallOut call = CallOutOfControl();
+    const std::optional<CommandFacts> facts = commandFacts();
+    if (!facts || call.WindowEnded() || !window_)
+        return;
+    const Lent<CommandFacts> lent(statusFacts_, *facts);
     uilib::CPopupMenu menu;
     menu.SetResourceInstance(_res_util::ResourceManager().GetResourceInstance(LOCALE_USER_DEFAULT));
     if (menu.Load(kMenuId, 0))
@@ -463,24 +521,31 @@ void CSAValueGridControl::onCellNotify(LONG row, LONG col, LONG notification)
     if (!FireEvent(DISPID_ISAValueGridControlEvents_OnDoubleClicked, arguments))
         return;
     const LONG record = row - 1;
-    if (!canZoomValue_ || !binding_.Source() || record < 0)
+    // Every answer below may come from a client that let the control go, ended its window or
+    // replaced the source or the columns: the window then opens over nothing.
+    const BindingCallOut call(binding_);
+    if (!canZoomValue_ || !call.Source() || record < 0)
         return;
-    const CComPtr<IQZXField> field = binding_.FieldOfColumn(col);
+    const CComPtr<IQZXField> field = binding_.FieldOfColumn(call, col);
     LONG type = -1;
-    if (!field || FAILED(field->get_type(&type)))
+    if (!field || FAILED(field->get_type(&type)) || !call.Current())
         return;
     if (type != qzFieldValueTypeStringField && type != qzFieldValueTypeTransientMemoField &&
         type != qzFieldValueTypePersistentMemoField)
         return;
+    const CComBSTR name = binding_.FieldName(call, field);
+    if (!call.Current())
+        return;
     const std::vector<LONG>& map = binding_.ColumnMap();
     const LONG column = map.empty() ? col : (size_t(col) < map.size() ? map[size_t(col)] : -1);
     CComVariant value;
-    const uilib::CallOut call = CallOutOfControl();
-    if (FAILED(binding_.Source()->value(record, column, &value)) || value.vt == VT_EMPTY)
+    if (FAILED(call.Source()->value(record, column, &value)) || value.vt == VT_EMPTY || !call.Current())
         return;
+    std::optional<QString> caption;
+    if (name)
+        caption = QString::fromStdU16String(std::u16string(name.view()));
     uilib::RunModal(window_,
-                    std::make_unique<CShowFieldValueDialog>(QApplication::activeWindow(), field, value,
-                                                            binding_.DisplayNameType()),
+                    std::make_unique<CShowFieldValueDialog>(QApplication::activeWindow(), caption, value),
                     [](CShowFieldValueDialog& dialog) { return dialog.DoModal(); });
 }
 

@@ -178,6 +178,10 @@ HRESULT CSAValueGridControl::put_ValueGrid(ISAValueGrid* newVal)
     if (busyRefusal(&refused))
         return refused;
     const HRESULT hr = binding_.SetSource(newVal, listener_);
+    // The client set the source or the columns again inside the change: its own change
+    // stands, over a grid it has reloaded.
+    if (hr == S_FALSE)
+        return S_OK;
     reload(true);
     return hr;
 }
@@ -192,6 +196,9 @@ HRESULT CSAValueGridControl::put_VisibleColumns(IQZXFields* newVal)
     if (!binding_.SetVisibleColumns(newVal))
         return S_OK;
     const HRESULT hr = binding_.RebuildColumnMap();
+    // The client's own change inside the rebuild stands (see put_ValueGrid).
+    if (hr == S_FALSE)
+        return S_OK;
     reload(true);
     return hr;
 }
@@ -221,29 +228,27 @@ bool CSAValueGridControl::readToEnd()
     // stop between two portions.
     // The progress window runs events: the control and its windows stay alive through them,
     // and a window closed meanwhile lets the source go, which ends the reading.
-    const uilib::CallOut call = CallOutOfControl();
+    const BindingCallOut call(binding_);
     const LongWorkScope scope(longWork_);
     LongWorkProgress progress(window_.data(),
                               LoadText(IDS_READING_RECORDS).value_or(QStringLiteral("Reading...")),
                               LoadText(IDS_CANCEL).value_or(QStringLiteral("Cancel")), 0);
     readingToEnd_ = true;
     bool finished = true;
-    for (LONG before = -1; !binding_.ReadEverything();) {
-        const LONG read = binding_.RowCount();
-        if (!progress.Step(read) || !binding_.Source()) {
+    for (LONG before = -1; !binding_.ReadEverything(call);) {
+        const LONG read = binding_.RowCount(call);
+        if (!progress.Step(read) || !call.Current()) {
             finished = false;
             break;
         }
         if (read == before) {
             // A source that did not read on for the next row is asked for everything.
-            binding_.ReadToEnd();
+            binding_.ReadToEnd(call);
             break;
         }
         before = read;
-        const CComPtr<ISAValueGrid> source(binding_.Source());
         CComVariant ignored;
-        const uilib::CallOut call = CallOutOfControl();
-        source->value(read, 0, &ignored);
+        call.Source()->value(read, 0, &ignored);
     }
     readingToEnd_ = false;
     binding_.busy = false;
@@ -252,9 +257,9 @@ bool CSAValueGridControl::readToEnd()
     // Keys typed into work a client started wait for its end.
     if (heldKeys_)
         heldKeys_->ReleaseLater();
-    // A client that ended the window or dropped the source meanwhile leaves nothing to go on
-    // with: the command stops there.
-    return finished && grid_ && binding_.Source();
+    // A client that ended the window or dropped or replaced the source meanwhile leaves
+    // nothing to go on with: the command stops there.
+    return finished && grid_ && call.Current();
 }
 
 HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<HRESULT(ISAValueGrid*)>& copy)
@@ -282,7 +287,9 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
     if (!view)
         return E_OUTOFMEMORY;
     // While the copy runs the progress window's events, the source is not to be replaced.
-    CComPtr<IUnknown> keepAlive(Identity());
+    // The source lends the copy its rows straight (SourceRowsOf): those calls of it run
+    // inside this call out of the control, as every other one does.
+    const uilib::CallOut call = CallOutOfControl();
     binding_.busy = true;
     const HRESULT hr = copy(view);
     binding_.busy = false;
@@ -306,8 +313,8 @@ HRESULT CSAValueGridControl::Refresh()
     HRESULT refused = S_OK;
     if (busyRefusal(&refused))
         return refused;
-    const uilib::CallOut call = CallOutOfControl();
-    return binding_.Source() ? binding_.Source()->Refresh() : S_OK;
+    const BindingCallOut call(binding_);
+    return call.Source() ? call.Source()->Refresh() : S_OK;
 }
 
 HRESULT CSAValueGridControl::CopyToClipboard(VARIANT_BOOL vbSelectionOnly)
@@ -345,10 +352,15 @@ HRESULT CSAValueGridControl::SelectAll()
         return S_OK;
     if (!readToEnd())
         return E_ABORT;
+    const BindingCallOut call(binding_);
     LONG rows = 0;
     grid_->get_Rows(&rows);
-    const LONG last = binding_.LastRecord(rows);
-    SelectRecords(grid_, 0, 0, last + 1, binding_.ShownColumnCount());
+    const LONG last = binding_.LastRecord(call, rows);
+    const LONG columns = binding_.ShownColumnCount(call);
+    // The client's change meanwhile leaves nothing of this selection to make.
+    if (!call.Current())
+        return E_ABORT;
+    SelectRecords(grid_, 0, 0, last + 1, columns);
     return S_OK;
 }
 
@@ -555,8 +567,9 @@ void CSAValueGridControl::followSource()
 {
     if (binding_.reloadPending) {
         binding_.reloadPending = false;
-        binding_.RebuildColumnMap();
-        reload(true);
+        // A client that changed the source or the columns inside the rebuild has reloaded.
+        if (binding_.RebuildColumnMap() != S_FALSE)
+            reload(true);
     } else {
         reload(false);
     }

@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace valuegridcontrol
 {
@@ -125,7 +126,18 @@ class CSAValueGridControl : public com::ModuleObjectRoot,
     bool BorderShown() const override { return borderVisible_; }
 
     bool busyRefusal(HRESULT* result) const;
-    bool ready() const;
+    // What the commands' states depend on, as the client's answers give them now; nothing
+    // when the client changed the source or the columns or ended the window meanwhile.
+    struct CommandFacts {
+        bool ready = false;
+        RecordSelection selection;
+        bool readEverything = false;
+        LONG rowCount = 0;
+    };
+    std::optional<CommandFacts> commandFacts();
+    // A pass of the toolbar or the menu over the commands' states reads these facts, asked
+    // once before it, so that the pass itself calls no client.
+    const CommandFacts* statusFacts_ = nullptr;
     void makeDefaultFont();
     void applyFontToChildren();
     void fontChanged();

@@ -10,6 +10,9 @@
 #include <array>
 #include <functional>
 #include <random>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace valuegridtest
 {
@@ -52,6 +55,37 @@ class ClientActions : public HostedValueGrid
         QKeyEvent release(QEvent::KeyRelease, qtKey, modifiers);
         QApplication::sendEvent(window_, &release);
         QApplication::processEvents();
+    }
+
+    // A double click in the middle of a cell of the grid, found through the grid's hit tests.
+    void DoubleClick(LONG row, LONG col)
+    {
+        auto* gridHost =
+            host_.ControlWindow()
+                ? host_.ControlWindow()->findChild<uilib::ControlHost*>(QStringLiteral("gridHost"))
+                : nullptr;
+        const CComPtr<IQuarzelGridControl> grid =
+            gridHost ? gridHost->Control<IQuarzelGridControl>() : CComPtr<IQuarzelGridControl>();
+        if (!grid || !window_)
+            return;
+        QPoint at(-1, -1);
+        for (int y = 0; y < window_->height() && at.y() < 0; ++y)
+            if (LONG found = -1; SUCCEEDED(grid->FindRow(y, &found)) && found == row)
+                at.setY(y + 4);
+        for (int x = 0; x < window_->width() && at.x() < 0; ++x)
+            if (LONG found = -1; SUCCEEDED(grid->FindCol(x, &found)) && found == col)
+                at.setX(x + 4);
+        if (at.x() < 0 || at.y() < 0)
+            return;
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            if (!window_)
+                return;
+            QMouseEvent event(type, QPointF(at), QPointF(window_->mapToGlobal(at)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(window_, &event);
+        }
     }
 
     void Click(QPoint at)
@@ -213,13 +247,24 @@ TEST_F(ClientActions, AHostDestroyedInsideACallOutLeavesNothingRunningOnIt)
     }
 }
 
-// Seeded rounds: the client answers every event and every read of the source with random
-// actions of the whole set. A watchdog counts the calls out of a round.
+// Seeded rounds: the client answers every event, every read of the source and every call of
+// its visible columns and of the source's fields with random actions of the whole set. A
+// watchdog counts the calls out of a round.
 TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
 {
     constexpr int kWatchdog = 20000;
     std::mt19937 random;
     const auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    // The client's visible columns: the source's own, reordered, one left out.
+    const CComPtr<IQZXFields> fixtureFields = source_.fields;
+    std::vector<CComPtr<IQZXField>> chosen;
+    for (LONG column : {2, 0, 1, 4}) {
+        CComPtr<IQZXField> field;
+        fixtureFields->get_Item(column, &field);
+        chosen.push_back(field);
+    }
+    const CComPtr<HookedFields> visible(new HookedFields(MakeFields(chosen)));
+    const CComPtr<HookedFields> sourceFields(new HookedFields(fixtureFields));
     int budget = 0, depth = 0, calls = 0;
     std::function<void()> maybeAct = [&] {
         if (++calls > kWatchdog)
@@ -228,7 +273,7 @@ TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
             return;
         ++depth;
         --budget;
-        switch (pick(11)) {
+        switch (pick(12)) {
         case 0:
             control_->SelectAll();
             break;
@@ -265,18 +310,32 @@ TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
         case 9:
             control_->put_ShowToolbar(pick(2) ? VARIANT_TRUE : VARIANT_FALSE);
             break;
+        case 10:
+            control_->put_VisibleColumns(pick(2) ? visible.get() : nullptr);
+            break;
         default:
             paint();
             break;
         }
         --depth;
     };
-    client_.OnAny([&](DISPID, DISPPARAMS&) { return maybeAct(), S_OK; });
+    // A round that starts acting at the double click's own event, so that its actions fall
+    // where the control finds the clicked field and its value.
+    bool actFromDoubleClick = false;
+    client_.OnAny([&](DISPID id, DISPPARAMS&) {
+        if (id == DISPID_ISAValueGridControlEvents_OnDoubleClicked &&
+            std::exchange(actFromDoubleClick, false))
+            budget = 25;
+        return maybeAct(), S_OK;
+    });
     source_.cell = [&](LONG row, LONG column) {
         maybeAct();
         return FixtureCell(row, column);
     };
     source_.duringRead = [&] { maybeAct(); };
+    // The client's visible columns and the source's fields answer with random actions too.
+    visible->onCall = sourceFields->onCall = [&](std::string_view) { maybeAct(); };
+    source_.fields = static_cast<IQZXFields*>(sourceFields.get());
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"a paint", [&] { paint(); }},
         {"an on-screen repaint",
@@ -291,6 +350,21 @@ TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
              Key(Qt::Key_Home, Qt::ControlModifier);
          }},
         {"put_ValueGrid", [&] { control_ ? void(control_->put_ValueGrid(&source_)) : void(); }},
+        {"put_VisibleColumns",
+         [&] {
+             if (control_)
+                 control_->put_VisibleColumns(nullptr);
+             if (control_)
+                 control_->put_VisibleColumns(visible);
+         }},
+        // The second column's text (the client's columns' or the source's own) in a window of its own.
+        {"a double click",
+         [&] {
+             budget = 0;
+             actFromDoubleClick = true;
+             DoubleClick(2, 1);
+             actFromDoubleClick = false;
+         }},
     };
     for (const auto& [name, run] : commands)
         for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -308,6 +382,7 @@ TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
             }
             source_.Reset(100);
             ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
+            ASSERT_EQ(control_->put_VisibleColumns(visible), S_OK);
             FindGridWindow();
             ASSERT_EQ(client_.Advise(control_), S_OK);
             random.seed(seed);
@@ -319,6 +394,9 @@ TEST_F(ClientActions, EveryCommandHoldsWhateverTheClientDoesInItsCallsOut)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_LE(calls, kWatchdog) << "the calls out did not settle";
         }
+    visible->onCall = sourceFields->onCall = nullptr;
+    source_.fields = fixtureFields;
+    EXPECT_GT(user_.shown, 0) << "no double click reached the memo's window";
 }
 
 } // namespace

@@ -527,9 +527,7 @@ TEST_F(HostedValueGrid, Screenshots)
         QApplication::processEvents();
         EXPECT_TRUE(host.grab().save(folder + "/value_grid_" + language + ".png"));
 
-        CComPtr<IQZXField> notes;
-        source.fields->get_Item(1, &notes);
-        CShowFieldValueDialog dialog(&host, notes, FixtureCell(0, 1));
+        CShowFieldValueDialog dialog(&host, QStringLiteral("Notes"), FixtureCell(0, 1));
         dialog.InitDialog();
         dialog.show();
         QApplication::processEvents();

@@ -214,11 +214,14 @@ class HostedValueGrid : public FreshRegistry
         }
         return QPoint(x, y);
     }
+    // Stops where a client let the control go in one of the clicks' events.
     void doubleClick(QPoint at)
     {
         const QPointF local(at), global(gridWindow_->mapToGlobal(at));
         for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
                                   QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            if (!gridWindow_)
+                return;
             QMouseEvent event(type, local, global, Qt::LeftButton,
                               type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                               Qt::NoModifier);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace valuegridtest
@@ -95,6 +96,90 @@ class FieldsMetaData final : public IQZXRowsetMetaData
     CComPtr<IQZXFields> fields_;
 };
 
+// Another collection of fields, passed through, as a client's own: `onCall` runs first in
+// get_Count, get_Item and FindIndexOf with the member's name (the client's code there).
+class HookedFields final : public IQZXFields
+{
+  public:
+    explicit HookedFields(IQZXFields* inner) : inner_(inner) {}
+    std::function<void(std::string_view member)> onCall;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (iid != IUnknown::iid && iid != IDispatch::iid && iid != IQZXObject::iid && iid != IQZXFields::iid)
+            return E_NOINTERFACE;
+        *object = static_cast<IQZXFields*>(this);
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        const ULONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT GetTypeInfoCount(UINT* n) override { return inner_->GetTypeInfoCount(n); }
+    HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return inner_->GetTypeInfo(i, l, t); }
+    HRESULT GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override
+    {
+        return inner_->GetIDsOfNames(r, n, c, l, d);
+    }
+    HRESULT Invoke(DISPID d, REFIID r, LCID l, WORD f, DISPPARAMS* p, VARIANT* v, EXCEPINFO* e,
+                   UINT* a) override
+    {
+        return inner_->Invoke(d, r, l, f, p, v, e, a);
+    }
+    HRESULT Clone(VARIANT_BOOL deep, IDispatch** copy) override { return inner_->Clone(deep, copy); }
+    HRESULT CopyTo(IDispatch* other, VARIANT_BOOL deep) override { return inner_->CopyTo(other, deep); }
+    HRESULT Equals(IDispatch* other, VARIANT_BOOL* equal) override { return inner_->Equals(other, equal); }
+    HRESULT get_ClassName(BSTR* name) override { return inner_->get_ClassName(name); }
+    HRESULT get__NewEnum(IUnknown** e) override { return inner_->get__NewEnum(e); }
+    HRESULT get_Item(LONG index, IQZXField** item) override
+    {
+        hook("get_Item");
+        return inner_->get_Item(index, item);
+    }
+    HRESULT put_Item(LONG index, IDispatch* item) override { return inner_->put_Item(index, item); }
+    HRESULT get_Count(LONG* count) override
+    {
+        hook("get_Count");
+        return inner_->get_Count(count);
+    }
+    HRESULT Add(IDispatch* item) override { return inner_->Add(item); }
+    HRESULT Remove(LONG index) override { return inner_->Remove(index); }
+    HRESULT Insert(LONG index, IDispatch* item) override { return inner_->Insert(index, item); }
+    HRESULT RemoveAll() override { return inner_->RemoveAll(); }
+    HRESULT EnsureCapacity(LONG count) override { return inner_->EnsureCapacity(count); }
+    HRESULT FindIndexOf(IDispatch* item, LONG* index) override
+    {
+        hook("FindIndexOf");
+        return inner_->FindIndexOf(item, index);
+    }
+    HRESULT Find(BSTR name, LONG type, LONG locale, LONG* index) override
+    {
+        return inner_->Find(name, type, locale, index);
+    }
+    HRESULT FindField(BSTR name, LONG type, LONG locale, IQZXField** field) override
+    {
+        return inner_->FindField(name, type, locale, field);
+    }
+
+  private:
+    void hook(std::string_view member)
+    {
+        if (onCall)
+            onCall(member);
+    }
+
+    CComPtr<IQZXFields> inner_;
+    ULONG refs_ = 0;
+};
+
 // A source of `total` rows read `batch` at a time; cells come from `cell`. Each batch read
 // is bracketed by OnValueReading and OnValueRead on every listener, and `duringRead` runs
 // in between (a caller may call back there).
@@ -113,6 +198,8 @@ class LazySource final : public ISAValueGrid
         return CComVariant(LONG(row * 100 + column));
     };
     std::function<void()> duringRead;
+    // Run inside Advise once the listener is added, and inside Unadvise before it goes.
+    std::function<void()> duringAdvise, duringUnadvise;
     CComPtr<IQZXFields> fields;
     std::vector<ISAValueGridListener*> listeners;
     int refreshes = 0;
@@ -190,10 +277,14 @@ class LazySource final : public ISAValueGrid
     {
         listeners.push_back(listener);
         listener->AddRef();
+        if (duringAdvise)
+            duringAdvise();
         return S_OK;
     }
     HRESULT Unadvise(ISAValueGridListener* listener) override
     {
+        if (duringUnadvise)
+            duringUnadvise();
         const auto found = std::find(listeners.begin(), listeners.end(), listener);
         if (found == listeners.end())
             return S_FALSE;

@@ -185,10 +185,9 @@ class LookingUser : public FieldContentRunner
 
 TEST_F(AnagridStrings, FieldContentShowsTheWholeTextUnderTheFieldsNameAndGrowsTheEdit)
 {
-    const CComPtr<IQZXField> field = MakeField({u"Remarks", qzFieldValueTypePersistentMemoField});
     const std::u16string longText(3000, u'w');
     CComVariant value{std::u16string_view(longText)};
-    CShowFieldValueDialog dialog(nullptr, field, value);
+    CShowFieldValueDialog dialog(nullptr, QStringLiteral("Remarks"), value);
     LookingUser user;
     user.look = [&](CShowFieldValueDialog& shown) {
         EXPECT_EQ(shown.windowTitle(), QStringLiteral("Remarks"));
@@ -210,11 +209,10 @@ TEST_F(AnagridStrings, FieldContentShowsTheWholeTextUnderTheFieldsNameAndGrowsTh
 
 TEST_F(AnagridStrings, AValueWithoutTextLeavesTheEditEmptyUnderTheFieldsName)
 {
-    const CComPtr<IQZXField> field = MakeField({u"Picture", qzFieldValueTypeStringField});
     CComVariant value;
     value.vt = VT_ERROR;
     value.scode = E_FAIL;
-    CShowFieldValueDialog dialog(nullptr, field, value);
+    CShowFieldValueDialog dialog(nullptr, QStringLiteral("Picture"), value);
     dialog.InitDialog();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Picture"));
     EXPECT_TRUE(dialog.Edit()->toPlainText().isEmpty());
