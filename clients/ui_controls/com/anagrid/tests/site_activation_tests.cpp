@@ -3,8 +3,8 @@
 // taking its place back, closing or deactivating the control leaves each one stopped or
 // finished, never half active, and able to be hosted again.
 #include "anagrid_fixture.h"
+#include "com/tests/hostile_client.h"
 #include "gridcontrol/tests/forwarding_site.h"
-#include "hostile_client.h"
 
 #include "uilib/control/control_host.h"
 #include "uilib/control/window_handle.h"

@@ -4,6 +4,8 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 
+#include "com/client_query.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <new>
@@ -45,14 +47,10 @@ HRESULT ValueGridBinding::SetSource(ISAValueGrid* source, ISAValueGridListener* 
     return RebuildColumnMap();
 }
 
-bool ValueGridBinding::SetVisibleColumns(IQZXFields* columns)
+bool ValueGridBinding::SetVisibleColumns(const uilib::CallOut&, IQZXFields* columns)
 {
-    CComPtr<IUnknown> held, given;
-    if (visible_)
-        visible_->QueryInterface(IUnknown::iid, held.out());
-    if (columns)
-        columns->QueryInterface(IUnknown::iid, given.out());
-    if (held.get() == given.get())
+    const CComPtr<IQZXFields> held = visible_;
+    if (com::SameObject(held.get(), columns))
         return false;
     visible_ = columns;
     ++generation_;
@@ -195,13 +193,15 @@ HRESULT ValueGridBinding::StoredValue(LONG row, LONG col, VARIANT* value) const
     return hr;
 }
 
-SourceRows ValueGridBinding::SourceRowsOf(const GridBlock& block) const
+SourceRows ValueGridBinding::SourceRowsOf(const uilib::CallOut&, const GridBlock& block) const
 {
     SourceRows rows;
-    if (!source_ || block.firstCol < 0 || block.cols <= 0)
+    const CComPtr<ISAValueGrid> source = source_;
+    if (!source || block.firstCol < 0 || block.cols <= 0)
         return rows;
     CComPtr<ISAValueGridRowCells> lender;
-    if (FAILED(source_->QueryInterface(ISAValueGridRowCells::iid, lender.out())) || !lender)
+    // A source replaced while it answered lends nothing: the copy reads the one there now.
+    if (FAILED(com::QueryClient(source.get(), lender)) || source_.get() != source.get())
         return rows;
     rows.columns.reserve(size_t(block.cols));
     for (int64_t col = block.firstCol; col < int64_t(block.firstCol) + block.cols; ++col) {

@@ -63,8 +63,9 @@ class ValueGridBinding
     // source inside one of those calls; its change stands and nothing more was done.
     HRESULT SetSource(ISAValueGrid* source, ISAValueGridListener* listener);
     ISAValueGrid* Source() const { return source_; }
-    // False when the collection is the one held (as IUnknown), or null over null.
-    bool SetVisibleColumns(IQZXFields* columns);
+    // False when the collection is the one held (as IUnknown), or null over null. Comparing
+    // asks the client's objects: the caller's guard is open.
+    bool SetVisibleColumns(const uilib::CallOut& call, IQZXFields* columns);
     IQZXFields* VisibleColumns() const { return visible_; }
     void SetDisplayNameType(LONG type) { displayNameType_ = type; }
     LONG DisplayNameType() const { return displayNameType_; }
@@ -96,7 +97,8 @@ class ValueGridBinding
 
     // Where a copy of `block` may borrow the source's rows whole (GridValue's rows and
     // columns); nothing when the source does not lend rows or a column has no source column.
-    SourceRows SourceRowsOf(const GridBlock& block) const;
+    // Asked inside the caller's guard.
+    SourceRows SourceRowsOf(const uilib::CallOut& call, const GridBlock& block) const;
 
     // The source's counts (0 and false without one).
     LONG RowCount(const BindingCallOut& call) const;

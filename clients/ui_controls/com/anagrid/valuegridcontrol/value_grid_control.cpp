@@ -193,7 +193,7 @@ HRESULT CSAValueGridControl::get_VisibleColumns(IQZXFields** pVal)
 
 HRESULT CSAValueGridControl::put_VisibleColumns(IQZXFields* newVal)
 {
-    if (!binding_.SetVisibleColumns(newVal))
+    if (!binding_.SetVisibleColumns(CallOutOfControl(), newVal))
         return S_OK;
     const HRESULT hr = binding_.RebuildColumnMap();
     // The client's own change inside the rebuild stands (see put_ValueGrid).
@@ -278,18 +278,19 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
     // The copy reads the values as stored: what the grid shows in their place (an error's
     // text) is not the value. The control's own forwarder reads them, through the binding's
     // guarded source calls, for as long as the control lives.
+    // While the copy runs the progress window's events, the source is not to be replaced.
+    // The source lends the copy its rows straight (SourceRowsOf): those calls of it run
+    // inside this call out of the control, as every other one does.
+    const uilib::CallOut call = CallOutOfControl();
     const CComPtr<ModelForwarder> forwarder(model_);
     const CComPtr<ISAValueGrid> view = MakeGridBlockView(
-        model_, block, [&progress](LONG row) { return progress.Step(row); }, binding_.SourceRowsOf(block),
+        model_, block, [&progress](LONG row) { return progress.Step(row); },
+        binding_.SourceRowsOf(call, block),
         [forwarder](LONG row, LONG col, VARIANT* value) {
             return forwarder->GetStoredValue(row, col, value);
         });
     if (!view)
         return E_OUTOFMEMORY;
-    // While the copy runs the progress window's events, the source is not to be replaced.
-    // The source lends the copy its rows straight (SourceRowsOf): those calls of it run
-    // inside this call out of the control, as every other one does.
-    const uilib::CallOut call = CallOutOfControl();
     binding_.busy = true;
     const HRESULT hr = copy(view);
     binding_.busy = false;

@@ -2,8 +2,8 @@
 // no font, by reference or by copy.
 #include "editors_fixture.h"
 
-#include "hollow_font.h"
-#include "hostile_client.h"
+#include "com/tests/hollow_font.h"
+#include "com/tests/hostile_client.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The item editor hosted as a host hosts it, over a model of the tests: tokens and their
 // selection, deletions reaching the model, the model's events, and copying, pasting,
 // dragging and dropping as a user does them.
+#include "com/tests/hostile_client.h"
 #include "contract_tables.h"
 #include "editors/samples/item_edit_sample_model.h"
 #include "editors_fixture.h"
-#include "hostile_client.h"
 #include "owner_rounds.h"
 
 #include "editors/itemedit/item_edit_data.h"

@@ -2,11 +2,11 @@
 // itself to the editor again (put_Model), and an owner does that from inside the very call
 // that changed them. The editor then shows the model as it is: the tabs it rebuilt stand, and
 // the command that called the model does not take a second item off them.
+#include "com/tests/hostile_client.h"
 #include "editors/samples/field_range_sample_model.h"
 #include "editors/samples/item_edit_sample_model.h"
 #include "editors/samples/multi_sample_model.h"
 #include "editors_fixture.h"
-#include "hostile_client.h"
 
 #include <QComboBox>
 #include <QTabBar>

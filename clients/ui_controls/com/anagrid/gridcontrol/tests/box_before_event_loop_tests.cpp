@@ -2,8 +2,8 @@
 // A client that then lets the control go inside one of its events and shows a message box
 // runs the first event loop of the program there: what the control put off until "back in
 // the event loop" must still wait for the command that raised the event.
+#include "com/tests/hostile_client.h"
 #include "hosted_grid_fixture.h"
-#include "hostile_client.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -3,9 +3,9 @@
 // that answers by taking its place back (SetClientSite(nullptr)), closing the control or
 // deactivating it must leave the activation stopped or finished, never running on over a
 // site or window that went.
+#include "com/tests/hostile_client.h"
 #include "forwarding_site.h"
 #include "hosted_grid_fixture.h"
-#include "hostile_client.h"
 
 #include "com/ole.h"
 #include "uilib/control/window_handle.h"

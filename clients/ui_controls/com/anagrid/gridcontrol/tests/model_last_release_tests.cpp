@@ -1,8 +1,8 @@
 // A model the client drops while it answers goes with its last Release, and that Release is
 // the client's code too: it may let the control go, reshape it or run the event loop while
 // the paint that asked is still under way.
+#include "com/tests/hostile_client.h"
 #include "hosted_grid_fixture.h"
-#include "hostile_client.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 // A client moves its windows around from inside an answer the grid asks while it paints on
 // screen: it puts the control's container into another form, repaints or hides its own
 // form, or closes the form the grid was painting in.
+#include "com/tests/hostile_client.h"
 #include "hosted_grid_fixture.h"
-#include "hostile_client.h"
 #include "scripted_value_model.h"
 
 #include <QPointer>

@@ -81,8 +81,9 @@ TEST_F(Binding, VisibleColumnsChooseAndOrderTheSourcesColumnsAndAnAbsentFieldGet
     source.fields->get_Item(2, &notes);
     source.fields->get_Item(1, &size);
     const CComPtr<IQZXFields> visible = MakeFields({notes, stranger, size});
-    ASSERT_TRUE(binding.SetVisibleColumns(visible));
-    EXPECT_FALSE(binding.SetVisibleColumns(visible)) << "the same collection changes nothing";
+    const uilib::CallOut call(nullptr, nullptr);
+    ASSERT_TRUE(binding.SetVisibleColumns(call, visible));
+    EXPECT_FALSE(binding.SetVisibleColumns(call, visible)) << "the same collection changes nothing";
     ASSERT_EQ(binding.RebuildColumnMap(), S_OK);
     EXPECT_EQ(binding.ColumnMap(), (std::vector<LONG>{2, -1, 1}));
     EXPECT_EQ(binding.ShownColumnCount(), 3);

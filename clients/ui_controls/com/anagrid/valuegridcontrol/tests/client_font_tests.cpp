@@ -4,8 +4,8 @@
 // content, a right click opening the menu, a toolbar button's command).
 #include "hosted_value_grid.h"
 
-#include "hollow_font.h"
-#include "hostile_client.h"
+#include "com/tests/hollow_font.h"
+#include "com/tests/hostile_client.h"
 
 #include <QApplication>
 #include <QClipboard>

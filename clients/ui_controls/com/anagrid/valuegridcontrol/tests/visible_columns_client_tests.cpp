@@ -3,8 +3,8 @@
 // them, and the source for its fields and listeners. A client that lets the control go, or
 // drops or replaces the source or the columns from inside one of those answers finds the
 // control running nothing on over what it freed and showing what the client left.
+#include "com/tests/hostile_client.h"
 #include "hosted_value_grid.h"
-#include "hostile_client.h"
 
 #include <functional>
 #include <memory>
