@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAction>
 
+#include <utility>
+
 namespace forms::testing
 {
 
@@ -41,6 +43,8 @@ ScriptedMessageBoxes::~ScriptedMessageBoxes()
 int ScriptedMessageBoxes::Show(const QString& prompt, int style, const QString& title)
 {
     shown_.push_back({prompt, style, title});
+    if (auto act = std::exchange(whileShown_, nullptr))
+        act();
     if (answers_.empty())
         return asksYesNo(style) ? msg::Yes : msg::Ok;
     const int answer = answers_.front();

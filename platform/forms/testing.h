@@ -34,12 +34,18 @@ class ScriptedMessageBoxes : public MessageBoxes
     // Answers to give, in order; when the queue is empty the answer is msg::Ok for a box
     // without Yes/No, msg::Yes otherwise.
     void Answer(int answer) { answers_.push_back(answer); }
+    // What the client does while the next box is up (once, before the box is answered): its
+    // code runs in a box's loop like any other.
+    void WhileNextShown(std::function<void()> act) { whileShown_ = std::move(act); }
+    // Whether that act still waits for a box.
+    bool WaitingToAct() const { return bool(whileShown_); }
     int Show(const QString& prompt, int style, const QString& title) override;
     const std::vector<ShownMessage>& Shown() const { return shown_; }
     void Clear() { shown_.clear(); }
 
   private:
     std::deque<int> answers_;
+    std::function<void()> whileShown_;
     std::vector<ShownMessage> shown_;
     MessageBoxes* previous_; // put back on destruction
 };

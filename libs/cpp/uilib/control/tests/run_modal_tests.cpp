@@ -84,18 +84,6 @@ INSTANTIATE_TEST_SUITE_P(Clients, RunModal, ::testing::ValuesIn(kCases),
 
 // A message box has no window of the control's to watch: the same answers come from the
 // control's window alone, the box answered by the scripted user once the client acted.
-class ActingBoxes : public forms::testing::ScriptedMessageBoxes
-{
-  public:
-    std::function<void()> act;
-    int Show(const QString& prompt, int style, const QString& title) override
-    {
-        if (auto acting = std::exchange(act, nullptr))
-            acting();
-        return ScriptedMessageBoxes::Show(prompt, style, title);
-    }
-};
-
 class RunMessageBox : public RunModal
 {
 };
@@ -109,15 +97,15 @@ TEST_P(RunMessageBox, TheBoxEndsOverWhatTheClientLeft)
     QPointer<QWidget> window = host->ControlWindow();
     ASSERT_TRUE(window);
     bool windowDuringRun = false;
-    ActingBoxes boxes;
+    forms::testing::ScriptedMessageBoxes boxes;
     boxes.Answer(forms::msg::No);
-    boxes.act = [&] {
+    boxes.WhileNextShown([&] {
         if (c.does == ClientDoes::releaseControl)
             host->ReleaseControl();
         else if (c.does == ClientDoes::destroyContainer)
             host.reset();
         windowDuringRun = bool(window);
-    };
+    });
     const auto answer = uilib::RunMessageBox(window.data(), QStringLiteral("Go on?"), forms::msg::YesNo,
                                              QStringLiteral("Swatch"));
     EXPECT_EQ(answer.has_value(), c.answered) << c.name;

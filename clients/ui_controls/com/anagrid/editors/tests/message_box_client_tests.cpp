@@ -27,19 +27,6 @@ using editorsamples::RangeModel;
 
 enum class Act { closeHost, releaseEditor, dropModel, runEventLoop };
 
-// Answers each box as the scripted boxes do, after the owner acted once while it was up.
-class ActingBoxes : public forms::testing::ScriptedMessageBoxes
-{
-  public:
-    std::function<void()> act;
-    int Show(const QString& prompt, int style, const QString& title) override
-    {
-        if (auto acting = std::exchange(act, nullptr))
-            acting();
-        return ScriptedMessageBoxes::Show(prompt, style, title);
-    }
-};
-
 // What the user or the host does that ends in a refusal the editor shows in a box.
 enum class Trigger { rangeReturnInBox, rangeAcceptCall, rangeDeleteButton, itemsRemoveCall, itemsCtrlV };
 
@@ -121,7 +108,7 @@ class BoxUpWhileOwnerActs : public AnagridEditors, public ::testing::WithParamIn
 TEST_P(BoxUpWhileOwnerActs, TheCommandEndsOverWhatIsLeft)
 {
     const Case c = GetParam();
-    ActingBoxes boxes;
+    forms::testing::ScriptedMessageBoxes boxes;
     RangeModel* range = nullptr;
     ItemsModel* items = nullptr;
     if (IsRange(c.trigger)) {
@@ -147,7 +134,7 @@ TEST_P(BoxUpWhileOwnerActs, TheCommandEndsOverWhatIsLeft)
     }
     QApplication::processEvents();
     QApplication::setActiveWindow(host_.get());
-    boxes.act = [&] { Run(c.act); };
+    boxes.WhileNextShown([&] { Run(c.act); });
 
     switch (c.trigger) {
     case Trigger::rangeReturnInBox:
@@ -179,7 +166,7 @@ TEST_P(BoxUpWhileOwnerActs, TheCommandEndsOverWhatIsLeft)
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(boxes.Shown().size(), 1u) << "one box, and nothing more once the owner acted";
-    EXPECT_FALSE(boxes.act) << "the owner was not reached";
+    EXPECT_FALSE(boxes.WaitingToAct()) << "the owner was not reached";
 }
 
 std::vector<Case> Cases()

@@ -325,19 +325,6 @@ namespace valuegridtest
 namespace
 {
 
-// Answers each box as the scripted boxes do, after the client acted once while it was up.
-class ActingBoxes : public forms::testing::ScriptedMessageBoxes
-{
-  public:
-    std::function<void()> act;
-    int Show(const QString& prompt, int style, const QString& title) override
-    {
-        if (auto acting = std::exchange(act, nullptr))
-            acting();
-        return ScriptedMessageBoxes::Show(prompt, style, title);
-    }
-};
-
 // A command that fails shows why in a box; the client acts while it is up. The Refresh the
 // source refuses is asked by F5 typed together with Ctrl+End, or by a click on the toolbar's
 // button, whose own mouse event is still running under the box. A command the user asked
@@ -365,17 +352,17 @@ TEST_P(ErrorBoxClient, TheCommandsEndOverWhatIsLeft)
         formGrid_ = nullptr;
         acted_ = false;
         OpenForm();
-        ActingBoxes boxes;
+        forms::testing::ScriptedMessageBoxes boxes;
         // The user clicks Select All while the box is up: that command waits for the failed
         // one and reads the source to its end if it runs. Then the client acts, and the box's
         // loop runs what waits meanwhile.
-        boxes.act = [&] {
+        boxes.WhileNextShown([&] {
             for (QToolButton* button : form_->findChildren<QToolButton*>())
                 if (button->toolTip().contains(QStringLiteral("Select All")))
                     button->click();
             Run(c.act);
             QApplication::processEvents();
-        };
+        });
         formSource_.refreshResult = E_ACCESSDENIED;
         const int refreshesBefore = formSource_.refreshes;
         if (byClick) {

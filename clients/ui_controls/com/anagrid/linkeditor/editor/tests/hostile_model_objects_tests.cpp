@@ -922,28 +922,6 @@ INSTANTIATE_TEST_SUITE_P(Clients, ClientProbe, ::testing::ValuesIn(kProbeCases),
 namespace
 {
 
-// A message box in which the client acts once.
-class ActingBoxes : public forms::MessageBoxes
-{
-  public:
-    explicit ActingBoxes(std::function<void()> act)
-        : act_(std::move(act)), previous_(forms::InstalledMessageBoxes())
-    {
-        forms::SetMessageBoxes(this);
-    }
-    ~ActingBoxes() override { forms::SetMessageBoxes(previous_); }
-    int Show(const QString&, int, const QString&) override
-    {
-        if (auto act = std::exchange(act_, nullptr))
-            act();
-        return forms::msg::Ok;
-    }
-
-  private:
-    std::function<void()> act_;
-    forms::MessageBoxes* previous_;
-};
-
 enum class Change { RemoveTable, RemoveLink, AddLink };
 
 struct ConsentCase {
@@ -969,7 +947,7 @@ TEST_P(ConsentClient, AModelReplacedWhileItsMessageIsUpIsNotChanged)
     const CComPtr<IVLField> to = Field(u"D", u"code");
     ASSERT_TRUE(link && from && to);
     schema_->ClearCalls();
-    const ActingBoxes boxes(ClientAction(Client::AttachOther));
+    boxes_.WhileNextShown(ClientAction(Client::AttachOther));
     bool done = true;
     switch (c.change) {
     case Change::RemoveTable:
