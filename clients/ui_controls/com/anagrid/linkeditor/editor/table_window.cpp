@@ -225,8 +225,11 @@ int TableWindow::RowHeight() const
 
 void TableWindow::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         rowHeight_ = -1;
+        // The rows take new heights: the links that meet them are drawn anew.
+        host_.RedrawSurface();
+    }
     QWidget::changeEvent(event);
 }
 

@@ -6,10 +6,13 @@
 #include "linkeditor/editor/locate_table_dialog.h"
 #include "linkeditor/generic_drop_target.h"
 
+#include "com/client_query.h"
+#include "com/font.h"
 #include "com/undo.h"
 #include "ruzo_zedu/lib/property_bag.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/dragdrop/drag_loop.h"
+#include "uilib/ole_font.h"
 #include "uilib/window_messages.h"
 
 #include "field_pictures.h"
@@ -190,6 +193,41 @@ TEST_F(EditorRoad, TheFirstShrinkBelowTheTablesShowsTheBarsToReachThem)
         }
     }
     EXPECT_GT(shown, 0) << "no size needed a bar";
+}
+
+// A new font gives the rows new heights: the links that meet them are drawn again at once,
+// not when the layout next changes.
+TEST_F(EditorRoad, ANewFontRedrawsTheLinksAtTheRowsNewPlaces)
+{
+    Open(kLooseSchema);
+    QApplication::processEvents();
+    const int before = Window(u"B")->AnchorY(1);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    Surface()->installEventFilter(&count);
+    CComPtr<IFont> font;
+    FONTDESC description{sizeof(FONTDESC),
+                         const_cast<LPOLESTR>(u"Sans"),
+                         CY{240000},
+                         FW_NORMAL,
+                         DEFAULT_CHARSET,
+                         FALSE,
+                         FALSE,
+                         FALSE};
+    ASSERT_EQ(OleCreateFontIndirect(&description, IFont::iid, reinterpret_cast<void**>(font.out())), S_OK);
+    CComPtr<IFontDisp> shown;
+    ASSERT_EQ(com::QueryClient(font.get(), shown), S_OK);
+    ASSERT_EQ(editor_->put_Font(shown.get()), S_OK);
+    QApplication::processEvents();
+    EXPECT_GT(Window(u"B")->AnchorY(1), before) << "the rows kept their height";
+    EXPECT_GT(count.paints, 0) << "the links were left where the rows were";
+    Surface()->removeEventFilter(&count);
 }
 
 TEST_F(EditorRoad, LocateTableSelectsTheTableAndItsFields)
