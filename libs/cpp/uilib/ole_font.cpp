@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -42,6 +43,14 @@ void DropIfUnused(HFONT handle)
 }
 
 constexpr LONGLONG kCurrencyScale = 10000;
+
+// A height in device pixels as a font description holds it: a size past what a LONG holds
+// (any size a client may put) is the largest one, never a value out of its range.
+LONG HeightInRange(double pixels)
+{
+    constexpr double kLargest = double(std::numeric_limits<LONG>::max());
+    return LONG(std::llround(std::clamp(pixels, -kLargest, kLargest)));
+}
 
 class OleFont;
 extern const com::dispatch::InterfaceTable fontDispTable;
@@ -313,7 +322,7 @@ class OleFont : public com::ObjectRoot,
         // else by the resolution of the device context given, or the screen's.
         if (ratioHimetric_ != 0) {
             const double himetric = double(size_) / kCurrencyScale * 2540.0 / 72.0;
-            log.lfHeight = -LONG(std::llround(himetric * ratioLogical_ / ratioHimetric_));
+            log.lfHeight = -HeightInRange(himetric * ratioLogical_ / ratioHimetric_);
         } else {
             HDC dc = dc_;
             const bool own = !dc || uilib::GetDeviceCaps(dc, uilib::LOGPIXELSY) == 0;
@@ -322,7 +331,7 @@ class OleFont : public com::ObjectRoot,
             const int dpi = uilib::GetDeviceCaps(dc, uilib::LOGPIXELSY);
             if (own)
                 uilib::ReleaseDC(nullptr, dc);
-            log.lfHeight = -LONG(std::llround(double(size_) * dpi / (72.0 * kCurrencyScale)));
+            log.lfHeight = -HeightInRange(double(size_) * dpi / (72.0 * kCurrencyScale));
         }
         log.lfWeight = weight_;
         log.lfItalic = italic_;

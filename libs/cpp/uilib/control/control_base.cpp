@@ -16,12 +16,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace uilib
 {
 
 namespace
 {
+
+// A rectangle a container hands in (a place for the window, the bounds of a drawing) is
+// taken only with every edge within the range Qt lays a window out in, so that no side or
+// coordinate worked out from it overflows; its sides are worked out in 64 bits.
+bool WithinWindowRange(const RECTL& rect)
+{
+    constexpr int64_t kLimit = QWIDGETSIZE_MAX;
+    const auto within = [](int64_t edge) { return edge >= -kLimit && edge <= kLimit; };
+    return within(rect.left) && within(rect.top) && within(rect.right) && within(rect.bottom);
+}
+
+// A place for the control's window: within the range, and not inverted.
+bool IsWindowPlace(const RECTL& rect)
+{
+    return WithinWindowRange(rect) && int64_t(rect.right) >= rect.left && int64_t(rect.bottom) >= rect.top;
+}
 
 constexpr LONG kHimetricPerInch = 2540;
 
@@ -353,6 +370,8 @@ HRESULT ControlBase::OpenWindow(const CallOut&, IOleInPlaceSite* site, const REC
         return E_FAIL;
     if (position)
         place = *position;
+    if (!IsWindowPlace(place))
+        return OLE_E_INVALIDRECT;
     QWidget* window = CreateControlWindow(parent);
     if (!window)
         return E_OUTOFMEMORY;
@@ -494,7 +513,7 @@ HRESULT ControlBase::SetObjectRects(const RECTL* position, const RECTL*)
 {
     if (!position)
         return E_POINTER;
-    if (position->right < position->left || position->bottom < position->top)
+    if (!IsWindowPlace(*position))
         return OLE_E_INVALIDRECT;
     if (window_)
         window_->setGeometry(position->left, position->top, position->right - position->left,
@@ -537,7 +556,7 @@ HRESULT ControlBase::Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC d
 {
     if (!DrawableAspect(aspect))
         return DV_E_DVASPECT;
-    if (!bounds)
+    if (!bounds || !WithinWindowRange(*bounds))
         return E_INVALIDARG;
     if (!draw || GetDeviceCaps(draw, TECHNOLOGY) == 0)
         return E_INVALIDARG;
