@@ -1,7 +1,6 @@
 // A client of the value-grid control acting in ways the control cannot foresee: a font that
 // answers success with no interface (taken as no font, by reference or by copy), and a host
-// that ends the control inside the event before a command (a double click opening a field's
-// content, a right click opening the menu, a toolbar button's command).
+// that ends the control inside the event before a command.
 #include "hosted_value_grid.h"
 
 #include "com/tests/hollow_font.h"
@@ -12,6 +11,8 @@
 #include <QContextMenuEvent>
 #include <QPointer>
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace valuegridtest
 {
@@ -30,39 +31,30 @@ TEST_F(HostedValueGrid, AFontGivingNoInterfaceIsNoFont)
     }
 }
 
-TEST_F(HostedValueGrid, AControlEndedInsideItsDoubleClickOpensNoFieldContent)
-{
-    const hostile::Watchdog watchdog;
-    ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
-    paint();
-    const QPoint memo = cellPoint(1, 1);
-    ASSERT_GE(memo.x(), 0);
-    const QPointer<QWidget> window = host_.ControlWindow();
-    bool fired = false;
-    events_.On(DISPID_ISAValueGridControlEvents_OnDoubleClicked, [this, &fired](DISPPARAMS&) {
-        fired = true;
-        events_.Unadvise();
-        grid_.Release();
-        control_.Release();
-        host_.ReleaseControl();
-        return S_OK;
-    });
-    doubleClick(memo);
-    EXPECT_TRUE(fired);
-    EXPECT_EQ(user_.shown, 0) << "the field's content opened over a control the host ended";
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(window);
-}
+// The host ends the control inside the event raised before a command: the command does not
+// run over what the host ended, and the window goes once back in the event loop.
+enum class Command { openFieldContent, copy, openMenu };
 
-TEST_F(HostedValueGrid, AControlEndedInsideItsToolbarEventRunsNotTheCommand)
+struct EndedCase {
+    const char* name;
+    Command command;
+    DISPID event;
+};
+
+class EndedBeforeACommand : public HostedValueGrid, public ::testing::WithParamInterface<EndedCase>
 {
+};
+
+TEST_P(EndedBeforeACommand, TheCommandDoesNotRun)
+{
+    const EndedCase& c = GetParam();
     const hostile::Watchdog watchdog;
     ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
     paint();
     QApplication::clipboard()->setText(QStringLiteral("before"));
     const QPointer<QWidget> window = host_.ControlWindow();
     bool fired = false;
-    events_.On(DISPID_ISAValueGridControlEvents_OnToolbarButtonClicked, [this, &fired](DISPPARAMS&) {
+    events_.On(c.event, [this, &fired](DISPPARAMS&) {
         fired = true;
         events_.Unadvise();
         grid_.Release();
@@ -70,36 +62,36 @@ TEST_F(HostedValueGrid, AControlEndedInsideItsToolbarEventRunsNotTheCommand)
         host_.ReleaseControl();
         return S_OK;
     });
-    key(Qt::Key_C, Qt::ControlModifier);
+    bool ran = false;
+    switch (c.command) {
+    case Command::openFieldContent:
+        doubleClick(cellPoint(1, 1));
+        ran = user_.shown != 0;
+        break;
+    case Command::copy:
+        key(Qt::Key_C, Qt::ControlModifier);
+        ran = QApplication::clipboard()->text() != QStringLiteral("before");
+        break;
+    case Command::openMenu: {
+        const QPoint onCell = cellPoint(2, 0);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, onCell, gridWindow_->mapToGlobal(onCell));
+        QApplication::sendEvent(gridWindow_, &menu);
+        ran = menus_.opened != 0;
+        break;
+    }
+    }
     EXPECT_TRUE(fired);
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"))
-        << "the copy ran over a control the host ended";
+    EXPECT_FALSE(ran) << "the command ran over a control the host ended";
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window);
 }
 
-TEST_F(HostedValueGrid, AControlEndedInsideItsContextMenuEventOpensNoMenu)
-{
-    const hostile::Watchdog watchdog;
-    ASSERT_EQ(control_->put_ValueGrid(&source_), S_OK);
-    paint();
-    const QPoint onCell = cellPoint(2, 0);
-    const QPointer<QWidget> window = host_.ControlWindow();
-    bool fired = false;
-    events_.On(DISPID_ISAValueGridControlEvents_OnContextMenu, [this, &fired](DISPPARAMS&) {
-        fired = true;
-        events_.Unadvise();
-        grid_.Release();
-        control_.Release();
-        host_.ReleaseControl();
-        return S_OK;
-    });
-    QContextMenuEvent menu(QContextMenuEvent::Mouse, onCell, gridWindow_->mapToGlobal(onCell));
-    QApplication::sendEvent(gridWindow_, &menu);
-    EXPECT_TRUE(fired);
-    EXPECT_EQ(menus_.opened, 0) << "the menu opened over a control the host ended";
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(window);
-}
+const EndedCase kEndedCases[] = {
+    {"DoubleClickOnAMemo", Command::openFieldContent, DISPID_ISAValueGridControlEvents_OnDoubleClicked},
+    {"CtrlC", Command::copy, DISPID_ISAValueGridControlEvents_OnToolbarButtonClicked},
+    {"RightClick", Command::openMenu, DISPID_ISAValueGridControlEvents_OnContextMenu},
+};
+INSTANTIATE_TEST_SUITE_P(Hosts, EndedBeforeACommand, ::testing::ValuesIn(kEndedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace valuegridtest
