@@ -2,6 +2,7 @@
 // dispatch tables hand to members: each of the type the contract declares.
 #pragma once
 
+#include "com/client_query.h"
 #include "com/ptr.h"
 
 #include <cstring>
@@ -40,10 +41,10 @@ template <class T> VARIANT ReferenceArgument(VARTYPE type, T& variable)
 }
 
 // An interface argument as the interface the member takes: null stays null, an object
-// without the interface is a type mismatch.
+// without the interface (or one answering success with no pointer) is a type mismatch.
 template <class I> HRESULT AsInterface(VARIANT& v, CComPtr<I>& out)
 {
-    if (v.punkVal && FAILED(v.punkVal->QueryInterface(I::iid, out.out())))
+    if (v.punkVal && FAILED(com::QueryClient(v.punkVal, out)))
         return DISP_E_TYPEMISMATCH;
     return S_OK;
 }

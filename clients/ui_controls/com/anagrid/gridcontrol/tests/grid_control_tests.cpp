@@ -318,6 +318,33 @@ TEST_F(GridMembers, ValuesComeBackByTheColumnsOptionAndDeferredOnesAsErrors)
     EXPECT_EQ(model.refs, 1u) << "the control holds no reference once the model is cleared";
 }
 
+// A model handed late-bound that answers success but gives no interface is no model: the
+// call is a type mismatch, and the model held stays.
+TEST_F(GridMembers, AModelArgumentGivingNoInterfaceIsATypeMismatch)
+{
+    struct Hollow final : IUnknown {
+        HRESULT QueryInterface(REFIID iid, void** object) override
+        {
+            *object = iid == IUnknown::iid ? static_cast<IUnknown*>(this) : nullptr;
+            return S_OK; // success, with no pointer for any other interface
+        }
+        ULONG AddRef() override { return 2; }
+        ULONG Release() override { return 1; }
+    } hollow;
+    ScriptedValueModel model;
+    ASSERT_EQ(control->put_GridValueModel(&model), S_OK);
+    VARIANT given{};
+    given.vt = VT_UNKNOWN;
+    given.punkVal = &hollow;
+    EXPECT_EQ(InvokeByDispid(Dispatch(), DISPID_QG_GRID_VALUE_MODEL, DISPATCH_PROPERTYPUT, {given}),
+              DISP_E_TYPEMISMATCH);
+    CComPtr<IGridValueModel> got;
+    ASSERT_EQ(control->get_GridValueModel(&got), S_OK);
+    EXPECT_EQ(got.get(), &model) << "the model was dropped for an object that gives none";
+    got.Release();
+    ASSERT_EQ(control->put_GridValueModel(nullptr), S_OK);
+}
+
 TEST_F(GridMembers, PicturesAndButtonsShowRegisteredBitmaps)
 {
     CComBSTR up(u"up"), down(u"down"), picture(u"picture");
