@@ -61,10 +61,11 @@ struct Fixture {
         store.SetUser("bench", "bench-password");
         const Principal who{"bench", false};
         const uint32_t big = bigFolder =
-            store.Commit(who, {{std::nullopt, "Big", rootId, folderKind, {}, {}, {}}})[0].id;
+            store.Commit(who, {ObjectChange{.name = "Big", .parentId = rootId, .progId = folderKind}})[0].id;
         std::vector<ObjectChange> documents;
         for (int d = 0; d < 10000; ++d)
-            documents.push_back({std::nullopt, "Doc " + std::to_string(d), big, reportKind, {}, {}, {}});
+            documents.push_back(
+                ObjectChange{.name = "Doc " + std::to_string(d), .parentId = big, .progId = reportKind});
         store.Commit(who, documents);
         if (FAILED(CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid,
                                     manager.out())))

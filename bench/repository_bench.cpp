@@ -51,24 +51,26 @@ struct Fixture {
         store = std::make_unique<SqliteStore>(base / "repo");
         std::vector<ObjectChange> folders;
         for (int f = 0; f < 100; ++f)
-            folders.push_back({std::nullopt, "Folder " + std::to_string(f), rootId, folderKind, {}, {}, {}});
+            folders.push_back(ObjectChange{
+                .name = "Folder " + std::to_string(f), .parentId = rootId, .progId = folderKind});
         const auto made = store->Commit(who, folders);
         for (size_t f = 0; f < made.size(); ++f) {
             std::vector<ObjectChange> documents;
             for (int d = 0; d < 1000; ++d)
-                documents.push_back(
-                    {std::nullopt, "Report " + std::to_string(d), made[f].id, reportKind, {}, {}, {}});
+                documents.push_back(ObjectChange{
+                    .name = "Report " + std::to_string(d), .parentId = made[f].id, .progId = reportKind});
             const auto stored = store->Commit(who, documents);
             if (f == 50) {
                 middleFolder = made[f].id;
                 someCuid = stored[500].cuid;
             }
         }
-        bigFolder = store->Commit(who, {{std::nullopt, "Big", rootId, folderKind, {}, {}, {}}})[0].id;
+        bigFolder =
+            store->Commit(who, {ObjectChange{.name = "Big", .parentId = rootId, .progId = folderKind}})[0].id;
         std::vector<ObjectChange> documents;
         for (int d = 0; d < 10000; ++d)
-            documents.push_back(
-                {std::nullopt, "Doc " + std::to_string(d), bigFolder, reportKind, {}, {}, {}});
+            documents.push_back(ObjectChange{
+                .name = "Doc " + std::to_string(d), .parentId = bigFolder, .progId = reportKind});
         store->Commit(who, documents);
         auto connection =
             std::make_shared<Connection>(std::make_unique<SqliteStore>(base / "repo"), who, LCID(0));
@@ -221,10 +223,12 @@ void BM_HundredMegabytes(benchmark::State& state)
     const uint32_t object =
         !present.empty()
             ? present[0].id
-            : f.store->Commit(f.who, {{std::nullopt, name, rootId, reportKind, {}, {}, {}}})[0].id;
+            : f.store
+                  ->Commit(f.who, {ObjectChange{.name = name, .parentId = rootId, .progId = reportKind}})[0]
+                  .id;
     // The document to fetch is stored before the timing.
     if (!upload && f.store->Find(object)->files.empty()) {
-        ObjectChange change{object, name, rootId, reportKind, {}, {}, {}};
+        ObjectChange change{.id = object, .name = name, .parentId = rootId, .progId = reportKind};
         change.addedFiles.push_back(f.store->StageFile(source));
         f.store->Commit(f.who, {change});
     }
@@ -235,7 +239,7 @@ void BM_HundredMegabytes(benchmark::State& state)
             [&] {
                 const auto present = *f.store->Find(object);
                 if (upload) {
-                    ObjectChange change{object, name, rootId, reportKind, {}, {}, {}};
+                    ObjectChange change{.id = object, .name = name, .parentId = rootId, .progId = reportKind};
                     auto staged = f.store->StageFile(source);
                     if (present.files.empty())
                         change.addedFiles.push_back(staged);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "com/types.h"
+#include "com/variant.h"
 
 #include <string>
 
