@@ -41,9 +41,6 @@ function(tesmocad_add_test)
   else()
     add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
   endif()
-  # The cases of one program share their fixtures and headers: compiled as one unit they are
-  # parsed once instead of once per file, which is most of what building the tests costs.
-  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set(_env
     "QT_QPA_PLATFORM=offscreen"
     "ASAN_OPTIONS=${TESMOCAD_ASAN_OPTIONS}"
