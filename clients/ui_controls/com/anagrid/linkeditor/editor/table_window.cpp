@@ -513,6 +513,14 @@ int TableWindow::AnchorY(int row) const
 
 // --- Painting and the mouse on the frame ---------------------------------------------------
 
+bool TableWindow::event(QEvent* event)
+{
+    // The editor drops a table while a client's answer runs (a model replaced, the table
+    // hidden); a loop the client runs there may deliver the deletion while the command that
+    // called out still uses the table: it waits until that command is over.
+    return uilib::CallOut::HoldDeletion(*this, *event) || QWidget::event(event);
+}
+
 void TableWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
