@@ -138,6 +138,29 @@ inline void RunEventLoop(const std::function<void()>& postInput)
     QApplication::processEvents();
 }
 
+// How the client's code runs an action of its own: inside a box of its own (the user's input
+// arriving while it is up), inside an event the event loop it runs delivers, or at once. The
+// first two are a client's ordinary ways: what the control put off meanwhile may run there.
+inline void ActSomehow(Choices& client, const std::function<void()>& postInput, std::function<void()> act)
+{
+    switch (client.Pick(3)) {
+    case 0:
+        ShowBox(client.OneIn(2), [&] {
+            if (postInput)
+                postInput();
+            act();
+        });
+        break;
+    case 1:
+        QMetaObject::invokeMethod(qApp, std::move(act), Qt::QueuedConnection);
+        RunEventLoop(postInput);
+        break;
+    default:
+        act();
+        break;
+    }
+}
+
 // The control's own message boxes, while alive, shown as a client's box is: a loop of their
 // own in which `whileUp` runs (the client acting, the user's input arriving), closed by
 // Return or by the client as `byReturn` draws. Every box answers OK.

@@ -104,7 +104,7 @@ template <class Editor> class OwnerRounds
     Action LetGo()
     {
         return [this] {
-            if (Pick(4) == 0) {
+            if (Pick(2) == 0) {
                 editor_.Release();
                 host_->ReleaseControl();
             }
@@ -114,7 +114,7 @@ template <class Editor> class OwnerRounds
     Action DeleteForm()
     {
         return [this] {
-            if (Pick(4) == 0) {
+            if (Pick(2) == 0) {
                 editor_.Release();
                 host_.reset();
             }
@@ -171,8 +171,11 @@ template <class Editor> class OwnerRounds
     {
         if (!editor_)
             return;
-        const size_t drawn = size_t(Pick(choices_));
-        actions_[std::min(drawn, actions_.size() - 1)]();
+        const size_t drawn = std::min(size_t(Pick(choices_)), actions_.size() - 1);
+        clientfuzz::ActSomehow(client_, userInput_, [this, drawn] {
+            if (editor_)
+                actions_[drawn]();
+        });
     }
 
     CComPtr<Editor>& editor_;
