@@ -57,14 +57,26 @@ class Choices
     // to two actions deep (an action calls out too) and while the round's budget lasts.
     void MaybeAct(const std::function<void()>& act)
     {
+        if (Count() && Pick(3) == 0)
+            Take(act);
+    }
+    // Called from inside a call out the client always answers (an event of the control, a
+    // box of its own up): it acts, two deep at most and while the budget lasts.
+    void Act(const std::function<void()>& act)
+    {
+        if (Count())
+            Take(act);
+    }
+
+  private:
+    // One call out more; past the watchdog's count the client acts no more.
+    bool Count()
+    {
         if (++calls_ > kWatchdogCalls)
             budget_ = 0;
-        if (Pick(3) == 0)
-            Act(act);
+        return budget_ > 0;
     }
-    // The client's code running of its own (a box of its own up): it acts, two deep at most
-    // and while the budget lasts.
-    void Act(const std::function<void()>& act)
+    void Take(const std::function<void()>& act)
     {
         if (depth_ >= 2 || budget_ <= 0)
             return;
@@ -74,7 +86,6 @@ class Choices
         --depth_;
     }
 
-  private:
     std::mt19937 random_;
     int calls_ = 0;
     int depth_ = 0;

@@ -596,6 +596,13 @@ void TableWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (!tracking_)
         return;
+    // The button was let go where this window did not hear it (over a client's box): the
+    // move or resize ended there.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        tracking_.reset();
+        host_.TableMoveEnded(*this);
+        return;
+    }
     const QPoint delta = event->globalPosition().toPoint() - tracking_->startCursor;
     QRect proposed = tracking_->startGeometry;
     const bool sizing = tracking_->left || tracking_->right || tracking_->top || tracking_->bottom;
