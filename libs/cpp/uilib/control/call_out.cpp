@@ -163,6 +163,8 @@ void Enter(const QWidget* window)
     QObject::connect(widget, &QObject::destroyed, running.watch.get(), [window] {
         ForgetControlOf(window);
         Depths().erase(window);
+        if (!HeldDeletions().empty())
+            ReleaseHeldDeletions();
     });
 }
 void Leave(const QWidget* window)
