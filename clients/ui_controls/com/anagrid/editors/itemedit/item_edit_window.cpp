@@ -163,7 +163,11 @@ bool ItemEditWindow::FilterMouse(QMouseEvent* event)
         return true;
     }
     case QEvent::MouseMove:
-        if (!dragCandidate_ || !(event->buttons() & Qt::LeftButton))
+        // The button was let go where the field did not hear it (over a client's box): no
+        // drag waits for it any more.
+        if (!(event->buttons() & Qt::LeftButton))
+            dragCandidate_.reset();
+        if (!dragCandidate_)
             return false;
         if ((at - *dragCandidate_).manhattanLength() < QApplication::startDragDistance())
             return true;
