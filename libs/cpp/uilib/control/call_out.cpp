@@ -61,6 +61,37 @@ void ForgetControlOf(const QWidget* window)
     ++Endings()[was];
 }
 
+// Whether a call out or message runs in the window, in a window inside it or in one around it.
+bool RunsInOrAround(const QWidget& window)
+{
+    for (const auto& [running, entry] : Depths())
+        if (entry.depth > 0 &&
+            (running == &window || window.isAncestorOf(running) || running->isAncestorOf(&window)))
+            return true;
+    return false;
+}
+// Windows whose deletion waits for the calls out and messages running in or around them.
+std::vector<QPointer<QWidget>>& HeldDeletions()
+{
+    static std::vector<QPointer<QWidget>> held;
+    return held;
+}
+// Deletes, once back in the event loop, every held window nothing runs in or around any more.
+void ReleaseHeldDeletions()
+{
+    auto& held = HeldDeletions();
+    for (size_t i = 0; i < held.size();) {
+        QWidget* window = held[i];
+        if (window && RunsInOrAround(*window)) {
+            ++i;
+            continue;
+        }
+        held.erase(held.begin() + std::ptrdiff_t(i));
+        if (window)
+            window->deleteLater();
+    }
+}
+
 bool IsRunning(const QWidget* window)
 {
     const auto found = Depths().find(window);
@@ -132,6 +163,8 @@ void Enter(const QWidget* window)
     QObject::connect(widget, &QObject::destroyed, running.watch.get(), [window] {
         ForgetControlOf(window);
         Depths().erase(window);
+        if (!HeldDeletions().empty())
+            ReleaseHeldDeletions();
     });
 }
 void Leave(const QWidget* window)
@@ -139,8 +172,11 @@ void Leave(const QWidget* window)
     if (!window)
         return;
     auto& depths = Depths();
-    if (const auto found = depths.find(window); found != depths.end() && --found->second.depth <= 0)
+    if (const auto found = depths.find(window); found != depths.end() && --found->second.depth <= 0) {
         depths.erase(found);
+        if (!HeldDeletions().empty())
+            ReleaseHeldDeletions();
+    }
 }
 IUnknown* ControlOf(const QWidget* window)
 {
@@ -235,6 +271,16 @@ void CallOut::EndWindow(QWidget* window)
     } else {
         delete window;
     }
+}
+
+bool CallOut::HoldDeletion(QWidget& window, const QEvent& event)
+{
+    if (event.type() != QEvent::DeferredDelete || !RunsInOrAround(window))
+        return false;
+    // A nested loop delivers a deletion asked for deeper in it while the command that called
+    // out still runs over the window: it is asked for again once the command is over.
+    HeldDeletions().emplace_back(&window);
+    return true;
 }
 
 WindowMessage::WindowMessage(const QWidget& window) : window_(&window)

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <utility>
 
+class QEvent;
 class QWidget;
 
 namespace uilib
@@ -53,6 +54,11 @@ class CallOut
     // Ends a window of a control: at once, or while it runs (above) hidden now and deleted
     // once back in the event loop. It stops being the control's either way.
     static void EndWindow(QWidget* window);
+    // For the event() of a window a control's code runs in: its deferred deletion, arriving
+    // while a call out or message still runs in it, in a window inside it or in one around it
+    // (a client ran an event loop there), waits until the last of them ends. True when the
+    // event was such a deletion, held back.
+    static bool HoldDeletion(QWidget& window, const QEvent& event);
 
   private:
     const QWidget* window_;
