@@ -43,6 +43,13 @@ QString textOf(const clsGRAVIK* cad, const QString& code)
     return t ? t->GetMessage(code) : code;
 }
 
+// The text of a message about `count` things, in the number the count asks for.
+QString textOf(const clsGRAVIK* cad, const QString& code, qint64 count)
+{
+    clsTraduzioni* t = languageOf(cad);
+    return t ? t->GetMessage(code, count) : code;
+}
+
 // One line of a network's findings.
 QString findingLine(const QString& text)
 {
@@ -144,8 +151,8 @@ void clsLayer::ControlloReti()
         if (unit->IDCanBus == kNone && unit->IDT_Lan == kNone)
             ++unconnected;
     if (unconnected > 0)
-        repReti += textOf(CAD, QStringLiteral("Inf04")) + QStringLiteral(" :") +
-                   QString::number(unconnected) + textOf(CAD, QStringLiteral("Inf05"));
+        repReti += textOf(CAD, QStringLiteral("Inf04"), unconnected) + QStringLiteral(" :") +
+                   QString::number(unconnected) + textOf(CAD, QStringLiteral("Inf05"), unconnected);
 }
 
 void clsLayer::checkTLan(clsReti& network)

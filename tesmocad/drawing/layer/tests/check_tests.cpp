@@ -190,7 +190,8 @@ TEST_F(LayerCheckTest, EmptyLayerGivesAnEmptyReportAndUnconnectedUnitsOnlyTheirS
     EXPECT_EQ(layer->repReti, QString());
     unit(0, 0);
     layer->ControlloReti();
-    EXPECT_EQ(layer->repReti, text("Inf04") + " :1" + text("Inf05"));
+    // One unit: the sentence speaks of one.
+    EXPECT_EQ(layer->repReti, text("Inf04.1") + " :1" + text("Inf05.1"));
 }
 
 TEST_F(LayerCheckTest, SlaveWithoutItsMasterAndMastersSharingAnAddressFailTheirNetwork)
