@@ -6,6 +6,8 @@
 // pens.
 #include "plan/window/tests/plan_fixture.h"
 
+#include "drawing/layer/tests/drawn_ids.h"
+
 #include "gravikaux/popup_menus.h"
 #include "grvocx/view/grvocx_view.h"
 #include "output/printing/PlanPrintJob.h"
@@ -79,15 +81,6 @@ QStringList roomOutlines(const grvocx::Grvocx& engine)
         for (const grvocx::Record& r : rooms->records())
             if (!r.deleted && r.section == "E" && r.is(grvocx::kind::Polygon))
                 ids << QString::fromStdString(r.id);
-    ids.sort();
-    return ids;
-}
-
-QStringList roomIds(const clsLayer& l)
-{
-    QStringList ids;
-    for (int k = 1; k <= l.nLocali(); ++k)
-        ids << l.locale(k).IDGrafico.trimmed();
     ids.sort();
     return ids;
 }
