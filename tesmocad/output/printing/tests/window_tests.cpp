@@ -642,7 +642,7 @@ TEST_F(PenTableWindowTest, WidthsTypedInTheLocaleReachThePenTableOnOk)
     std::optional<ItalianLocale> italian(std::in_place);
     select({3});
     click(*pens, "OptCustom");
-    EXPECT_EQ(width(3), QStringLiteral("0.25")); // "Personalizza" starts at 0.25
+    EXPECT_EQ(width(3), QStringLiteral("0,25")); // "Personalizza" starts at 0.25, as the window writes it
     EXPECT_TRUE(box().Enabled());
     box().SetText(QStringLiteral("0,5"));
     EXPECT_EQ(width(3), QStringLiteral("0,5"));
@@ -709,7 +709,7 @@ TEST_F(PenTableWindowTest, AllPensBackToDrawnAndClosingWithoutOkChangesNothing)
     click(*pens, "CmdSelectAll");
     EXPECT_EQ(list().selectedItems().size(), 255);
     click(*pens, "OptCustom");
-    EXPECT_EQ(width(200), QStringLiteral("0.25"));
+    EXPECT_EQ(width(200), QStringLiteral("0,25"));
     click(*pens, "OptDisegno");
     EXPECT_EQ(width(5), QStringLiteral("Disegno"));
     EXPECT_FALSE(box().Enabled());

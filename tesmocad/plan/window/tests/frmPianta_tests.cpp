@@ -2,6 +2,7 @@
 // pressed, points clicked on the drawing, dialogs answered.
 #include "plan/window/tests/plan_fixture.h"
 
+#include "core/NumeroDigitato.h"
 #include "core/browser/AnteprimaLayer.h"
 #include "core/tests/NoticeLog.h"
 #include "drawing/MessageLine.h"
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -287,8 +290,8 @@ TEST_F(PlanWindowRoadTest, TheRealMouseClicksOnTheDrawing)
         QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QApplication::sendEvent(&view, &move);
-        EXPECT_NEAR(p(QStringLiteral("txtX")).Text().toDouble(), 30, 0.5);
-        EXPECT_NEAR(p(QStringLiteral("txtY")).Text().toDouble(), 40, 0.5);
+        EXPECT_NEAR(parseUserNumber(p(QStringLiteral("txtX")).Text()).value_or(NAN), 30, 0.5);
+        EXPECT_NEAR(parseUserNumber(p(QStringLiteral("txtY")).Text()).value_or(NAN), 40, 0.5);
     });
 }
 
@@ -509,6 +512,58 @@ TEST_F(PlanWindowRoadTest, SnapGridAndOrthoBoxes)
         EXPECT_TRUE(p(QStringLiteral("mnModifica"), 8).action()->isChecked());
         EXPECT_TRUE(edificio->CAD->Ortho);
     });
+}
+
+// The status boxes write their numbers in the window's language, as they read them, whatever the
+// system's locale: the snap's half unit, the cursor read-out; also when the window shows again
+// after the language changed.
+TEST_F(PlanWindowRoadTest, TheBoxesWriteNumbersInTheWindowsLanguage)
+{
+    const QLocale saved;
+    const struct {
+        const char* system;
+        int16_t lingua;
+        const char* snap;
+        const char* x;
+        const char* y;
+    } cases[] = {
+        {"de_DE", 1, "0.5", "1.50", "-2.25"},
+        {"en_US", 0, "0,5", "1,50", "-2,25"},
+        {"de_DE", 0, "0,5", "1,50", "-2,25"},
+        {"C", 1, "0.5", "1.50", "-2.25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + (c.lingua ? " English" : " Italian"));
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.system)));
+        traduzioni->linguaVideo = c.lingua;
+        Windows::ReleaseAll(); // the plan window is made in this language and locale
+        openLayer([&](frmPianta& p) {
+            EXPECT_EQ(p(QStringLiteral("txt_SnapVal")).Text(), QString::fromLatin1(c.snap));
+            EXPECT_FLOAT_EQ(edificio->CAD->SnapVal, 0.5f);
+            p.MouseMove(1.5, -2.25);
+            EXPECT_EQ(p(QStringLiteral("txtX")).Text(), QString::fromLatin1(c.x));
+            EXPECT_EQ(p(QStringLiteral("txtY")).Text(), QString::fromLatin1(c.y));
+        });
+    }
+
+    // A window first shown in Italian, shown again in English: it writes in English.
+    traduzioni->linguaVideo = 0;
+    Windows::ReleaseAll();
+    openLayer([&](frmPianta& p) {
+        p(QStringLiteral("txt_SnapVal")).SetText(QStringLiteral("0,25"));
+        emit static_cast<QLineEdit*>(p(QStringLiteral("txt_SnapVal")).widget())->returnPressed();
+    });
+    traduzioni->linguaVideo = 1;
+    openLayer([&](frmPianta& p) {
+        EXPECT_EQ(p(QStringLiteral("txt_SnapVal")).Text(), QStringLiteral("0.5"))
+            << "each opening starts again";
+        EXPECT_FLOAT_EQ(edificio->CAD->SnapVal, 0.5f);
+        p.MouseMove(3, 4.5);
+        EXPECT_EQ(p(QStringLiteral("txtX")).Text(), QStringLiteral("3.00"));
+        EXPECT_EQ(p(QStringLiteral("txtY")).Text(), QStringLiteral("4.50"));
+    });
+    traduzioni->linguaVideo = 0;
+    QLocale::setDefault(saved);
 }
 
 TEST_F(PlanWindowRoadTest, BackgroundDrawingAndDxfExportFollowTheFileDialog)
