@@ -391,18 +391,26 @@ HRESULT numericValue(const VARIANT* value, VARTYPE parsedType, VARIANT& holder, 
 }
 
 // The value converted into `type` by the runtime's one conversion: the numbers a value holds
-// (a text parsed as numericValue parses it) rounded once, refused where they do not fit. An
-// empty or null value is zero.
+// (a text parsed as numericValue parses it as `parsedType`) rounded once, refused where they do
+// not fit; an empty or null value is zero. `*out` takes the result's `field`, only on success.
+template <class T>
 HRESULT convertedNumber(const VARIANT* value, VARTYPE parsedType, VARTYPE type, com::WholeRounding rounding,
-                        VARIANT& out)
+                        T VARIANT::*field, T* out)
 {
+    if (!value || !out)
+        return E_POINTER;
     VARIANT holder;
     const VARIANT* v = nullptr;
     if (const HRESULT hr = numericValue(value, parsedType, holder, v); FAILED(hr))
         return hr;
-    VARIANT zero;
+    VARIANT zero, converted;
     VariantInit(&zero);
-    return com::ChangeType(&out, v->vt == VT_NULL ? &zero : v, 0, type, rounding);
+    VariantInit(&converted);
+    if (const HRESULT hr = com::ChangeType(&converted, v->vt == VT_NULL ? &zero : v, 0, type, rounding);
+        FAILED(hr))
+        return hr;
+    *out = converted.*field;
+    return S_OK;
 }
 
 } // namespace
@@ -570,45 +578,23 @@ HRESULT XmlTextToVariant(VARTYPE wanted, LPCOLESTR text, VARIANT* out, LCID loca
 
 HRESULT VariantToLong(const VARIANT* value, LONG* out)
 {
-    if (!value || !out)
-        return E_POINTER;
-    VARIANT converted;
-    VariantInit(&converted);
-    if (const HRESULT hr = convertedNumber(value, VT_I4, VT_I4, com::WholeRounding::TowardZero, converted);
-        FAILED(hr))
-        return hr;
-    *out = converted.lVal;
-    return S_OK;
+    return convertedNumber(value, VT_I4, VT_I4, com::WholeRounding::TowardZero, &VARIANT::lVal, out);
 }
 
 HRESULT VariantToDouble(const VARIANT* value, double* out)
 {
-    if (!value || !out)
-        return E_POINTER;
-    VARIANT converted;
-    VariantInit(&converted);
-    if (const HRESULT hr = convertedNumber(value, VT_R8, VT_R8, com::WholeRounding::HalfEven, converted);
-        FAILED(hr))
-        return hr;
-    *out = converted.dblVal;
-    return S_OK;
+    return convertedNumber(value, VT_R8, VT_R8, com::WholeRounding::HalfEven, &VARIANT::dblVal, out);
 }
 
 HRESULT VariantToBool(const VARIANT* value, VARIANT_BOOL* out)
 {
-    if (!value || !out)
-        return E_POINTER;
     // True where the number cut toward zero is not zero, judged on its exact value: cut into a
     // byte, a number that does not fit is far from zero.
-    VARIANT converted;
-    VariantInit(&converted);
-    HRESULT hr = convertedNumber(value, VT_BOOL, VT_I1, com::WholeRounding::TowardZero, converted);
-    if (hr == DISP_E_OVERFLOW) {
-        *out = VARIANT_TRUE;
-        return S_OK;
-    }
-    if (FAILED(hr))
+    char cut = 0;
+    const HRESULT hr = convertedNumber(value, VT_BOOL, VT_I1, com::WholeRounding::TowardZero, &VARIANT::cVal,
+                                       out ? &cut : nullptr);
+    if (FAILED(hr) && hr != DISP_E_OVERFLOW)
         return hr;
-    *out = converted.cVal != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    *out = hr == DISP_E_OVERFLOW || cut != 0 ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
 }
