@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -32,7 +33,7 @@ namespace
 enum class Target { Missing, Regular, Link, DanglingLink };
 enum class Fault { None, FullFileSystem, Kill };
 const char* const steps[] = {"created", "written", "synced", "renamed"};
-constexpr size_t sizeLimit = 4096; // the file size limit of a full file system
+constexpr size_t sizeLimit = kFullFileSystemLimit;
 
 std::string readAll(const fs::path& path)
 {
@@ -145,6 +146,42 @@ std::optional<bool> runInChild(const Write& write, const fs::path& target, Fault
 }
 
 } // namespace
+
+std::string AnswerOnAFullFileSystem(const std::function<std::string()>& member)
+{
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        const rlimit limit{sizeLimit, sizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const std::string answer = member();
+        for (size_t sent = 0; sent < answer.size();) {
+            const ssize_t wrote = ::write(ends[1], answer.data() + sent, answer.size() - sent);
+            if (wrote <= 0)
+                ::_exit(1);
+            sent += size_t(wrote);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        answer.append(buffer, size_t(got));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : std::string();
+}
 
 bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
 {

@@ -7,6 +7,7 @@
 // thread's files.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,5 +29,12 @@ using Member = std::function<Prepared(const std::string& content)>;
 // Runs the property over `cases` generated cases in folders below `scratch`; whether it held
 // (the failing case is reported through GoogleTest).
 bool HoldsWholeOrOld(const std::filesystem::path& scratch, const Member& member, int cases = 24);
+
+// The bytes a file may hold on the full file system the property and AnswerOnAFullFileSystem
+// make (a file size limit of the process).
+inline constexpr size_t kFullFileSystemLimit = 4096;
+// What `member` answers (as its own text: a result and a description, say) when it runs in a
+// forked child on a full file system; empty when the child did not answer.
+std::string AnswerOnAFullFileSystem(const std::function<std::string()>& member);
 
 } // namespace userfile::testing

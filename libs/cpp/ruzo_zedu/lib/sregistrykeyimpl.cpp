@@ -228,14 +228,6 @@ void CSRegistryKeyImpl::recomputePath()
     Close();
 }
 
-std::optional<std::u16string> CSRegistryKeyImpl::siblingInAnotherCase(std::u16string_view name) const
-{
-    for (const auto& [sibling, key] : subKeys_)
-        if (sibling && *sibling != name && settings_key::SameRegistryName(*sibling, name))
-            return sibling;
-    return std::nullopt;
-}
-
 std::optional<std::u16string> CSRegistryKeyImpl::keyNameText() const
 {
     return keyName_ ? std::optional<std::u16string>(settings_key::FullName(*keyName_)) : std::nullopt;
@@ -533,6 +525,18 @@ std::vector<CSRegistryKeyImpl::SharedCopy> CSRegistryKeyImpl::sharedCopies()
     return copies;
 }
 
+void CSRegistryKeyImpl::refuseSubKeysWithoutName()
+{
+    Lock lock(lock_);
+    for (const KeyRef& key : treeKeys(Order::ParentsFirst, false))
+        if (auto* parent = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
+            for (const auto& [name, sub] : parent->subKeys_)
+                if (auto* child = dynamic_cast<CSRegistryKeyImpl*>(sub.get());
+                    child && child->keyNameText().value_or(u"").empty())
+                    settings_key::RefuseSubKeyWithoutName(name.value_or(u""),
+                                                          parent->PathText().value_or(u""));
+}
+
 void CSRegistryKeyImpl::saveSharedUnderEachParent(bool onlyMissing)
 {
     Lock lock(lock_);
@@ -551,6 +555,7 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
 {
     const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
+    refuseSubKeysWithoutName();
     // The copies of shared keys first, then sub-keys before their parents, so that a key's own
     // registry key has none left when it is deleted.
     for (const SharedCopy& copy : sharedCopies()) {
@@ -625,6 +630,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistry()
 {
     const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
+    refuseSubKeysWithoutName();
     eachTreeKey(
         Order::ParentsFirst,
         [this](CSRegistryKeyImpl& key) {
@@ -644,6 +650,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
 {
     const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
+    refuseSubKeysWithoutName();
     eachTreeKey(
         Order::ParentsFirst,
         [this](CSRegistryKeyImpl& key) {
@@ -951,8 +958,8 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
     bool found = false;
     {
         Lock lock(lock_);
-        if (const auto it = subKeys_.find(key); it != subKeys_.end()) {
-            chosen = it->second;
+        if (const KeyRef* held = subKeys_.Find(key)) {
+            chosen = *held;
             found = true;
         }
     }
@@ -981,10 +988,10 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
         }
         const KeyRef made(std::move(created));
         Lock lock(lock_);
-        if (const auto it = subKeys_.find(key); it != subKeys_.end()) {
-            chosen = it->second;
+        if (const KeyRef* held = subKeys_.Find(key)) {
+            chosen = *held;
         } else {
-            if (const auto sibling = siblingInAnotherCase(*key))
+            if (const auto sibling = subKeys_.SiblingInAnotherCase(*key))
                 settings_key::RefuseSiblingInAnotherCase(*key, *sibling);
             if (levelsAbove() + 1 > settings_key::maxKeyDepth)
                 settings_key::RefuseDeeperTree();
@@ -995,7 +1002,7 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
                 own->keyName_ = settings_key::SubKeyNameUnder(keyName_, *key);
                 own->recomputePath();
             }
-            subKeys_[key] = made;
+            subKeys_.Entry(key) = made;
             attach(made);
             chosen = made;
         }
@@ -1013,10 +1020,10 @@ HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
     KeyRef held;
     {
         Lock lock(lock_);
-        const auto it = subKeys_.find(optionalText(name));
-        if (it == subKeys_.end())
+        const KeyRef* found = subKeys_.Find(optionalText(name));
+        if (!found)
             return S_FALSE;
-        held = it->second;
+        held = *found;
     }
     *key = held.Counted().Detach();
     return S_OK;
@@ -1033,10 +1040,10 @@ HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
     // released after the lock.
     const KeyRef given(key);
     Lock lock(lock_);
-    if (const auto sibling = siblingInAnotherCase(std::u16string_view(name, SysStringLen(name))))
+    if (const auto sibling = subKeys_.SiblingInAnotherCase(std::u16string_view(name, SysStringLen(name))))
         settings_key::RefuseSiblingInAnotherCase(std::u16string_view(name, SysStringLen(name)), *sibling);
     checkMayHold(given);
-    KeyRef& entry = subKeys_[optionalText(name)];
+    KeyRef& entry = subKeys_.Entry(optionalText(name));
     detach(entry);
     entry = given;
     attach(entry);
@@ -1217,7 +1224,7 @@ HRESULT CSRegistryKeyImpl::RemoveAll()
     Lock lock(lock_);
     detachAll();
     values.swap(values_);
-    subKeys.swap(subKeys_);
+    subKeys.Swap(subKeys_);
     return S_OK;
 }
 
@@ -1250,7 +1257,7 @@ HRESULT CSRegistryKeyImpl::LoadSubKeys()
         // A sub-key spelt otherwise in memory is the same registry key: it is kept as it is.
         {
             Lock lock(lock_);
-            if (siblingInAnotherCase(name))
+            if (subKeys_.SiblingInAnotherCase(name))
                 continue;
         }
         CComPtr<ISRegistryKey> key;

@@ -8,11 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
+// A client's object kept until the process exits: made before the library was loaded, so it
+// lets go of the object only after the library's own objects are gone.
+CComPtr<IDataObject> keptUntilExit;
 
 const CLSID dataObjectClsid = com::Guid("{A7498948-4833-49DE-A322-AD3760DABC49}");
 const IID qzxDataObjectIid = com::Guid("{14F85300-87E4-11D3-B28F-00A0C9C8464C}");
@@ -51,6 +58,22 @@ class dataObject : public testing::Test
 };
 
 } // namespace
+
+// A client that keeps a data object until the process exits lets go of it after the library's
+// own objects are destroyed: its release still finds the module it counts in (the
+// sanitizers end a child that touches a destroyed module object).
+TEST_F(dataObject, AnObjectKeptUntilTheProcessExitsIsReleasedAfterTheLibrarysEnd)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        keptUntilExit = data;
+        data.Release();
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
 
 TEST_F(dataObject, QueryGetDataChecksEveryFieldInOrder)
 {
