@@ -83,8 +83,8 @@ template <class Write> void writeHeldObject(ISRegistryKey* key, const std::u16st
         write();
         return;
     }
-    settings_key::ClientCall([&] { return asResult(write); },
-                             [&what] { return u"The " + what + u" could not be written as XML"; });
+    settings_key::CallClientOrRaise([&] { return asResult(write); },
+                                    [&what] { return u"The " + what + u" could not be written as XML"; });
 }
 
 xmlNode* appendChild(xmlNode* parent, std::u16string_view name)

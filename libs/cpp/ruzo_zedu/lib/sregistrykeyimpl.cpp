@@ -180,7 +180,7 @@ CComBSTR nameText(const std::optional<std::u16string>& name)
 }
 
 // A failed HRESULT of the key's own work leaves as an error of ISRegistryKey (a call into a
-// key of another implementation goes through ClientCall instead). The thread's error
+// key of another implementation goes through CallClient instead). The thread's error
 // information is cleared before the expression runs: a failure is described by what that call
 // set, never by an earlier failure that was passed over.
 #define KEY_CHECK(expression, self)                                                                          \
@@ -574,7 +574,7 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
             checkRegistry(key.DeleteKey(), key.PathText(), u"deleted");
         },
         [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key] { return key->DeleteRegistry(); },
                 [&heldAs] { return u"The " + heldAs + u" could not be deleted from the registry"; });
         });
@@ -607,7 +607,7 @@ HRESULT CSRegistryKeyImpl::LoadFromRegistry()
             }
         },
         [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key] {
                     const HRESULT hr = key->LoadFromRegistry();
                     return settings_key::IsMissingInRegistry(hr) ? S_FALSE : hr;
@@ -638,7 +638,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistry()
             checkRegistry(key.Process(RegSave), key.PathText(), u"saved");
         },
         [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key] { return key->SaveToRegistry(); },
                 [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
         });
@@ -658,7 +658,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
             checkRegistry(key.Process(RegSaveAsDefault), key.PathText(), u"saved");
         },
         [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key] { return key->SaveToRegistryAsDefault(); },
                 [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
         });
@@ -743,20 +743,20 @@ void CSRegistryKeyImpl::copyInto(ISRegistryKey* destination, LONG options, Copie
         auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
         if (const auto copied = own ? copies.find(own) : copies.end(); copied != copies.end()) {
             const CComPtr<ISRegistryKey> copy = copied->second;
-            settings_key::ClientCall([&] { return parent->put_SubKey(n, copy); },
-                                     failure(u"the destination did not take its copy"));
+            settings_key::CallClientOrRaise([&] { return parent->put_SubKey(n, copy); },
+                                            failure(u"the destination did not take its copy"));
             continue;
         }
         CComPtr<ISRegistryKey> target;
-        settings_key::ClientCall([&] { return parent->AddSubKey(n, &target); },
-                                 failure(u"the destination did not add it"));
+        settings_key::CallClientOrRaise([&] { return parent->AddSubKey(n, &target); },
+                                        failure(u"the destination did not add it"));
         if (!target)
             continue;
         if (own)
             begin(*own, target);
         else
-            settings_key::ClientCall([&] { return key->CopyTo(target, options); },
-                                     failure(u"it did not copy itself"));
+            settings_key::CallClientOrRaise([&] { return key->CopyTo(target, options); },
+                                            failure(u"it did not copy itself"));
     }
 }
 
@@ -765,8 +765,8 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
     const auto failure = [this](std::u16string step) {
         return [this, step = std::move(step)] { return u"Copying " + describedKey() + u" failed: " + step; };
     };
-    settings_key::ClientCall([destination] { return destination->RemoveAll(); },
-                             failure(u"the destination could not be emptied"));
+    settings_key::CallClientOrRaise([destination] { return destination->RemoveAll(); },
+                                    failure(u"the destination could not be emptied"));
     std::optional<std::u16string> company, keyName;
     HKEY root = 0;
     Values values;
@@ -779,12 +779,12 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
         values = values_;
     }
     if (options & caRegistryKeyCopyLocation) {
-        settings_key::ClientCall([&] { return destination->put_RootKey(LONG(root)); },
-                                 failure(u"the destination did not take its root key"));
-        settings_key::ClientCall([&] { return destination->put_CompanyKey(nameText(company)); },
-                                 failure(u"the destination did not take its company key"));
-        settings_key::ClientCall([&] { return destination->put_KeyName(nameText(keyName)); },
-                                 failure(u"the destination did not take its key name"));
+        settings_key::CallClientOrRaise([&] { return destination->put_RootKey(LONG(root)); },
+                                        failure(u"the destination did not take its root key"));
+        settings_key::CallClientOrRaise([&] { return destination->put_CompanyKey(nameText(company)); },
+                                        failure(u"the destination did not take its company key"));
+        settings_key::CallClientOrRaise([&] { return destination->put_KeyName(nameText(keyName)); },
+                                        failure(u"the destination did not take its key name"));
     }
     if (options & caRegistryKeyCopyValues)
         for (const auto& [name, value] : values) {
@@ -797,8 +797,9 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
                 given.vt = VT_BYREF | data.vt;
                 given.ppunkVal = &object;
             }
-            settings_key::ClientCall([&] { return destination->put_Value(n, &given); },
-                                     failure(u"the destination did not take the value \"" + name + u"\""));
+            settings_key::CallClientOrRaise(
+                [&] { return destination->put_Value(n, &given); },
+                failure(u"the destination did not take the value \"" + name + u"\""));
         }
 }
 
@@ -844,7 +845,7 @@ HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
             key.Close();
         },
         [root](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key, root] { return key->put_RootKey(root); },
                 [&heldAs] { return u"The " + heldAs + u" could not take the root key"; });
         });
@@ -874,7 +875,7 @@ HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
             key.recomputePath();
         },
         [text](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key, text] { return key->put_CompanyKey(text); },
                 [&heldAs] { return u"The " + heldAs + u" could not take the company key"; });
         });
@@ -922,7 +923,7 @@ HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
             const auto& name = found->second;
             const CComBSTR text =
                 name ? CComBSTR(std::u16string_view(settings_key::FullName(*name))) : CComBSTR();
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key, &text] { return key->put_KeyName(text); },
                 [&heldAs] { return u"The " + heldAs + u" could not take its key name"; });
         });
@@ -982,9 +983,9 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
                 return u"The sub-key \"" + *key + u"\" of " + describedKey() + u" could not be placed";
             };
             const CComBSTR childText(std::u16string_view(settings_key::FullName(*childName)));
-            settings_key::ClientCall([&] { return created->put_RootKey(LONG(root)); }, failure);
-            settings_key::ClientCall([&] { return created->put_CompanyKey(company); }, failure);
-            settings_key::ClientCall([&] { return created->put_KeyName(childText); }, failure);
+            settings_key::CallClientOrRaise([&] { return created->put_RootKey(LONG(root)); }, failure);
+            settings_key::CallClientOrRaise([&] { return created->put_CompanyKey(company); }, failure);
+            settings_key::CallClientOrRaise([&] { return created->put_KeyName(childText); }, failure);
         }
         const KeyRef made(std::move(created));
         Lock lock(lock_);

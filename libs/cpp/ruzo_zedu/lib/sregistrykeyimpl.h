@@ -107,8 +107,8 @@ template <class Call> HRESULT CallClient(Call&& call)
         SetErrorInfo(0, nullptr);
     return hr;
 }
-// The same for a call whose failure fails the member: raised with RaiseClientFailure(sentence()).
-template <class Call, class Sentence> HRESULT ClientCall(Call&& call, Sentence&& sentence)
+// CallClient for a call whose failure fails the member: raised with RaiseClientFailure(sentence()).
+template <class Call, class Sentence> HRESULT CallClientOrRaise(Call&& call, Sentence&& sentence)
 {
     const HRESULT hr = CallClient(call);
     if (FAILED(hr))
