@@ -201,14 +201,20 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
                 fs::create_symlink(outside / "none", target);
                 break;
             }
-            // The user's own files beside it, some named much like a partial copy of it.
+            // The user's own files beside it, some named much like a partial copy of it or like
+            // the writer's own partials.
             const std::string stem = "." + name.substr(0, 200) + ".";
-            for (const std::string& own : {stem + "backup", stem + "orig01", stem + "0123456789abcdef.part",
-                                           stem + "0123456789abcdef.partial",
-                                           stem + "0123456789abcdef.partial~", std::string("other.txt")})
+            const std::string writers = ".tesmocad-write.";
+            for (const std::string& own :
+                 {stem + "backup", stem + "orig01", stem + "0123456789abcdef.part",
+                  stem + "0123456789abcdef.partial", stem + "0123456789abcdef.partial~",
+                  writers + "0123456789abcdef.partial~", writers + "00000000.partial~",
+                  std::string("other.txt")})
                 writeAll(folder / own, "own " + own, 0644, ::getegid());
-            // A partial left by a writer that was killed long ago.
-            const std::string stale = userfile::testing::PartialName(name.substr(0, 200), 0xdeadbeef);
+            // Partials left by writers killed long ago: in a slot of the common ones, or in one
+            // after them that only a folder of many writers at once uses.
+            const int staleSlot = *rc::gen::element(0, 5, 16);
+            const std::string stale = userfile::testing::PartialName(uint32_t(staleSlot));
             writeAll(folder / stale, "stale", 0600, ::getegid());
             RC_ASSERT(IsPartialName(stale));
 
