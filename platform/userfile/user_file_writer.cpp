@@ -95,7 +95,7 @@ bool sameFile(const struct stat& a, const struct stat& b)
 // A test's watch of what the process writes (platform/userfile/tests/file_watch.h) is told which
 // names are this writer's partials and which move is its commit, so that it can tell the writer
 // from a write that bypasses it. Outside the tests the look-up finds nothing, once.
-enum class WatchStep { Making = 1, RemovingAbandoned = 2, Moving = 3, Gone = 4 };
+enum class WatchStep { Making = 1, RemovingAbandoned = 2, Moving = 3, Gone = 4, Probing = 5 };
 void tellWatch(WatchStep step, int folder, const std::string& name, const std::string& target = {})
 {
     using Hook = void (*)(int step, int folder, const char* name, const char* target);
@@ -115,8 +115,10 @@ Slot clearIfAbandoned(int folder, const std::string& name)
 {
     // A partial has the replaced file's mode, which may let its owner write but not read.
     int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno == EACCES)
+    if (fd < 0 && errno == EACCES) {
+        tellWatch(WatchStep::Probing, folder, name);
         fd = ::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    }
     if (fd < 0)
         return errno == ENOENT ? Slot::Free : Slot::Busy;
     Slot found = Slot::Busy;

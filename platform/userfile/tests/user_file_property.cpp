@@ -1,5 +1,6 @@
 #include "user_file_property.h"
 
+#include "file_watch.h"
 #include "userfile/user_file_writer.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,17 @@ std::optional<bool> runInChild(const Write& write, const fs::path& target, Fault
     return std::nullopt; // killed
 }
 
+// A write that passed the writer by fails the case, whatever it left.
+void failOnBreaches(FileWatch& watch)
+{
+    const std::vector<std::string> breaches = watch.Breaches();
+    std::string text;
+    for (const std::string& breach : breaches)
+        text += "\n  " + breach;
+    if (!breaches.empty())
+        RC_FAIL("the write did not go through the writer of users' files:" + text);
+}
+
 } // namespace
 
 bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
@@ -221,7 +233,12 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             const bool readOnly = (kind == Target::Regular || kind == Target::Link) && (mode & 0222) == 0;
             const auto before = contents(folder);
             const Prepared made = member(fresh);
-            const auto reported = runInChild(made.write, target, fault, killedAt);
+            std::optional<bool> reported;
+            {
+                FileWatch watch(folder);
+                reported = runInChild(made.write, target, fault, killedAt);
+                failOnBreaches(watch);
+            }
             struct stat now {
             };
             RC_ASSERT(::lstat(target.c_str(), &now) == 0 || kind == Target::Missing);
@@ -257,7 +274,12 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
                 return;
             const Prepared again = member(old + "again");
             FileMaker maker(scratch / ("made" + std::to_string(number)));
-            const bool written = again.write(target);
+            bool written = false;
+            {
+                FileWatch watch(folder);
+                written = again.write(target);
+                failOnBreaches(watch);
+            }
             RC_ASSERT(maker.Stop(umask));
             RC_ASSERT(written);
             RC_ASSERT(readAll(target) == again.written);

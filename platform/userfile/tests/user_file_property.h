@@ -4,7 +4,8 @@
 // killed at each step of the writer, the target afterwards holds its old content whole or the new
 // one whole, with its mode and group; the user's files beside it are kept; and the next write into
 // the folder, made while another thread creates files, leaves no partial and changes none of that
-// thread's files.
+// thread's files. Both writes run under the file watch (file_watch.h): a member that writes the
+// target, or anything beside it, other than through the one writer fails, however it spelled it.
 #pragma once
 
 #include <filesystem>

@@ -1,0 +1,40 @@
+// What a test sees the process do to the files of one folder while a user's file is written
+// there, whatever the spelling that reached the kernel: the C library's calls that open a file for
+// writing, make, truncate, rename, link or remove one are taken over in every test program that
+// links this library (its own definitions come before the C library's; under the address
+// sanitizer, the sanitizer's own calls on into them), and what passes the C library by (a system
+// call made directly, another program) is read from the kernel's notifications on the folder.
+// Children the test forks share what the watch records.
+//
+// The rule: in the watched folder only the one writer's partials (userfile/user_file_writer.h) are
+// opened for writing, made, truncated or removed, and a file appears under another name only by
+// the rename of the writer's partial that the writer announced as its commit. The writer tells the
+// watch its partials and its commit itself; a name of the partials' form made by anything else is
+// no partial. Every other write in the folder is a breach.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace userfile::testing
+{
+
+class FileWatch
+{
+  public:
+    // Starts watching `folder` (one watch at a time in a process and its children).
+    explicit FileWatch(const std::filesystem::path& folder);
+    ~FileWatch();
+    FileWatch(const FileWatch&) = delete;
+    FileWatch& operator=(const FileWatch&) = delete;
+
+    // Each breach of the rule so far, as a line naming the call (or the kernel's notice) and the
+    // file; the watch goes on.
+    std::vector<std::string> Breaches();
+
+  private:
+    int notices_ = -1;
+};
+
+} // namespace userfile::testing
