@@ -158,6 +158,21 @@ void failOnBreaches(FileWatch& watch)
 
 } // namespace
 
+bool IsWholePdf(const std::string& content)
+{
+    const size_t start = content.rfind("startxref");
+    if (!content.starts_with("%PDF-") || start == std::string::npos ||
+        content.find_last_not_of("\r\n") + 1 != content.rfind("%%EOF") + 5)
+        return false;
+    size_t at = 0;
+    try {
+        at = std::stoul(content.substr(start + 9));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return at < start && content.compare(at, 4, "xref") == 0;
+}
+
 bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
 {
     const mode_t umask = processUmask();
@@ -243,13 +258,14 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             };
             RC_ASSERT(::lstat(target.c_str(), &now) == 0 || kind == Target::Missing);
             const bool replaced = ::lstat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
-                                  (kind != Target::Regular || readAll(target) != old || old == made.written);
+                                  (kind != Target::Regular || readAll(target) != old ||
+                                   (!made.isWritten && old == made.written));
             if (reported == true)
                 RC_ASSERT(replaced);
             if (readOnly || fault == Fault::FullFileSystem)
                 RC_ASSERT(reported != true);
             if (replaced) {
-                RC_ASSERT(readAll(target) == made.written);
+                RC_ASSERT(made.Holds(readAll(target)));
                 const bool hadFile = kind == Target::Regular || kind == Target::Link;
                 RC_ASSERT((now.st_mode & 07777) == (hadFile ? mode : 0666 & ~umask));
                 if (hadFile)
@@ -282,10 +298,11 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             }
             RC_ASSERT(maker.Stop(umask));
             RC_ASSERT(written);
-            RC_ASSERT(readAll(target) == again.written);
+            const std::string content = readAll(target);
+            RC_ASSERT(again.Holds(content));
             auto expected = before;
             expected.erase(stale);
-            expected[name] = again.written;
+            expected[name] = content;
             RC_ASSERT(contents(folder) == expected);
             fs::remove_all(folder);
             fs::remove_all(outside);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace userfile::testing
 {
@@ -19,12 +20,30 @@ namespace userfile::testing
 // reports success. It is called in a forked child as well as in the test's own process.
 using Write = std::function<bool(const std::filesystem::path& target)>;
 struct Prepared {
+    Prepared(Write write, std::string written, std::function<bool(const std::string&)> isWritten = {})
+        : write(std::move(write)), written(std::move(written)), isWritten(std::move(isWritten))
+    {
+    }
+
     Write write;
     std::string written; // the bytes the write puts in the target
+    // For a member whose bytes are not known before (a PDF dated when it is made): whether a file
+    // holds what the write puts there, whole. Such a member's content must be longer than 4 KiB, so
+    // that a full file system stops it.
+    std::function<bool(const std::string& content)> isWritten;
+
+    bool Holds(const std::string& content) const
+    {
+        return isWritten ? isWritten(content) : content == written;
+    }
 };
 // Makes ready what the member writes from `content` (a stored document, a served one, settings
 // holding it), in the test's own process.
 using Member = std::function<Prepared(const std::string& content)>;
+
+// Whether `content` is a PDF file whole: its header, and its end where the cross-reference table
+// it points to stands.
+bool IsWholePdf(const std::string& content);
 
 // Runs the property over `cases` generated cases in folders below `scratch`; whether it held
 // (the failing case is reported through GoogleTest).
