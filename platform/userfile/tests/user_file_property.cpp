@@ -210,8 +210,9 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             };
             const std::string old = *bytes(0);
             const std::string fresh = *bytes(fault == Fault::FullFileSystem ? sizeLimit + 1 : 0) + "new";
+            // Each with a suffix: a window adds its own to a name that has none.
             const std::string name =
-                *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml", std::string(250, 'r'));
+                *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml", std::string(246, 'r') + ".out");
             const fs::path target = folder / name;
             const fs::path linked = outside / "linked";
             switch (kind) {
