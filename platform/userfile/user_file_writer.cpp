@@ -35,12 +35,6 @@ std::function<void(std::string_view)>& stepObserver()
     return observer;
 }
 
-void reached(std::string_view step)
-{
-    if (const auto& observer = stepObserver())
-        observer(step);
-}
-
 std::string message(const fs::path& shown, int error)
 {
     return "Cannot write " + shown.string() + ": " + std::strerror(error) + ".";
@@ -95,13 +89,22 @@ bool sameFile(const struct stat& a, const struct stat& b)
 // A test's watch of what the process writes (platform/userfile/tests/file_watch.h) is told which
 // names are this writer's partials and which move is its commit, so that it can tell the writer
 // from a write that bypasses it. Outside the tests the look-up finds nothing, once.
-enum class WatchStep { Making = 1, RemovingAbandoned = 2, Moving = 3, Gone = 4, Probing = 5 };
+enum class WatchStep { Making = 1, RemovingAbandoned = 2, Moving = 3, Gone = 4, Probing = 5, Reached = 6 };
 void tellWatch(WatchStep step, int folder, const std::string& name, const std::string& target = {})
 {
     using Hook = void (*)(int step, int folder, const char* name, const char* target);
     static const Hook hook = reinterpret_cast<Hook>(::dlsym(RTLD_DEFAULT, "userfile_watch_writer_step"));
     if (hook)
         hook(int(step), folder, name.c_str(), target.c_str());
+}
+
+// A step of a write reached: a test may stop the writer there, through its observer or, in any
+// process and whatever copy of this library writes, through the watch.
+void reached(int folder, const char* step)
+{
+    if (const auto& observer = stepObserver())
+        observer(step);
+    tellWatch(WatchStep::Reached, folder, step);
 }
 
 enum class Slot { Free, Busy, Removed };
@@ -205,7 +208,7 @@ UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
         // the partial stays private (0600) meanwhile, so the group gains nothing by it.
         if (replacing_ && ::geteuid() != 0)
             giveGroup();
-        reached("created");
+        reached(folder_, "created");
     } catch (...) {
         if (fd_ >= 0) {
             ::unlinkat(folder_, partial_.c_str(), 0);
@@ -286,7 +289,7 @@ void UserFileWriter::Write(const void* data, size_t size)
         bytes += written;
         size -= size_t(written);
     }
-    reached("written");
+    reached(folder_, "written");
 }
 
 // The group this user may give the partial is the replaced file's, or the write is refused.
@@ -347,13 +350,13 @@ void UserFileWriter::Commit()
         takeOnReplaced();
     if (::fsync(fd_) != 0)
         fail(errno, {});
-    reached("synced");
+    reached(folder_, "synced");
     tellWatch(WatchStep::Moving, folder_, partial_, name_);
     if (::renameat(folder_, partial_.c_str(), folder_, name_.c_str()) != 0)
         fail(errno, {});
     committed_ = true;
     tellWatch(WatchStep::Gone, folder_, partial_);
-    reached("renamed");
+    reached(folder_, "renamed");
     // The new content is in place: a folder that cannot be synced (some file systems refuse)
     // leaves only the name's durability to the file system, which is no failure of the write.
     ::fsync(folder_);

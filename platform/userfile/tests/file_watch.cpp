@@ -1,8 +1,11 @@
 #include "file_watch.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
 #include <optional>
@@ -45,6 +48,8 @@ struct Move {
 struct Shared {
     std::atomic<int> lock;
     std::atomic<int> watching;
+    char killAt[16]; // the writer's step at which a write is killed, or none
+    pid_t spared;    // the test's own process, never killed
     dev_t device;
     ino_t folder;
     Told told[kNames];
@@ -58,6 +63,19 @@ struct Shared {
 static_assert(std::atomic<int>::is_always_lock_free);
 
 Shared* shared = nullptr;
+constexpr const char* kSharedVariable = "USERFILE_WATCH_FD";
+
+// A program started under the watch (FileWatch::ProgramEnvironment) takes over the calls too and
+// finds the watch's memory by the descriptor it inherited.
+__attribute__((constructor)) void attachToTheTestsWatch()
+{
+    const char* fd = ::getenv(kSharedVariable);
+    if (!fd || shared)
+        return;
+    void* memory = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, std::atoi(fd), 0);
+    if (memory != MAP_FAILED)
+        shared = static_cast<Shared*>(memory);
+}
 
 class Locked
 {
@@ -179,6 +197,11 @@ userfile_watch_writer_step(int step, int folder, const char* name, const char* t
 {
     if (!watching() || !inWatchedFolder(folder))
         return;
+    if (step == 6) { // a step of the write reached; the step to kill at is set before the write
+        if (*shared->killAt && std::strcmp(name, shared->killAt) == 0 && ::getpid() != shared->spared)
+            ::raise(SIGKILL);
+        return;
+    }
     Locked locked;
     Told* told = findOrAdd(name);
     if (!told)
@@ -256,11 +279,21 @@ extern "C" void userfile_watch_rename(int oldFolder, const char* oldPath, int ne
 namespace userfile::testing
 {
 
+namespace
+{
+// The descriptor of the watch's memory, inherited by the processes the test forks and by the
+// programs it starts.
+int sharedFile = -1;
+} // namespace
+
 FileWatch::FileWatch(const fs::path& folder)
 {
     if (!shared) {
+        sharedFile = ::memfd_create("userfile-watch", 0);
         void* memory =
-            ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+            sharedFile < 0 || ::ftruncate(sharedFile, sizeof(Shared)) != 0
+                ? MAP_FAILED
+                : ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, sharedFile, 0);
         if (memory == MAP_FAILED)
             throw std::runtime_error("no memory to share for the file watch");
         shared = new (memory) Shared{};
@@ -282,13 +315,33 @@ FileWatch::FileWatch(const fs::path& folder)
     shared->device = info.st_dev;
     shared->folder = info.st_ino;
     shared->toldCount = shared->moveCount = shared->breachCount = shared->breachesLost = 0;
+    shared->killAt[0] = '\0';
+    shared->spared = ::getpid();
     shared->watching.store(1, std::memory_order_release);
 }
 
 FileWatch::~FileWatch()
 {
+    shared->killAt[0] = '\0';
     shared->watching.store(0, std::memory_order_release);
     ::close(notices_);
+}
+
+void FileWatch::KillAt(std::string_view step)
+{
+    Locked locked;
+    std::snprintf(shared->killAt, sizeof shared->killAt, "%.*s", int(step.size()), step.data());
+}
+
+std::vector<std::string> FileWatch::ProgramEnvironment()
+{
+    Dl_info library{};
+    ::dladdr(reinterpret_cast<const void*>(&userfile_watch_on), &library);
+    std::string sanitizer = "verify_asan_link_order=0";
+    if (const char* options = ::getenv("ASAN_OPTIONS"))
+        sanitizer = std::string(options) + ":" + sanitizer;
+    return {std::string("LD_PRELOAD=") + (library.dli_fname ? library.dli_fname : ""),
+            std::string(kSharedVariable) + "=" + std::to_string(sharedFile), "ASAN_OPTIONS=" + sanitizer};
 }
 
 std::vector<std::string> FileWatch::Breaches()

@@ -4,7 +4,8 @@
 // links this library (its own definitions come before the C library's; under the address
 // sanitizer, the sanitizer's own calls on into them), and what passes the C library by (a system
 // call made directly, another program) is read from the kernel's notifications on the folder.
-// Children the test forks share what the watch records.
+// Children the test forks share what the watch records, and so do programs it starts with the
+// watch's environment (ProgramEnvironment).
 //
 // The rule: in the watched folder only the one writer's partials (userfile/user_file_writer.h) are
 // opened for writing, made, truncated or removed, and a file appears under another name only by
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace userfile::testing
@@ -32,6 +34,14 @@ class FileWatch
     // Each breach of the rule so far, as a line naming the call (or the kernel's notice) and the
     // file; the watch goes on.
     std::vector<std::string> Breaches();
+
+    // Kills (SIGKILL) any process but the test's own whose write into the folder reaches `step`
+    // of the writer ("created", "written", "synced", "renamed"; empty: none), whatever copy of
+    // the writer it runs: a forked child, a module's, a program started under the watch.
+    void KillAt(std::string_view step);
+    // What a program started while the watch runs needs in its environment (NAME=value each) so
+    // that the watch sees its calls and its writer's steps as the test's own.
+    static std::vector<std::string> ProgramEnvironment();
 
   private:
     int notices_ = -1;

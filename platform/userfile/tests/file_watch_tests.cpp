@@ -320,6 +320,58 @@ TEST(FileWatch, AWriteInAForkedChildIsSeen)
     EXPECT_NE(breaches[0].find("plan.pdf opened for writing"), std::string::npos) << breaches[0];
 }
 
+// Runs the write program with the watch's environment; its exit status, or -1 when killed.
+int runProgram(const char* how, const fs::path& target, const char* text)
+{
+    std::vector<std::string> environment = FileWatch::ProgramEnvironment();
+    for (char** variable = environ; *variable; ++variable)
+        if (!std::string_view(*variable).starts_with("LD_PRELOAD=") &&
+            !std::string_view(*variable).starts_with("ASAN_OPTIONS="))
+            environment.emplace_back(*variable);
+    std::vector<char*> variables;
+    for (std::string& variable : environment)
+        variables.push_back(variable.data());
+    variables.push_back(nullptr);
+    const std::string path = target.string();
+    const char* arguments[] = {USER_FILE_WRITE_PROGRAM, how, path.c_str(), text, nullptr};
+    pid_t child = 0;
+    if (::posix_spawn(&child, USER_FILE_WRITE_PROGRAM, nullptr, nullptr, const_cast<char**>(arguments),
+                      variables.data()) != 0)
+        return -2;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A program started with the watch's environment is watched as the test is: its writer passes,
+// its write in place is seen at its call, and it is killed at the writer's step the test names.
+TEST(FileWatch, AProgramStartedUnderTheWatchIsWatchedAsTheTestIs)
+{
+    Folders f;
+    {
+        FileWatch watch(f.folder());
+        ASSERT_EQ(runProgram("writer", f.target(), "new"), 0);
+        EXPECT_TRUE(watch.Breaches().empty());
+        std::ifstream in(f.target());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+    }
+    {
+        FileWatch watch(f.folder());
+        ASSERT_EQ(runProgram("in-place", f.target(), "in place"), 0);
+        const std::vector<std::string> breaches = watch.Breaches();
+        ASSERT_FALSE(breaches.empty());
+        EXPECT_EQ(breaches[0], "fopen64: plan.pdf opened for writing");
+    }
+    {
+        FileWatch watch(f.folder());
+        watch.KillAt("synced");
+        EXPECT_EQ(runProgram("writer", f.target(), "killed"), -1);
+        EXPECT_TRUE(watch.Breaches().empty());
+        std::ifstream in(f.target());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "in place");
+    }
+}
+
 struct Way {
     const char* what;
     std::function<void(const Folders&)> write;

@@ -121,9 +121,14 @@ class FileMaker
     std::thread thread_;
 };
 
-// Runs the member in a child stopped as `fault` says; whether it reported success.
-std::optional<bool> runInChild(const Write& write, const fs::path& target, Fault fault, int killedAt)
+// Runs the member in a child stopped as `fault` says; whether it reported success. A kill is the
+// watch's, so that it reaches whatever copy of the writer the member runs, in the child or in a
+// program the child starts.
+std::optional<bool> runInChild(FileWatch& watch, const Write& write, const fs::path& target, Fault fault,
+                               int killedAt)
 {
+    if (fault == Fault::Kill)
+        watch.KillAt(steps[killedAt]);
     const pid_t child = ::fork();
     if (child == 0) {
         if (fault == Fault::FullFileSystem) {
@@ -131,15 +136,11 @@ std::optional<bool> runInChild(const Write& write, const fs::path& target, Fault
             ::setrlimit(RLIMIT_FSIZE, &limit);
             std::signal(SIGXFSZ, SIG_IGN);
         }
-        if (fault == Fault::Kill)
-            SetStepObserver([killedAt](std::string_view step) {
-                if (step == steps[killedAt])
-                    ::raise(SIGKILL);
-            });
         ::_exit(write(target) ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+    watch.KillAt({});
     if (WIFEXITED(status))
         return WEXITSTATUS(status) == 0;
     return std::nullopt; // killed
@@ -211,8 +212,8 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             const std::string old = *bytes(0);
             const std::string fresh = *bytes(fault == Fault::FullFileSystem ? sizeLimit + 1 : 0) + "new";
             // Each with a suffix: a window adds its own to a name that has none.
-            const std::string name =
-                *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml", std::string(246, 'r') + ".out");
+            const std::string name = *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml",
+                                                                    std::string(246, 'r') + ".out");
             const fs::path target = folder / name;
             const fs::path linked = outside / "linked";
             switch (kind) {
@@ -252,7 +253,7 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             std::optional<bool> reported;
             {
                 FileWatch watch(folder);
-                reported = runInChild(made.write, target, fault, killedAt);
+                reported = runInChild(watch, made.write, target, fault, killedAt);
                 failOnBreaches(watch);
             }
             struct stat now {
