@@ -10,11 +10,13 @@
 #include <map>
 #include <optional>
 #include <sched.h>
+#include <spawn.h>
 #include <stdexcept>
 #include <string_view>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 
@@ -399,6 +401,30 @@ std::vector<std::string> FileWatch::Breaches()
     if (shared->breachesLost)
         breaches.push_back(std::to_string(shared->breachesLost) + " more breaches");
     return breaches;
+}
+
+int RunProgram(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> environment = FileWatch::ProgramEnvironment();
+    for (char** variable = environ; *variable; ++variable)
+        if (!std::string_view(*variable).starts_with("LD_PRELOAD=") &&
+            !std::string_view(*variable).starts_with("ASAN_OPTIONS="))
+            environment.emplace_back(*variable);
+    std::vector<char*> variables;
+    for (std::string& variable : environment)
+        variables.push_back(variable.data());
+    variables.push_back(nullptr);
+    std::vector<char*> words;
+    for (const std::string& argument : arguments)
+        words.push_back(const_cast<char*>(argument.c_str()));
+    words.push_back(nullptr);
+    pid_t child = 0;
+    if (arguments.empty() ||
+        ::posix_spawn(&child, words[0], nullptr, nullptr, words.data(), variables.data()) != 0)
+        throw std::runtime_error("cannot start " + (arguments.empty() ? std::string() : arguments[0]));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace userfile::testing

@@ -47,4 +47,9 @@ class FileWatch
     int notices_ = -1;
 };
 
+// Starts the program `arguments[0]` (a path) with `arguments` and the watch's environment
+// (FileWatch::ProgramEnvironment) beside the test's own, its output to the test's, and waits for
+// it: its exit status, or -1 when a signal ended it.
+int RunProgram(const std::vector<std::string>& arguments);
+
 } // namespace userfile::testing

@@ -320,27 +320,10 @@ TEST(FileWatch, AWriteInAForkedChildIsSeen)
     EXPECT_NE(breaches[0].find("plan.pdf opened for writing"), std::string::npos) << breaches[0];
 }
 
-// Runs the write program with the watch's environment; its exit status, or -1 when killed.
+// Runs the write program under the watch; its exit status, or -1 when killed.
 int runProgram(const char* how, const fs::path& target, const char* text)
 {
-    std::vector<std::string> environment = FileWatch::ProgramEnvironment();
-    for (char** variable = environ; *variable; ++variable)
-        if (!std::string_view(*variable).starts_with("LD_PRELOAD=") &&
-            !std::string_view(*variable).starts_with("ASAN_OPTIONS="))
-            environment.emplace_back(*variable);
-    std::vector<char*> variables;
-    for (std::string& variable : environment)
-        variables.push_back(variable.data());
-    variables.push_back(nullptr);
-    const std::string path = target.string();
-    const char* arguments[] = {USER_FILE_WRITE_PROGRAM, how, path.c_str(), text, nullptr};
-    pid_t child = 0;
-    if (::posix_spawn(&child, USER_FILE_WRITE_PROGRAM, nullptr, nullptr, const_cast<char**>(arguments),
-                      variables.data()) != 0)
-        return -2;
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return userfile::testing::RunProgram({USER_FILE_WRITE_PROGRAM, how, target.string(), text});
 }
 
 // A program started with the watch's environment is watched as the test is: its writer passes,

@@ -174,7 +174,7 @@ bool IsWholePdf(const std::string& content)
     return at < start && content.compare(at, 4, "xref") == 0;
 }
 
-bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
+bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases, const std::string& suffix)
 {
     const mode_t umask = processUmask();
     const std::vector<gid_t> groups = usersGroups();
@@ -212,8 +212,10 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             const std::string old = *bytes(0);
             const std::string fresh = *bytes(fault == Fault::FullFileSystem ? sizeLimit + 1 : 0) + "new";
             // Each with a suffix: a window adds its own to a name that has none.
-            const std::string name = *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml",
-                                                                    std::string(246, 'r') + ".out");
+            const std::string name =
+                *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml",
+                                               std::string(246 - suffix.size(), 'r') + ".out") +
+                suffix;
             const fs::path target = folder / name;
             const fs::path linked = outside / "linked";
             switch (kind) {

@@ -46,7 +46,9 @@ using Member = std::function<Prepared(const std::string& content)>;
 bool IsWholePdf(const std::string& content);
 
 // Runs the property over `cases` generated cases in folders below `scratch`; whether it held
-// (the failing case is reported through GoogleTest).
-bool HoldsWholeOrOld(const std::filesystem::path& scratch, const Member& member, int cases = 24);
+// (the failing case is reported through GoogleTest). `suffix` ends every target's name, for a
+// member that writes what the name's suffix says (".bmp", ".pdf").
+bool HoldsWholeOrOld(const std::filesystem::path& scratch, const Member& member, int cases = 24,
+                     const std::string& suffix = {});
 
 } // namespace userfile::testing
