@@ -32,6 +32,17 @@ class OutputFileTest : public test_support::ReportFixture
     QString q(const fs::path& path) { return QString::fromStdString(path.string()); }
 };
 
+// The viewer's Print (into the PDF file the user names, as where no printer is installed) or its
+// Save as PDF, into `target`; whether it reported success.
+bool viewerWrites(report::Report& report, const fs::path& target, bool print)
+{
+    test_support::ScriptedViewerDialogs dialogs;
+    report::Viewer viewer;
+    viewer.SetViewerReport(&report);
+    (print ? dialogs.printAnswer : dialogs.pdfAnswer) = QString::fromStdString(target.string());
+    return viewer.ShowReport() && (print ? viewer.PrintReport() : viewer.SaveAsPdf());
+}
+
 // How each output is made to write `target`: true when it reported success.
 struct Output {
     const char* what;
@@ -51,21 +62,9 @@ const Output outputs[] = {
          return report::Print(report::Document(report), printer);
      }},
     {"the viewer's Save as PDF",
-     [](report::Report& report, const fs::path& target) {
-         test_support::ScriptedViewerDialogs dialogs;
-         report::Viewer viewer;
-         viewer.SetViewerReport(&report);
-         dialogs.pdfAnswer = QString::fromStdString(target.string());
-         return viewer.ShowReport() && viewer.SaveAsPdf();
-     }},
+     [](report::Report& report, const fs::path& target) { return viewerWrites(report, target, false); }},
     {"the viewer's Print where no printer is installed",
-     [](report::Report& report, const fs::path& target) {
-         test_support::ScriptedViewerDialogs dialogs;
-         report::Viewer viewer;
-         viewer.SetViewerReport(&report);
-         dialogs.printAnswer = QString::fromStdString(target.string());
-         return viewer.ShowReport() && viewer.PrintReport();
-     }},
+     [](report::Report& report, const fs::path& target) { return viewerWrites(report, target, true); }},
 };
 
 TEST_F(OutputFileTest, EveryFileTheEngineWritesIsWholeOrOldAndWrittenThroughTheWriter)

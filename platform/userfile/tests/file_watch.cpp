@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sched.h>
 #include <spawn.h>
@@ -158,10 +159,38 @@ std::optional<std::string> nameInFolder(int folder, const char* path)
     return name;
 }
 
+// The stores their owners declared (userfile/user_file_store.h), by folder and name: kept in the
+// process whether a watch runs or not, since a store is declared when it is opened; a forked
+// child has the list as it was, a program started under the watch declares its own.
+struct Store {
+    dev_t device;
+    ino_t folder;
+    std::string name;
+};
+std::mutex storesLock;
+std::vector<Store>& stores()
+{
+    static std::vector<Store> declared;
+    return declared;
+}
+
+// Whether `name` in the watched folder is a declared store or a file its engine keeps beside it
+// under a name that begins with the store's (a journal, a lock, a save's temporary file).
+bool ofAStore(const std::string& name)
+{
+    std::lock_guard locked(storesLock);
+    for (const Store& store : stores())
+        if (store.device == shared->device && store.folder == shared->folder && name.starts_with(store.name))
+            return true;
+    return false;
+}
+
 enum Change { Written = 1, Truncated = 2, Linked = 3, Removed = 4 };
 
 void judge(int kind, const std::string& name, const char* how)
 {
+    if (ofAStore(name))
+        return;
     Locked locked;
     Told* told = find(name);
     switch (kind) {
@@ -233,6 +262,22 @@ userfile_watch_writer_step(int step, int folder, const char* name, const char* t
 }
 
 // The calls taken over (file_watch_calls.c) report here once they succeeded.
+// An owner's declaration of its store (see user_file_store.cpp).
+extern "C" __attribute__((visibility("default"))) void userfile_watch_declare_store(const char* path)
+{
+    const fs::path file(path);
+    struct stat info {
+    };
+    if (::stat(file.parent_path().c_str(), &info) != 0)
+        return;
+    std::lock_guard locked(storesLock);
+    for (const Store& store : stores())
+        if (store.device == info.st_dev && store.folder == info.st_ino &&
+            store.name == file.filename().string())
+            return;
+    stores().push_back({info.st_dev, info.st_ino, file.filename().string()});
+}
+
 extern "C" int userfile_watch_on(void)
 {
     return watching() ? 1 : 0;
@@ -259,8 +304,8 @@ extern "C" void userfile_watch_rename(int oldFolder, const char* oldPath, int ne
 {
     const auto from = nameInFolder(oldFolder, oldPath);
     const auto to = nameInFolder(newFolder, newPath);
-    if (!from && !to)
-        return;
+    if ((!from || ofAStore(*from)) && (!to || ofAStore(*to)))
+        return; // nothing of the folder's, or a store's own files moved among themselves
     Locked locked;
     if (from && to) {
         for (size_t i = 0; i < shared->moveCount; ++i) {
@@ -366,6 +411,13 @@ std::vector<std::string> FileWatch::Breaches()
             if (notice->len == 0 || (notice->mask & IN_ISDIR))
                 continue;
             const std::string name = notice->name;
+            // An unnamed file (O_TMPFILE) is told as "#" and its number: no file of the user's;
+            // a name it is linked in under is told as made.
+            if (name.size() > 1 && name[0] == '#' &&
+                name.find_first_not_of("0123456789", 1) == std::string::npos)
+                continue;
+            if (ofAStore(name))
+                continue;
             if (notice->mask & IN_MOVED_FROM)
                 movedFrom[notice->cookie] = name;
             Locked locked;

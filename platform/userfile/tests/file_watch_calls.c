@@ -85,104 +85,69 @@ typedef int (*OpenCall)(const char*, int, ...);
 typedef int (*OpenAtCall)(int, const char*, int, ...);
 typedef int (*CheckedOpenCall)(const char*, int);
 typedef int (*CheckedOpenAtCall)(int, const char*, int);
-
-int open(const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    REAL(open, OpenCall)
-    const int result = real_open(path, flags, mode);
-    opened(result, AT_FDCWD, path, flags, "open");
-    return result;
-}
-
-int open64(const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    REAL(open64, OpenCall)
-    const int result = real_open64(path, flags, mode);
-    opened(result, AT_FDCWD, path, flags, "open64");
-    return result;
-}
-
-int openat(int folder, const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    REAL(openat, OpenAtCall)
-    const int result = real_openat(folder, path, flags, mode);
-    opened(result, folder, path, flags, "openat");
-    return result;
-}
-
-int openat64(int folder, const char* path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeArgument(flags, arguments);
-    va_end(arguments);
-    REAL(openat64, OpenAtCall)
-    const int result = real_openat64(folder, path, flags, mode);
-    opened(result, folder, path, flags, "openat64");
-    return result;
-}
-
-int __open_2(const char* path, int flags)
-{
-    REAL(__open_2, CheckedOpenCall)
-    const int result = real___open_2(path, flags);
-    opened(result, AT_FDCWD, path, flags, "open");
-    return result;
-}
-
-int __open64_2(const char* path, int flags)
-{
-    REAL(__open64_2, CheckedOpenCall)
-    const int result = real___open64_2(path, flags);
-    opened(result, AT_FDCWD, path, flags, "open64");
-    return result;
-}
-
-int __openat_2(int folder, const char* path, int flags)
-{
-    REAL(__openat_2, CheckedOpenAtCall)
-    const int result = real___openat_2(folder, path, flags);
-    opened(result, folder, path, flags, "openat");
-    return result;
-}
-
-int __openat64_2(int folder, const char* path, int flags)
-{
-    REAL(__openat64_2, CheckedOpenAtCall)
-    const int result = real___openat64_2(folder, path, flags);
-    opened(result, folder, path, flags, "openat64");
-    return result;
-}
-
 typedef int (*CreatCall)(const char*, mode_t);
 
-int creat(const char* path, mode_t mode)
-{
-    REAL(creat, CreatCall)
-    const int result = real_creat(path, mode);
-    opened(result, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, "creat");
-    return result;
-}
+/* The opens by path (open, open64) and from a folder (openat, openat64), with the mode that
+   follows the flags when they make a file; the forms the checking headers call; creat. */
+#define OPEN_BY_PATH(name)                                                                                \
+    int name(const char* path, int flags, ...)                                                            \
+    {                                                                                                     \
+        va_list arguments;                                                                                \
+        va_start(arguments, flags);                                                                       \
+        const mode_t mode = modeArgument(flags, arguments);                                               \
+        va_end(arguments);                                                                                \
+        REAL(name, OpenCall)                                                                              \
+        const int result = real_##name(path, flags, mode);                                                \
+        opened(result, AT_FDCWD, path, flags, #name);                                                     \
+        return result;                                                                                    \
+    }
+#define OPEN_FROM_FOLDER(name)                                                                            \
+    int name(int folder, const char* path, int flags, ...)                                                \
+    {                                                                                                     \
+        va_list arguments;                                                                                \
+        va_start(arguments, flags);                                                                       \
+        const mode_t mode = modeArgument(flags, arguments);                                               \
+        va_end(arguments);                                                                                \
+        REAL(name, OpenAtCall)                                                                            \
+        const int result = real_##name(folder, path, flags, mode);                                        \
+        opened(result, folder, path, flags, #name);                                                       \
+        return result;                                                                                    \
+    }
+#define CHECKED_OPEN_BY_PATH(name, how)                                                                   \
+    int name(const char* path, int flags)                                                                 \
+    {                                                                                                     \
+        REAL(name, CheckedOpenCall)                                                                       \
+        const int result = real_##name(path, flags);                                                      \
+        opened(result, AT_FDCWD, path, flags, how);                                                       \
+        return result;                                                                                    \
+    }
+#define CHECKED_OPEN_FROM_FOLDER(name, how)                                                               \
+    int name(int folder, const char* path, int flags)                                                     \
+    {                                                                                                     \
+        REAL(name, CheckedOpenAtCall)                                                                     \
+        const int result = real_##name(folder, path, flags);                                              \
+        opened(result, folder, path, flags, how);                                                         \
+        return result;                                                                                    \
+    }
+#define CREAT(name)                                                                                       \
+    int name(const char* path, mode_t mode)                                                               \
+    {                                                                                                     \
+        REAL(name, CreatCall)                                                                             \
+        const int result = real_##name(path, mode);                                                       \
+        opened(result, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, #name);                              \
+        return result;                                                                                    \
+    }
 
-int creat64(const char* path, mode_t mode)
-{
-    REAL(creat64, CreatCall)
-    const int result = real_creat64(path, mode);
-    opened(result, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, "creat64");
-    return result;
-}
+OPEN_BY_PATH(open)
+OPEN_BY_PATH(open64)
+OPEN_FROM_FOLDER(openat)
+OPEN_FROM_FOLDER(openat64)
+CHECKED_OPEN_BY_PATH(__open_2, "open")
+CHECKED_OPEN_BY_PATH(__open64_2, "open64")
+CHECKED_OPEN_FROM_FOLDER(__openat_2, "openat")
+CHECKED_OPEN_FROM_FOLDER(__openat64_2, "openat64")
+CREAT(creat)
+CREAT(creat64)
 
 typedef FILE* (*FopenCall)(const char*, const char*);
 typedef FILE* (*FreopenCall)(const char*, const char*, FILE*);
@@ -193,76 +158,54 @@ static void streamOpened(FILE* result, const char* path, const char* mode, const
         change(Written, AT_FDCWD, path, how);
 }
 
-FILE* fopen(const char* path, const char* mode)
-{
-    REAL(fopen, FopenCall)
-    FILE* result = real_fopen(path, mode);
-    streamOpened(result, path, mode, "fopen");
-    return result;
-}
+#define FOPEN(name)                                                                                       \
+    FILE* name(const char* path, const char* mode)                                                        \
+    {                                                                                                     \
+        REAL(name, FopenCall)                                                                             \
+        FILE* result = real_##name(path, mode);                                                           \
+        streamOpened(result, path, mode, #name);                                                          \
+        return result;                                                                                    \
+    }
+#define FREOPEN(name)                                                                                     \
+    FILE* name(const char* path, const char* mode, FILE* stream)                                          \
+    {                                                                                                     \
+        REAL(name, FreopenCall)                                                                           \
+        FILE* result = real_##name(path, mode, stream);                                                   \
+        streamOpened(result, path, mode, #name);                                                          \
+        return result;                                                                                    \
+    }
 
-FILE* fopen64(const char* path, const char* mode)
-{
-    REAL(fopen64, FopenCall)
-    FILE* result = real_fopen64(path, mode);
-    streamOpened(result, path, mode, "fopen64");
-    return result;
-}
-
-FILE* freopen(const char* path, const char* mode, FILE* stream)
-{
-    REAL(freopen, FreopenCall)
-    FILE* result = real_freopen(path, mode, stream);
-    streamOpened(result, path, mode, "freopen");
-    return result;
-}
-
-FILE* freopen64(const char* path, const char* mode, FILE* stream)
-{
-    REAL(freopen64, FreopenCall)
-    FILE* result = real_freopen64(path, mode, stream);
-    streamOpened(result, path, mode, "freopen64");
-    return result;
-}
+FOPEN(fopen)
+FOPEN(fopen64)
+FREOPEN(freopen)
+FREOPEN(freopen64)
 
 typedef int (*TruncateCall)(const char*, off_t);
 typedef int (*FtruncateCall)(int, off_t);
 
-int truncate(const char* path, off_t length)
-{
-    REAL(truncate, TruncateCall)
-    const int result = real_truncate(path, length);
-    if (result == 0 && watched())
-        change(Truncated, AT_FDCWD, path, "truncate");
-    return result;
-}
+#define TRUNCATE(name)                                                                                    \
+    int name(const char* path, off_t length)                                                              \
+    {                                                                                                     \
+        REAL(name, TruncateCall)                                                                          \
+        const int result = real_##name(path, length);                                                     \
+        if (result == 0 && watched())                                                                     \
+            change(Truncated, AT_FDCWD, path, #name);                                                     \
+        return result;                                                                                    \
+    }
+#define FTRUNCATE(name)                                                                                   \
+    int name(int fd, off_t length)                                                                        \
+    {                                                                                                     \
+        REAL(name, FtruncateCall)                                                                         \
+        const int result = real_##name(fd, length);                                                       \
+        if (result == 0 && watched())                                                                     \
+            change_fd(Truncated, fd, #name);                                                              \
+        return result;                                                                                    \
+    }
 
-int truncate64(const char* path, off_t length)
-{
-    REAL(truncate64, TruncateCall)
-    const int result = real_truncate64(path, length);
-    if (result == 0 && watched())
-        change(Truncated, AT_FDCWD, path, "truncate64");
-    return result;
-}
-
-int ftruncate(int fd, off_t length)
-{
-    REAL(ftruncate, FtruncateCall)
-    const int result = real_ftruncate(fd, length);
-    if (result == 0 && watched())
-        change_fd(Truncated, fd, "ftruncate");
-    return result;
-}
-
-int ftruncate64(int fd, off_t length)
-{
-    REAL(ftruncate64, FtruncateCall)
-    const int result = real_ftruncate64(fd, length);
-    if (result == 0 && watched())
-        change_fd(Truncated, fd, "ftruncate64");
-    return result;
-}
+TRUNCATE(truncate)
+TRUNCATE(truncate64)
+FTRUNCATE(ftruncate)
+FTRUNCATE(ftruncate64)
 
 typedef int (*RenameCall)(const char*, const char*);
 typedef int (*RenameAtCall)(int, const char*, int, const char*);

@@ -2,6 +2,7 @@
 // writer's own ways, which it must let pass.
 #include "file_watch.h"
 
+#include "userfile/user_file_store.h"
 #include "userfile/user_file_writer.h"
 
 #include <gtest/gtest.h>
@@ -352,6 +353,29 @@ TEST(FileWatch, AProgramStartedUnderTheWatchIsWatchedAsTheTestIs)
         EXPECT_TRUE(watch.Breaches().empty());
         std::ifstream in(f.target());
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "in place");
+    }
+}
+
+// The program's own stores in the folder, declared by their owners, are written in place and
+// pass: a database with its journal, settings saved over themselves. The same undeclared do not.
+TEST(FileWatch, DeclaredStoresPassAndUndeclaredOnesAreSeen)
+{
+    for (const bool declared : {true, false}) {
+        SCOPED_TRACE(declared ? "declared" : "undeclared");
+        Folders f;
+        if (declared)
+            for (const char* store : {"plan.db", "plan.ini"})
+                userfile::DeclareStore(f.folder() / store);
+        FileWatch watch(f.folder());
+        sqlite((f.folder() / "plan.db").string(), "create table t(x); insert into t values (1)");
+        QSettings settings(QString::fromStdString((f.folder() / "plan.ini").string()), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("scale"), 100);
+        settings.sync();
+        const std::vector<std::string> breaches = watch.Breaches();
+        std::string text;
+        for (const std::string& breach : breaches)
+            text += "\n" + breach;
+        EXPECT_EQ(breaches.empty(), declared) << text;
     }
 }
 
