@@ -55,6 +55,7 @@ struct Shared {
     pid_t spared;    // the test's own process, never killed
     dev_t device;
     ino_t folder;
+    char folderPath[4096]; // canonical, for the stores declared in it
     Told told[kNames];
     size_t toldCount;
     Move moves[kNames];
@@ -161,10 +162,10 @@ std::optional<std::string> nameInFolder(int folder, const char* path)
 
 // The stores their owners declared (userfile/user_file_store.h), by folder and name: kept in the
 // process whether a watch runs or not, since a store is declared when it is opened; a forked
-// child has the list as it was, a program started under the watch declares its own.
+// child has the list as it was, a program started under the watch declares its own. The folder
+// by its canonical path, not its inode: a folder removed and another made may share an inode.
 struct Store {
-    dev_t device;
-    ino_t folder;
+    std::string folder;
     std::string name;
 };
 std::mutex storesLock;
@@ -180,7 +181,7 @@ bool ofAStore(const std::string& name)
 {
     std::lock_guard locked(storesLock);
     for (const Store& store : stores())
-        if (store.device == shared->device && store.folder == shared->folder && name.starts_with(store.name))
+        if (store.folder == shared->folderPath && name.starts_with(store.name))
             return true;
     return false;
 }
@@ -266,16 +267,15 @@ userfile_watch_writer_step(int step, int folder, const char* name, const char* t
 extern "C" __attribute__((visibility("default"))) void userfile_watch_declare_store(const char* path)
 {
     const fs::path file(path);
-    struct stat info {
-    };
-    if (::stat(file.parent_path().c_str(), &info) != 0)
+    std::error_code error;
+    const std::string folder = fs::weakly_canonical(file.parent_path(), error).string();
+    if (error)
         return;
     std::lock_guard locked(storesLock);
     for (const Store& store : stores())
-        if (store.device == info.st_dev && store.folder == info.st_ino &&
-            store.name == file.filename().string())
+        if (store.folder == folder && store.name == file.filename().string())
             return;
-    stores().push_back({info.st_dev, info.st_ino, file.filename().string()});
+    stores().push_back({folder, file.filename().string()});
 }
 
 extern "C" int userfile_watch_on(void)
@@ -361,6 +361,9 @@ FileWatch::FileWatch(const fs::path& folder)
     Locked locked;
     shared->device = info.st_dev;
     shared->folder = info.st_ino;
+    std::error_code error;
+    std::snprintf(shared->folderPath, sizeof shared->folderPath, "%s",
+                  fs::weakly_canonical(folder, error).c_str());
     shared->toldCount = shared->moveCount = shared->breachCount = shared->breachesLost = 0;
     shared->killAt[0] = '\0';
     shared->spared = ::getpid();

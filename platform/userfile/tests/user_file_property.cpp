@@ -30,7 +30,7 @@ namespace userfile::testing
 namespace
 {
 
-enum class Target { Missing, Regular, Link, DanglingLink };
+enum class Target { Missing, Regular, Link, DanglingLink, HardLink };
 enum class Fault { None, FullFileSystem, Kill };
 const char* const steps[] = {"created", "written", "synced", "renamed"};
 constexpr size_t sizeLimit = 4096; // the file size limit of a full file system
@@ -193,8 +193,8 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases, c
             fs::remove_all(outside);
             fs::create_directories(folder);
             fs::create_directories(outside);
-            const auto kind =
-                *rc::gen::element(Target::Missing, Target::Regular, Target::Link, Target::DanglingLink);
+            const auto kind = *rc::gen::element(Target::Missing, Target::Regular, Target::Link,
+                                                Target::DanglingLink, Target::HardLink);
             const mode_t mode = *rc::gen::element<mode_t>(0600, 0640, 0644, 0660, 0664, 0666, 0400, 0444);
             const gid_t group = *rc::gen::elementOf(groups);
             const auto fault = *rc::gen::element(Fault::None, Fault::FullFileSystem, Fault::Kill);
@@ -231,7 +231,13 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases, c
             case Target::DanglingLink:
                 fs::create_symlink(outside / "none", target);
                 break;
+            case Target::HardLink: // one of the file's two names; the other stays the old file's
+                writeAll(linked, old, mode, group);
+                fs::create_hard_link(linked, target);
+                break;
             }
+            const bool hadFile = kind == Target::Regular || kind == Target::Link || kind == Target::HardLink;
+            const bool inPlace = kind == Target::Regular || kind == Target::HardLink;
             // The user's own files beside it, some named much like a partial copy of it or like
             // the writer's own partials.
             const std::string stem = "." + name.substr(0, 200) + ".";
@@ -249,7 +255,7 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases, c
             writeAll(folder / stale, "stale", 0600, ::getegid());
             RC_ASSERT(IsPartialName(stale));
 
-            const bool readOnly = (kind == Target::Regular || kind == Target::Link) && (mode & 0222) == 0;
+            const bool readOnly = hadFile && (mode & 0222) == 0;
             const auto before = contents(folder);
             const Prepared made = member(fresh);
             std::optional<bool> reported;
@@ -261,26 +267,25 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases, c
             struct stat now {
             };
             RC_ASSERT(::lstat(target.c_str(), &now) == 0 || kind == Target::Missing);
-            const bool replaced = ::lstat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
-                                  (kind != Target::Regular || readAll(target) != old ||
-                                   (!made.isWritten && old == made.written));
+            const bool replaced =
+                ::lstat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+                (!inPlace || readAll(target) != old || (!made.isWritten && old == made.written));
             if (reported == true)
                 RC_ASSERT(replaced);
             if (readOnly || fault == Fault::FullFileSystem)
                 RC_ASSERT(reported != true);
             if (replaced) {
                 RC_ASSERT(made.Holds(readAll(target)));
-                const bool hadFile = kind == Target::Regular || kind == Target::Link;
                 RC_ASSERT((now.st_mode & 07777) == (hadFile ? mode : 0666 & ~umask));
                 if (hadFile)
                     RC_ASSERT(now.st_gid == group);
-            } else if (kind == Target::Regular) {
+            } else if (inPlace) {
                 RC_ASSERT(readAll(target) == old);
                 RC_ASSERT((now.st_mode & 07777) == mode);
             } else if (kind == Target::Link || kind == Target::DanglingLink) {
                 RC_ASSERT(S_ISLNK(now.st_mode));
             }
-            if (kind == Target::Link) { // never written through
+            if (kind == Target::Link || kind == Target::HardLink) { // never written through
                 RC_ASSERT(readAll(linked) == old);
                 RC_ASSERT((fs::status(linked).permissions() & fs::perms::mask) == fs::perms(mode));
             }

@@ -1,6 +1,6 @@
 // The property every member that writes a user's file holds, checked in that member's own tests:
 // over generated targets (missing, a regular file of generated mode and of a group of the user,
-// read-only, a symbolic link, a dangling one), with the write failing on a full file system or
+// read-only, a symbolic link, a dangling one, one name of a file with two), with the write failing on a full file system or
 // killed at each step of the writer, the target afterwards holds its old content whole or the new
 // one whole, with its mode and group; the user's files beside it are kept; and the next write into
 // the folder, made while another thread creates files, leaves no partial and changes none of that
