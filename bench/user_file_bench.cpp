@@ -66,7 +66,8 @@ void BM_SaveBesideManyFiles(benchmark::State& state)
         floorTimes.push_back(inPlace);
         state.SetIterationTime(inCrowded);
     }
-    const double c = bench::median(crowdedTimes), e = bench::median(emptyTimes), f = bench::median(floorTimes);
+    const double c = bench::median(crowdedTimes), e = bench::median(emptyTimes),
+                 f = bench::median(floorTimes);
     state.counters["median_ms"] = c * 1e3;
     state.counters["empty_ms"] = e * 1e3;
     state.counters["floor_ms"] = f * 1e3;
