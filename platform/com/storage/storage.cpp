@@ -424,10 +424,16 @@ HRESULT CreateStorageFile(const std::string& path, DWORD mode, IStorage** storag
         return STG_E_FILEALREADYEXISTS;
     auto root = std::make_shared<Node>();
     auto backing = std::make_shared<Backing>(Backing{path, true, root});
-    // A file that cannot be made is refused as the storage's own "access denied", save for a
-    // full disk, which says so.
-    if (const HRESULT written = WriteFile(path, *root); FAILED(written))
-        return written == STG_E_MEDIUMFULL ? written : STG_E_ACCESSDENIED;
+    // A file that cannot be made is refused now, as the storage's own "access denied", save for a
+    // full disk, which says so. The file the user had stays as it was until the whole tree is
+    // written over it (Commit, or the last reference going): a save that fails, or never comes,
+    // leaves it, not an empty archive in its place.
+    try {
+        userfile::UserFileWriter tried(path);
+    } catch (const userfile::WriteError& error) {
+        const HRESULT refused = userfile::HResultOf(error);
+        return refused == STG_E_MEDIUMFULL ? refused : STG_E_ACCESSDENIED;
+    }
     return Storage::Make(root, backing, ToUtf16(path), true, storage);
 }
 

@@ -10,6 +10,7 @@
 #include "output/wiring/frmWiring.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
+#include "userfile/tests/user_file_property.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 namespace
 {
@@ -613,6 +615,61 @@ TEST_F(PlanWindowRoadTest, BackgroundDrawingAndDxfExportFollowTheFileDialog)
         EXPECT_EQ(layer().BackGround, dxf);
         EXPECT_EQ(layer().BackGroundVisible, 1);
         EXPECT_NE(p.dbGraf().reference("BackDwg"), nullptr);
+    });
+}
+
+// The plan exported to DXF replaces the file the user named whole or leaves it as it was, the
+// question answered Yes included: the writer's property under the file watch
+// (userfile/tests/user_file_property.h). A refusal is told with Fin01, which says the data are
+// left as they were, and so they are.
+TEST_F(PlanWindowRoadTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
+{
+    openLayer([&](frmPianta& p) {
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        for (const double x : {0.0, 4.0, 8.0})
+            p.MouseClick(1, x, 0);
+        // Exports into `target` as the user does; true when no failure was told.
+        const auto exportTo = [&](const std::filesystem::path& target) {
+            const QString file = QString::fromStdString(target.string());
+            files.answer(file);
+            if (QFileInfo::exists(file))
+                messages.Answer(forms::msg::Yes);
+            const size_t before = messages.Shown().size();
+            p(QStringLiteral("mnFiles"), 5).action()->trigger();
+            for (size_t i = before; i < messages.Shown().size(); ++i)
+                if (messages.Shown()[i].prompt == traduzioni->GetMessage(QStringLiteral("Fin01")))
+                    return false;
+            return true;
+        };
+        const auto wholeDxf = [](const std::string& content) {
+            return content.starts_with("0\nSECTION\n") && content.ends_with("0\nENDSEC\n0\nEOF\n");
+        };
+        const std::filesystem::path sized = folder->File(QStringLiteral("sized.dxf")).toStdString();
+        ASSERT_TRUE(exportTo(sized));
+        ASSERT_GT(std::filesystem::file_size(sized), 4096u) << "a full file system would not stop it";
+        const std::filesystem::path scratch = folder->File(QStringLiteral("exports")).toStdString();
+        std::filesystem::create_directories(scratch);
+        EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+            scratch,
+            [&](const std::string&) {
+                return userfile::testing::Prepared{exportTo, {}, wholeDxf};
+            },
+            6));
+
+        const QString readOnly = folder->File(QStringLiteral("read-only.dxf"));
+        {
+            QFile file(readOnly);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the user's drawing");
+            file.close();
+            file.setPermissions(QFileDevice::ReadOwner);
+        }
+        messages.Clear();
+        EXPECT_FALSE(exportTo(readOnly.toStdString()));
+        QFile kept(readOnly);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("the user's drawing"));
     });
 }
 
