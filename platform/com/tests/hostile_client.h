@@ -1,6 +1,9 @@
 // A late-bound client's object that comes back into its caller from inside its own AddRef,
-// QueryInterface or last Release, and a watchdog for probes that may block.
+// QueryInterface or last Release, and a watchdog for probes that may block. Each of its calls
+// fails the test when it runs while the thread holds a lock (lock_rule.h).
 #pragma once
+
+#include "lock_rule.h"
 
 #include "com/interfaces.h"
 
@@ -58,6 +61,7 @@ class Hostile : public IDispatch
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
+        lockrule::ClientCodeRuns("QueryInterface");
         if (!object)
             return E_POINTER;
         *object = nullptr;
@@ -71,11 +75,13 @@ class Hostile : public IDispatch
     }
     ULONG AddRef() override
     {
+        lockrule::ClientCodeRuns("AddRef");
         fire(onAddRef);
         return ULONG(++count_);
     }
     ULONG Release() override
     {
+        lockrule::ClientCodeRuns("Release");
         const long left = --count_;
         if (left == 0) {
             fire(onLastRelease);
