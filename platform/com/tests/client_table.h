@@ -377,7 +377,7 @@ class Clients
     int count = 0;
     std::vector<CComPtr<IUnknown>> held;
 
-  private:
+    // A client of a row's own class C, made as Client(Script&, args...).
     template <class C, class... Args> C* Make(const char* name, Args&... args)
     {
         auto client = std::make_shared<C>(script_, args...);
@@ -387,6 +387,7 @@ class Clients
         return raw;
     }
 
+  private:
     Script& script_;
     std::vector<std::pair<const char*, std::function<long()>>> made_;
 };
