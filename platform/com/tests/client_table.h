@@ -377,6 +377,8 @@ class Clients
     int count = 0;
     std::vector<CComPtr<IUnknown>> held;
 
+    Script& script() { return script_; }
+
     // A client of a row's own class C, made as Client(Script&, args...).
     template <class C, class... Args> C* Make(const char* name, Args&... args)
     {

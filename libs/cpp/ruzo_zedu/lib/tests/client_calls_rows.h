@@ -45,5 +45,7 @@ std::vector<Row> RuntimeRows();
 std::vector<Row> SupportRows();
 // The data-definition model.
 std::vector<Row> DataDefinitionRows();
+// The value grid over an OLE DB rowset.
+std::vector<Row> ValueGridRows();
 
 } // namespace clientrows

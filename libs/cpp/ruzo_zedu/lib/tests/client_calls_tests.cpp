@@ -24,7 +24,8 @@ using clientrows::Row;
 std::vector<Row> AllRows()
 {
     std::vector<Row> rows;
-    for (auto part : {clientrows::RuntimeRows, clientrows::SupportRows, clientrows::DataDefinitionRows})
+    for (auto part : {clientrows::RuntimeRows, clientrows::SupportRows, clientrows::DataDefinitionRows,
+                      clientrows::ValueGridRows})
         for (Row& row : part())
             rows.push_back(std::move(row));
     return rows;
@@ -47,8 +48,8 @@ const clienttable::Untouched untouched[] = {
 TEST(ClientCalls, EveryClassTheLibrariesMakeIsInTheTable)
 {
     std::set<std::string> built;
-    for (const char* library :
-         {TESMOCOM_LIBRARY, COMSTORAGE_LIBRARY, RUZO_ZEDU_LIBRARY, CS_LIBRARY, DATADEF_LIBRARY}) {
+    for (const char* library : {TESMOCOM_LIBRARY, COMSTORAGE_LIBRARY, RUZO_ZEDU_LIBRARY, CS_LIBRARY,
+                                DATADEF_LIBRARY, VALUEGRID_LIBRARY}) {
         SCOPED_TRACE(library);
         const std::set<std::string> classes = builtclasses::ComClassesIn(library);
         built.insert(classes.begin(), classes.end());
