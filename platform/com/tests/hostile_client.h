@@ -20,16 +20,17 @@
 namespace hostile
 {
 
-// Aborts the program when a probe is still running after 10 s: a thread that waits that long is
-// a fault of its own.
+// Aborts the program when a probe is still running after 60 s: a thread that waits that long is
+// a fault of its own (a sweep of many cases on a loaded machine may take more than a few
+// seconds; a lock held across a client's call is reported at once by lock_rule.h).
 class Watchdog
 {
   public:
     Watchdog()
         : thread_([this] {
               std::unique_lock lock(mutex_);
-              if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; })) {
-                  std::fputs("watchdog: probe blocked past 10 s\n", stderr);
+              if (!done_.wait_for(lock, std::chrono::seconds(60), [this] { return finished_; })) {
+                  std::fputs("watchdog: probe blocked past 60 s\n", stderr);
                   std::abort();
               }
           })

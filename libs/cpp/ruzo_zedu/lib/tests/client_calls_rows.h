@@ -47,5 +47,7 @@ std::vector<Row> SupportRows();
 std::vector<Row> DataDefinitionRows();
 // The value grid over an OLE DB rowset.
 std::vector<Row> ValueGridRows();
+// The window library's objects that are no windows.
+std::vector<Row> WindowLibraryRows();
 
 } // namespace clientrows

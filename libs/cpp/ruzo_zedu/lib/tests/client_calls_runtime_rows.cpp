@@ -44,6 +44,22 @@ CComPtr<IOleUndoManager> ManagerOpen(Clients& clients, IOleParentUndoUnit* paren
     return manager;
 }
 
+// A manager of three steps, the middle one's unit kept by the pool (HeldUnit).
+CComPtr<IUnknown> ManagerWithHeldUnit(Clients& clients)
+{
+    CComPtr<IOleUndoManager> manager = Manager(clients, 1);
+    IOleUndoUnit* unit = clients.Unit();
+    clients.held.push_back(CComPtr<IUnknown>(unit));
+    manager->Add(unit);
+    manager->Add(clients.Unit());
+    return CComPtr<IUnknown>(manager);
+}
+
+IOleUndoUnit* HeldUnit(Clients& clients)
+{
+    return static_cast<IOleUndoUnit*>(clients.held[0].get());
+}
+
 void ReshapeManager(IUnknown* object, Clients& clients)
 {
     auto* manager = As<IOleUndoManager>(object);
@@ -93,18 +109,8 @@ std::vector<Row> UndoManagerRows()
              return As<IOleUndoManager>(o)->GetOpenParentState(&state);
          },
          ReshapeManager},
-        {undoManager, "DiscardFrom a unit",
-         [](Clients& c) {
-             CComPtr<IOleUndoManager> manager = Manager(c, 2);
-             IOleUndoUnit* unit = c.Unit();
-             c.held.push_back(CComPtr<IUnknown>(unit));
-             manager->Add(unit);
-             manager->Add(c.Unit());
-             return CComPtr<IUnknown>(manager);
-         },
-         [](IUnknown* o, Clients& c, Kept&) {
-             return As<IOleUndoManager>(o)->DiscardFrom(static_cast<IOleUndoUnit*>(c.held[0].get()));
-         },
+        {undoManager, "DiscardFrom a unit", ManagerWithHeldUnit,
+         [](IUnknown* o, Clients& c, Kept&) { return As<IOleUndoManager>(o)->DiscardFrom(HeldUnit(c)); },
          ReshapeManager},
         {undoManager, "DiscardFrom none", [](Clients& c) { return CComPtr<IUnknown>(Manager(c, 3)); },
          [](IUnknown* o, Clients&, Kept&) { return As<IOleUndoManager>(o)->DiscardFrom(nullptr); },
@@ -112,18 +118,8 @@ std::vector<Row> UndoManagerRows()
         {undoManager, "UndoTo the last step", [](Clients& c) { return CComPtr<IUnknown>(Manager(c, 3)); },
          [](IUnknown* o, Clients&, Kept&) { return As<IOleUndoManager>(o)->UndoTo(nullptr); },
          ReshapeManager},
-        {undoManager, "UndoTo a unit",
-         [](Clients& c) {
-             CComPtr<IOleUndoManager> manager = Manager(c, 1);
-             IOleUndoUnit* unit = c.Unit();
-             c.held.push_back(CComPtr<IUnknown>(unit));
-             manager->Add(unit);
-             manager->Add(c.Unit());
-             return CComPtr<IUnknown>(manager);
-         },
-         [](IUnknown* o, Clients& c, Kept&) {
-             return As<IOleUndoManager>(o)->UndoTo(static_cast<IOleUndoUnit*>(c.held[0].get()));
-         },
+        {undoManager, "UndoTo a unit", ManagerWithHeldUnit,
+         [](IUnknown* o, Clients& c, Kept&) { return As<IOleUndoManager>(o)->UndoTo(HeldUnit(c)); },
          ReshapeManager},
         {undoManager, "RedoTo", [](Clients& c) { return CComPtr<IUnknown>(ManagerToRedo(c)); },
          [](IUnknown* o, Clients&, Kept&) { return As<IOleUndoManager>(o)->RedoTo(nullptr); },

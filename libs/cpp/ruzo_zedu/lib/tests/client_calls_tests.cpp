@@ -25,7 +25,7 @@ std::vector<Row> AllRows()
 {
     std::vector<Row> rows;
     for (auto part : {clientrows::RuntimeRows, clientrows::SupportRows, clientrows::DataDefinitionRows,
-                      clientrows::ValueGridRows})
+                      clientrows::ValueGridRows, clientrows::WindowLibraryRows})
         for (Row& row : part())
             rows.push_back(std::move(row));
     return rows;
@@ -41,6 +41,14 @@ const clienttable::Untouched untouched[] = {
     {"_xml_util::(anonymous namespace)::ContextFactory", "refuses an outer object without calling it"},
     {"_xml_util::(anonymous namespace)::ElementNode", "stands for an element of a document of ours"},
     {"com::Enumerator<IEnumBSTR, com::CopyBstr, com::ObjectRoot, char16_t*>", "lists texts"},
+    {"(anonymous namespace)::ClipboardSnapshot", "holds the bytes the clipboard had"},
+    {"(anonymous namespace)::OlePicture", "holds a bitmap or an icon, and saves into no stream"},
+    {"com::Enumerator<IEnumConnectionPoints, com::CopyInterface<IConnectionPoint>, com::ObjectRoot, "
+     "IConnectionPoint*>",
+     "lists the connection points of an object of ours, which count with that object"},
+    {"com::Enumerator<IEnumFORMATETC, com::CopyFormatEtc, com::ObjectRoot, FORMATETC>", "lists formats"},
+    {"uilib::HostSite",
+     "is a control's site in its container's window: window objects call out through uilib::CallOut"},
 };
 
 } // namespace
@@ -49,7 +57,7 @@ TEST(ClientCalls, EveryClassTheLibrariesMakeIsInTheTable)
 {
     std::set<std::string> built;
     for (const char* library : {TESMOCOM_LIBRARY, COMSTORAGE_LIBRARY, RUZO_ZEDU_LIBRARY, CS_LIBRARY,
-                                DATADEF_LIBRARY, VALUEGRID_LIBRARY}) {
+                                DATADEF_LIBRARY, VALUEGRID_LIBRARY, UILIB_LIBRARY}) {
         SCOPED_TRACE(library);
         const std::set<std::string> classes = builtclasses::ComClassesIn(library);
         built.insert(classes.begin(), classes.end());
