@@ -2,7 +2,7 @@
 // tells around each read are clients of the case.
 #include "client_calls_rows.h"
 
-#include "memory_rowset.h"
+#include "ruzo_zedu/valuegridimpl/tests/memory_rowset.h"
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 
