@@ -66,7 +66,7 @@ class CallOut
     // once back in the event loop. It stops being the control's either way.
     static void EndWindow(QWidget* window);
 
-    // The innermost guard open now on this thread's stack (its address), null when none.
+    // The innermost guard open now (its address, on the GUI thread's stack), null when none.
     static const void* Innermost();
 
   private:
