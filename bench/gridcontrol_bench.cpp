@@ -6,9 +6,11 @@
 // columns doing the same, table_view_floor.h). Then a grid made 1,000,000 rows long by Rows
 // (with the face style) and by ResizeGrid with the face style and each side effect, beside
 // the lazy path (ResizeGrid without face style or side effect) in the same run; grid_MB is
-// what the heap holds for the grid afterwards. Last, the heights and widths of such a grid
+// what the heap holds for the grid afterwards. Then the heights and widths of such a grid
 // fitted to its cells, beside making it; the same over that grid's cells all deferred with
-// no client to answer them.
+// no client to answer them. Last, the guard of the control's call outs where it runs once a
+// cell: deferred cells read and fitted while a client answers, beside the same grid window
+// asking the same client the same way with no guard.
 #include "gridcontrol/cell_value_conversion.h"
 #include "gridcontrol/event_arguments.h"
 #include "gridcontrol/grid_shape_members.h"
