@@ -531,7 +531,8 @@ BENCHMARK_CAPTURE(BM_DeferredRead, Sink, Client::Sink)
 // A 1,000,000 x 20 grid of deferred cells fitted while a sink listens that has no values yet
 // (the cells stay deferred, so every row is asked and still reads as the shared one): the
 // heights of all rows (20,000,000 cells asked), the width of one column (1,000,000), beside
-// the same fit of the unguarded window. Each side's grid is emptied before the other runs.
+// the same fit of the unguarded window. Each side's grid is emptied before the other runs;
+// ratio is the median of the pairs' own, with its quartiles.
 void BM_FitDeferredWithSink(benchmark::State& state, Fit fit)
 {
     HostedControl hosted;
@@ -560,16 +561,16 @@ void BM_FitDeferredWithSink(benchmark::State& state, Fit fit)
         });
         timing.add(state, program, unguarded);
     }
-    timing.report(state);
+    timing.reportPairRatios(state);
 }
 BENCHMARK_CAPTURE(BM_FitDeferredWithSink, RecalcHeights, Fit::Heights)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+    ->Iterations(5);
 BENCHMARK_CAPTURE(BM_FitDeferredWithSink, RecalcWidthsOneColumn, Fit::OneColumn)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(9);
 
 } // namespace
 
