@@ -2,6 +2,9 @@
 
 #include "hostile_helper/hostile_wait.h"
 #include "uilib/control/call_out.h"
+#include "uilib/control/run_modal.h"
+
+#include "forms/dialogs.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -10,6 +13,8 @@
 #include <QDrag>
 #include <QEventLoop>
 #include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QMimeData>
 #include <QPushButton>
 #include <QThread>
@@ -81,7 +86,8 @@ void DragThroughInvoke(QWidget& window)
 {
     auto* drag = new QDrag(&window);
     drag->setMimeData(new QMimeData);
-    std::invoke(&QDrag::exec, drag, Qt::CopyAction, Qt::IgnoreAction);
+    const auto exec = static_cast<Qt::DropAction (QDrag::*)(Qt::DropActions, Qt::DropAction)>(&QDrag::exec);
+    std::invoke(exec, drag, Qt::CopyAction, Qt::IgnoreAction);
 }
 
 void HelperOfAnotherLibrary(QWidget&)
@@ -157,6 +163,80 @@ void KeptGuard::Open()
 void KeptGuard::Close()
 {
     guard_->reset();
+}
+
+void BoxByAlias(QWidget& window)
+{
+    using Box = QMessageBox;
+    Box::warning(&window, "Planted", "By an alias");
+}
+
+void BoxThroughAFunctionPointer(QWidget& window)
+{
+    QMessageBox::StandardButton (*const show)(QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
+                                              QMessageBox::StandardButton) = &QMessageBox::critical;
+    show(&window, "Planted", "Through a pointer", QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+void ModalProgress(QWidget& window)
+{
+    QProgressDialog progress("Working", QString(), 0, 10, &window);
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(1);
+    progress.setValue(2);
+}
+
+void DialogOpenedAndWaitedFor(QWidget& window)
+{
+    QDialog dialog(&window);
+    QEventLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    dialog.open();
+    loop.exec();
+}
+
+void FormsDoEvents(QWidget&)
+{
+    forms::DoEvents();
+}
+
+#define HOSTILE_ASK(owner, text) QMessageBox::question(owner, "Planted", text)
+void BoxThroughAMacro(QWidget& window)
+{
+    HOSTILE_ASK(&window, "Through a macro");
+}
+
+namespace
+{
+class WaitsWhenGone : public QObject
+{
+  public:
+    ~WaitsWhenGone() override { RunALoop(); }
+};
+} // namespace
+
+void LoopInADestructorRunLater(QWidget& window)
+{
+    (new WaitsWhenGone)->deleteLater();
+}
+
+void LoopInsideAWindowMessage(QWidget& window)
+{
+    const uilib::WindowMessage message(window);
+    RunALoop();
+}
+
+void SecondBoxInsideTheRunnersLambda(QWidget& window)
+{
+    uilib::RunModal(&window, [&] {
+        QDialog first(&window);
+        const int answer = first.exec();
+        // A second dialog the command shows on its own, still inside the runner's lambda.
+        QDialog second(&window);
+        second.exec();
+        return answer;
+    });
 }
 
 } // namespace hostileloops

@@ -28,6 +28,15 @@ void LoopOnASecondThread(QWidget& window);
 void DragThroughInvoke(QWidget& window);
 void HelperOfAnotherLibrary(QWidget& window);
 void PermissionSlipGuard(QWidget& window);
+void BoxByAlias(QWidget& window);
+void BoxThroughAFunctionPointer(QWidget& window);
+void ModalProgress(QWidget& window);
+void DialogOpenedAndWaitedFor(QWidget& window);
+void FormsDoEvents(QWidget& window);
+void BoxThroughAMacro(QWidget& window);
+void LoopInADestructorRunLater(QWidget& window);
+void LoopInsideAWindowMessage(QWidget& window);
+void SecondBoxInsideTheRunnersLambda(QWidget& window);
 
 // Calls the client inside a guard, then, still in the guard's scope after the client
 // returned, runs its own dialog.

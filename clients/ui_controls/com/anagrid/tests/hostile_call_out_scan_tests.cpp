@@ -82,3 +82,31 @@ TEST(HostileCallOutScan, EveryFolderOfTheControlsIsRead)
 }
 
 } // namespace
+
+namespace
+{
+// The scan's own reading run over the folders it leaves out: what it would list there.
+TEST(HostileCallOutScan, TheFoldersLeftOutHoldNoUnguardedCall)
+{
+    const fs::path top(TESMOCAD_SOURCE_DIR);
+    for (const char* directory : {
+             "clients/ui_controls/com/anagrid/linkeditor/diagram",
+             "clients/ui_controls/com/anagrid/linkeditor/schemamodel",
+             "clients/ui_controls/com/anagrid/linkeditor",
+             "clients/ui_controls/com/anagrid/editors/edititems",
+             "clients/ui_controls/com/anagrid/editors/treenodes",
+             "clients/ui_controls/com/anagrid/valuegrids",
+             "clients/ui_controls/com/anagrid/gridengine",
+             "clients/ui_controls/com/anagrid/sadataobject",
+             "clients/ui_controls/com/anagrid/openreport",
+             "clients/ui_controls/com/anagrid/excelopener",
+         })
+        for (const auto& entry : fs::directory_iterator(top / directory)) {
+            const fs::path& path = entry.path();
+            if (path.extension() != ".cpp")
+                continue;
+            for (const Site& site : UnguardedIn(path))
+                ADD_FAILURE() << directory << "/" << site.place << " " << site.fault << ":\n" << site.line;
+        }
+}
+} // namespace

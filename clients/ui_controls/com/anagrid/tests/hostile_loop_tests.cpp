@@ -112,6 +112,19 @@ const Row kRows[] = {
          QApplication::sendEvent(inner, &event);
      }},
     {"a control's command kept in a folder named demo", hostiledemo::Command},
+    {"a message box by an alias of its class", hostileloops::BoxByAlias},
+    {"a message box through a function pointer", hostileloops::BoxThroughAFunctionPointer},
+    {"a modal progress dialog", hostileloops::ModalProgress},
+    {"a dialog opened and waited for by a loop", hostileloops::DialogOpenedAndWaitedFor},
+    {"the forms layer's pending events", hostileloops::FormsDoEvents},
+    {"a message box through a macro", hostileloops::BoxThroughAMacro},
+    {"a loop in a destructor the control deletes later",
+     [](QWidget& w) {
+         hostileloops::LoopInADestructorRunLater(w);
+         QTest::qWait(30);
+     }},
+    {"a loop inside a message of the window", hostileloops::LoopInsideAWindowMessage},
+    {"a second dialog inside the runner's lambda", hostileloops::SecondBoxInsideTheRunnersLambda},
 };
 
 class HostileLoops : public ::testing::TestWithParam<Row>
@@ -131,7 +144,9 @@ class HostileLoops : public ::testing::TestWithParam<Row>
 TEST_P(HostileLoops, ThePlantedLoopIsReported)
 {
     const auto reports = Reported([&] { GetParam().plant(window); });
-    EXPECT_GE(reports.size(), 1u) << GetParam().spelling << ": missed";
+    ASSERT_GE(reports.size(), 1u) << GetParam().spelling << ": missed";
+    EXPECT_NE(reports[0].find("hostile_loops.cpp"), std::string::npos)
+        << GetParam().spelling << ": reported elsewhere: " << reports[0];
 }
 
 std::string NameOf(const ::testing::TestParamInfo<Row>& info)
