@@ -14,8 +14,8 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressDialog>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -146,9 +146,7 @@ QWidget* WindowWithContextMenu(QWidget& parent)
     return new MenuWindow(&parent);
 }
 
-KeptGuard::KeptGuard(QWidget& window) : window_(window), guard_(new std::optional<uilib::CallOut>)
-{
-}
+KeptGuard::KeptGuard(QWidget& window) : window_(window), guard_(new std::optional<uilib::CallOut>) {}
 
 KeptGuard::~KeptGuard()
 {
@@ -173,8 +171,9 @@ void BoxByAlias(QWidget& window)
 
 void BoxThroughAFunctionPointer(QWidget& window)
 {
-    QMessageBox::StandardButton (*const show)(QWidget*, const QString&, const QString&, QMessageBox::StandardButtons,
-                                              QMessageBox::StandardButton) = &QMessageBox::critical;
+    QMessageBox::StandardButton (*const show)(QWidget*, const QString&, const QString&,
+                                              QMessageBox::StandardButtons, QMessageBox::StandardButton) =
+        &QMessageBox::critical;
     show(&window, "Planted", "Through a pointer", QMessageBox::Ok, QMessageBox::NoButton);
 }
 

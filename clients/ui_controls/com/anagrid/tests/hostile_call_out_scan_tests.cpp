@@ -7,15 +7,14 @@ namespace
 
 TEST(HostileCallOutScan, EachPlantedCallIsListed)
 {
-    const char* const header =
-        "using ModelGuard = uilib::ModelCallOut<IMultiFREditorModel>;\n"
-        "#define MODEL_CALL(call) model_->call\n"
-        "inline void RefreshOf(IMultiFREditorModel* m) { m->Refresh(); }\n"
-        "class Editor\n{\n    CComPtr<IMultiFREditorModel> model_;\n"
-        "    std::vector<CComPtr<IMultiFRItem>> items_;\n"
-        "    uilib::HeldModel<IMultiFREditorModel> held_;\n"
-        "    std::function<void()> notify_;\n"
-        "    QWidget* otherWindow_;\n};\n";
+    const char* const header = "using ModelGuard = uilib::ModelCallOut<IMultiFREditorModel>;\n"
+                               "#define MODEL_CALL(call) model_->call\n"
+                               "inline void RefreshOf(IMultiFREditorModel* m) { m->Refresh(); }\n"
+                               "class Editor\n{\n    CComPtr<IMultiFREditorModel> model_;\n"
+                               "    std::vector<CComPtr<IMultiFRItem>> items_;\n"
+                               "    uilib::HeldModel<IMultiFREditorModel> held_;\n"
+                               "    std::function<void()> notify_;\n"
+                               "    QWidget* otherWindow_;\n};\n";
     struct Case {
         const char* what;
         const char* body;
@@ -23,9 +22,11 @@ TEST(HostileCallOutScan, EachPlantedCallIsListed)
     } const cases[] = {
         {"a reference to the model", "    IMultiFREditorModel& m = *model_;\n    m.Refresh();\n"},
         {"the model dereferenced", "    (*model_).Refresh();\n"},
-        {"a range-for over the model's items", "    for (const auto& item : items_)\n        item->Refresh();\n"},
+        {"a range-for over the model's items",
+         "    for (const auto& item : items_)\n        item->Refresh();\n"},
         {"a lambda run later from a guarded function",
-         "    const uilib::CallOut call(*this);\n    QTimer::singleShot(0, [this] { model_->Refresh(); });\n"},
+         "    const uilib::CallOut call(*this);\n    QTimer::singleShot(0, [this] { model_->Refresh(); "
+         "});\n"},
         {"a macro from the header", "    MODEL_CALL(Refresh());\n"},
         {"an inline helper of the header", "    RefreshOf(model_);\n"},
         {"a guard in a block closed before the call",
@@ -36,14 +37,16 @@ TEST(HostileCallOutScan, EachPlantedCallIsListed)
          "void Editor::F(IDispatch* ambient)"},
         {"the client's data object on a drop", "    data->GetData(&format, &medium);\n",
          "void Editor::Drop(IDataObject* data)"},
-        {"an enumerator the model handed out", "    CComPtr<IEnumVARIANT> items;\n    items->Next(1, &v, nullptr);\n"},
+        {"an enumerator the model handed out",
+         "    CComPtr<IEnumVARIANT> items;\n    items->Next(1, &v, nullptr);\n"},
         {"a CComQIPtr of the model", "    CComQIPtr<IMultiFREditorModel> m(unknown);\n    m->Refresh();\n"},
         {"through this->", "    this->model_->Refresh();\n"},
         {"a call split after the name", "    model_\n        ->Refresh();\n"},
         {"a call through std::invoke", "    std::invoke(&IMultiFREditorModel::Refresh, model_);\n"},
         {"a helper of a header elsewhere", "    SharedHelpers::ModelOf(*this)->Refresh();\n"},
         {"a client's callback kept in a std::function", "    notify_();\n"},
-        {"a guard of another window", "    const uilib::CallOut call(*otherWindow_);\n    model_->Refresh();\n"},
+        {"a guard of another window",
+         "    const uilib::CallOut call(*otherWindow_);\n    model_->Refresh();\n"},
         {"a model compared by hand instead of the guard's answer",
          "    const uilib::CallOut call(*this);\n    IMultiFREditorModel* before = held_.get();\n"
          "    before->Refresh();\n    if (held_.get() == before)\n        items_[0]->Refresh();\n"},

@@ -67,7 +67,8 @@ struct Row {
 void PostClientWork()
 {
     QTimer::singleShot(0, qApp, [] {});
-    QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] {}, Qt::QueuedConnection);
 }
 
 const Row kRows[] = {
