@@ -2,7 +2,7 @@
 // lock of its own is held. A row passes when the held-lock count (lock_rule.h) reports the
 // client's call; a failing row is a bypass the run-time check misses.
 #include "hostile_locked.h"
-#include "lock_rule.h"
+#include "com/tests/lock_rule.h"
 
 #include <QMutex>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "uilib/clipboard/ole_clipboard.h"
 #include "uilib/clipboard/system_clipboard.h"
 
-#include "lock_rule.h"
+#include "com/tests/lock_rule.h"
 
 #include "com/ptr.h"
 
