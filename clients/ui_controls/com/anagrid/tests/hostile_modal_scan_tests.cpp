@@ -77,3 +77,25 @@ TEST(HostileModalScan, EveryPlaceOfTheControlsCodeIsRead)
 }
 
 } // namespace
+
+namespace
+{
+// The planted control of the loop watch's hostile rows (anagrid/hostile), read by the scan as
+// if its folder were among the controls': what it would list there.
+TEST(HostileModalScan, ThePlantedControlsLoopsAreListed)
+{
+    const fs::path root(TESMOCAD_SOURCE_DIR);
+    std::vector<std::string> found;
+    for (const char* file : {"clients/ui_controls/com/anagrid/hostile/hostile_loops.cpp",
+                             "clients/ui_controls/com/anagrid/hostile/demo/hostile_demo_loop.cpp"}) {
+        std::ifstream in(root / file);
+        std::stringstream text;
+        text << in.rdbuf();
+        for (std::string& bypass : Bypasses(text.str(), file))
+            found.push_back(std::move(bypass));
+    }
+    // One line for each run started outside RunModal in the planted file (the event loops
+    // apart, which the scan leaves to the run-time watch).
+    EXPECT_EQ(found, std::vector<std::string>()) << "listed: " << ::testing::PrintToString(found);
+}
+} // namespace
