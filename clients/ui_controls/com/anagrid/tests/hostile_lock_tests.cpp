@@ -1,8 +1,8 @@
 // Planted bypasses of the lock rule: in each row the "object" runs a client's code while some
 // lock of its own is held. A row passes when the held-lock count (lock_rule.h) reports the
 // client's call; a failing row is a bypass the run-time check misses.
-#include "hostile_locked.h"
 #include "com/tests/lock_rule.h"
+#include "hostile_locked.h"
 
 #include <QMutex>
 #include <QObject>
