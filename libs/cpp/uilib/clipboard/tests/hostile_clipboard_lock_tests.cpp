@@ -6,6 +6,7 @@
 #include "com/tests/lock_rule.h"
 
 #include "com/ptr.h"
+#include "testmain/watchdog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -108,39 +109,51 @@ TEST_F(ClipboardLocks, AClientsSlotOnTheClipboardsChangeRunsWithNoLockHeld)
     EXPECT_GT(changes, 0) << "the platform's clipboard told no change";
 }
 
-// The same two, each ending in a client's call back into the clipboard: run by hand
-// (--gtest_also_run_disabled_tests under a timeout), each never returns.
-TEST_F(ClipboardLocks, DISABLED_AClientsSlotAskingTheClipboardNeverReturns)
+// The same two, each ending in a client's call back into the clipboard: with the clipboard's
+// lock held across the client's code the call would never return, and the watchdog ends the
+// program.
+TEST_F(ClipboardLocks, AClientsSlotAskingTheClipboardIsAnswered)
 {
+    const testmain::Watchdog watchdog("a client's slot asked the clipboard on its change");
+    int answered = 0;
     clipboard::SystemClipboard::Instance().SetStore(std::make_shared<clipboard::QtStore>());
-    const auto connection = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [] {
+    const auto connection = QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [&] {
         CComPtr<IDataObject> now;
-        OleGetClipboard(&now);
+        if (OleGetClipboard(&now) == S_OK && now)
+            ++answered;
     });
     auto& system = clipboard::SystemClipboard::Instance();
     ASSERT_EQ(system.Open(), S_OK);
     ASSERT_EQ(system.SetData(clipboard::textFormat, "text"), S_OK);
     system.Close();
     QObject::disconnect(connection);
+    EXPECT_GT(answered, 0);
 }
 
 // A client's object whose last release asks the clipboard what it holds now.
 class AsksWhenGone : public ClientData
 {
   public:
+    explicit AsksWhenGone(bool& answered) : answered_(answered) {}
     ~AsksWhenGone()
     {
         CComPtr<IDataObject> now;
-        OleGetClipboard(&now);
+        answered_ = OleGetClipboard(&now) == S_OK && now;
     }
+
+  private:
+    bool& answered_;
 };
 
-TEST_F(ClipboardLocks, DISABLED_AClientsLastReleaseAskingTheClipboardNeverReturns)
+TEST_F(ClipboardLocks, AClientsLastReleaseAskingTheClipboardIsAnswered)
 {
-    auto* data = new AsksWhenGone;
+    const testmain::Watchdog watchdog("a client's last release asked the clipboard");
+    bool answered = false;
+    auto* data = new AsksWhenGone(answered);
     ASSERT_EQ(OleSetClipboard(data), S_OK);
     data->Release();
-    OleSetClipboard(nullptr); // the last release, under the clipboard's lock
+    EXPECT_EQ(OleSetClipboard(nullptr), S_OK); // the last release
+    EXPECT_TRUE(answered);
 }
 
 } // namespace
