@@ -220,6 +220,15 @@ TEST_F(ToolLeftoversTest, ThePlanPrintedInTheNetworkViewDrawsThePlansPens)
         const double associated = paper(p);
         EXPECT_GT(associated, 0.15) << "the rooms are not printed in their colour in the network view";
         EXPECT_LT(associated, 0.9) << "the rooms are printed solid in the network view";
+        // The network view ends with the window's next activation (a dialog closed); what it
+        // drew ends with it.
+        press(p, QStringLiteral("cmdIcon"), 2); // the unit dialog, closed at once
+        ASSERT_FALSE(p.associazioneAttiva());
+        EXPECT_FALSE(p(QStringLiteral("PicIcon"), 1).Visible()) << "the association bar outlived the mode";
+        const double after = screen(p);
+        EXPECT_GT(after, 0.15) << "the rooms stay grey after the network view ended";
+        EXPECT_LT(after, 0.9) << "the rooms stay solid after the network view ended";
+        p.mnCalcolo_Click(0);
         // The window closed in the network view.
     });
     openLayer([&](frmPianta& p) {
@@ -250,8 +259,32 @@ TEST_F(ToolLeftoversTest, AFailedExportLeavesTheGridShown)
         files.answer(folder->File(QStringLiteral("no-such-folder/plan.dxf")));
         messages.Clear();
         trigger(p, "mnFiles", 5);
-        EXPECT_EQ(messages.Shown().size(), 1u) << "the failure is told";
+        ASSERT_EQ(messages.Shown().size(), 1u) << "the failure is told";
+        EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("plan.dxf")))
+            << "the file that could not be written is not named: " << messages.Shown()[0].prompt.toStdString();
         EXPECT_EQ(gridLines(), before) << "the grid was taken out for the export and not put back";
+    });
+}
+
+// A room drawing given up after its first edge stores no room; the edge drawn while the user
+// clicked is gone from the screen as it is from the plan.
+TEST_F(ToolLeftoversTest, ARoomDrawingGivenUpLeavesNoEdgeOnTheScreen)
+{
+    emptyPlan();
+    openLayer([&](frmPianta& p) {
+        trigger(p, "mnModifica", 9);
+        p.dbGraf().ZoomWindow(-2, -2, 22, 12);
+        trigger(p, "mnLocali", 1);
+        points.point(20, 0);
+        points.cancel();
+        p.MouseClick(1, 0, 0);
+        ASSERT_EQ(layer().nLocali(), 0);
+        const grvocx::ViewTransform t = p.dbGraf().viewTransform();
+        const grvocx::Point a = t.toDevice({1, 0}), b = t.toDevice({19, 0});
+        EXPECT_EQ(inkedShare(p.vistaGrafica().grab().toImage(), int(a.y), int(a.x), int(b.x)), 0)
+            << "the edge stays on screen";
+        trigger(p, "mnFiles", 9); // File > Redraw
+        EXPECT_EQ(inkedShare(p.vistaGrafica().grab().toImage(), int(a.y), int(a.x), int(b.x)), 0);
     });
 }
 
