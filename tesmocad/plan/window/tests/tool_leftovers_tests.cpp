@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 // Named, not anonymous: the test program is compiled in batches with the other plan tests,
 // whose helpers bear the same names.
@@ -261,7 +262,8 @@ TEST_F(ToolLeftoversTest, AFailedExportLeavesTheGridShown)
         trigger(p, "mnFiles", 5);
         ASSERT_EQ(messages.Shown().size(), 1u) << "the failure is told";
         EXPECT_TRUE(messages.Shown()[0].prompt.contains(QStringLiteral("plan.dxf")))
-            << "the file that could not be written is not named: " << messages.Shown()[0].prompt.toStdString();
+            << "the file that could not be written is not named: "
+            << messages.Shown()[0].prompt.toStdString();
         EXPECT_EQ(gridLines(), before) << "the grid was taken out for the export and not put back";
     });
 }
@@ -285,6 +287,63 @@ TEST_F(ToolLeftoversTest, ARoomDrawingGivenUpLeavesNoEdgeOnTheScreen)
             << "the edge stays on screen";
         trigger(p, "mnFiles", 9); // File > Redraw
         EXPECT_EQ(inkedShare(p.vistaGrafica().grab().toImage(), int(a.y), int(a.x), int(b.x)), 0);
+    });
+}
+
+// What the window was left with when it closed (the grid switched off, the rotation box of
+// Rotate, the network view) is gone when the layer is opened again: every opening starts as the
+// first did.
+TEST_F(ToolLeftoversTest, TheNextOpeningStartsAsTheFirstDid)
+{
+    emptyPlan();
+    const auto state = [](frmPianta& p) {
+        std::ostringstream s;
+        s << "grid item " << p(QStringLiteral("mnModifica"), 9).action()->isChecked() << ", grid sheet "
+          << edificio->CAD->oLayerVisible(3) << ", rotation box " << p(QStringLiteral("txtRot")).Visible()
+          << ", association bar " << p(QStringLiteral("PicIcon"), 1).Visible();
+        return s.str();
+    };
+    std::string first;
+    openLayer([&](frmPianta& p) {
+        first = state(p);
+        trigger(p, "mnModifica", 9);
+        trigger(p, "mnModifica", 4);
+        p.mnCalcolo_Click(0);
+    });
+    openLayer([&](frmPianta& p) { EXPECT_EQ(state(p), first); });
+}
+
+// A sheet hidden in the Layers dialog: what the screen shows of it and what a click can pick
+// of it agree, in that opening and in the next one.
+TEST_F(ToolLeftoversTest, ARoomShownCanBePickedAfterItsSheetWasHidden)
+{
+    emptyPlan();
+    const grvocx::Box window{-2, -2, 14, 8};
+    const auto roomShownAndPicked = [&](frmPianta& p) {
+        p.dbGraf().ZoomWindow(window.minX, window.minY, window.maxX, window.maxY);
+        const grvocx::ViewTransform t = p.dbGraf().viewTransform();
+        const grvocx::Point a = t.toDevice({1, 0}), b = t.toDevice({9, 0});
+        const bool shown = inkedShare(p.vistaGrafica().grab().toImage(), int(a.y), int(a.x), int(b.x)) > 0.15;
+        bool picked = false;
+        modals.On(QStringLiteral("frmLocale"), [&](forms::Form&) { picked = true; });
+        p.MouseClick(2, 5, 0); // the other button on a drawn room edits it
+        return std::pair{shown, picked};
+    };
+    openLayer([&](frmPianta& p) {
+        trigger(p, "mnModifica", 9);
+        drawRoom(p, 0, 0, 10, 6);
+        ASSERT_EQ(roomShownAndPicked(p), std::pair(true, true));
+        modals.On(QStringLiteral("frmShowLayer"),
+                  [](forms::Form& w) { forms::testing::click(w, "chkLayer", 6); });
+        p(QStringLiteral("parFiles"), 8).action()->trigger();
+        ASSERT_EQ(edificio->CAD->oLayerVisible(6), 0) << "the Layers dialog hid the rooms";
+        const auto [shown, picked] = roomShownAndPicked(p);
+        EXPECT_EQ(shown, picked) << "shown " << shown << ", picked " << picked;
+    });
+    openLayer([&](frmPianta& p) {
+        trigger(p, "mnModifica", 9);
+        const auto [shown, picked] = roomShownAndPicked(p);
+        EXPECT_EQ(shown, picked) << "next opening: shown " << shown << ", picked " << picked;
     });
 }
 
