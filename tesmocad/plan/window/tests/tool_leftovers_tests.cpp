@@ -347,4 +347,36 @@ TEST_F(ToolLeftoversTest, ARoomShownCanBePickedAfterItsSheetWasHidden)
     });
 }
 
+// A unit picked (coloured as the selection) and let go again (the next pick finds nothing) is
+// drawn in its own colour again: no trace of the selection's red stays on it.
+TEST_F(ToolLeftoversTest, AUnitLetGoKeepsNoTraceOfTheSelectionColour)
+{
+    emptyPlan();
+    openLayer([&](frmPianta& p) {
+        trigger(p, "mnModifica", 9);
+        unitsAt(p, {{4, 4}});
+        p.dbGraf().ZoomWindow(0, 0, 16, 10);
+        trigger(p, "mnFiles", 9);
+        const auto reddish = [&] {
+            const QImage now = p.vistaGrafica().grab().toImage();
+            const grvocx::ViewTransform t = p.dbGraf().viewTransform();
+            const grvocx::Point a = t.toDevice({2, 3}), b = t.toDevice({6, 5});
+            int n = 0;
+            for (int y = int(std::min(a.y, b.y)); y <= int(std::max(a.y, b.y)); ++y)
+                for (int x = int(std::min(a.x, b.x)); x <= int(std::max(a.x, b.x)); ++x) {
+                    const QRgb c = now.pixel(x, y);
+                    n += qRed(c) - std::max(qGreen(c), qBlue(c)) > 30;
+                }
+            return n;
+        };
+        ASSERT_EQ(reddish(), 0);
+        press(p, QStringLiteral("cmdIcon"), 1);
+        messages.Answer(forms::msg::No);
+        p.MouseClick(1, 4, 4);
+        ASSERT_GT(reddish(), 0) << "the unit picked is shown as the selection";
+        p.MouseClick(1, 12, 8); // nothing there: the selection is let go
+        EXPECT_EQ(reddish(), 0) << "the selection's colour stays on the unit";
+    });
+}
+
 } // namespace tool_leftovers
