@@ -379,4 +379,32 @@ TEST_F(ToolLeftoversTest, AUnitLetGoKeepsNoTraceOfTheSelectionColour)
     });
 }
 
+// The grid follows the window shown and is no part of the plan: the paper does not draw it.
+TEST_F(ToolLeftoversTest, ThePaperDrawsNoGrid)
+{
+    emptyPlan();
+    openLayer([&](frmPianta& p) {
+        drawRoom(p, 1, 1, 13, 5);
+        const grvocx::Box window{0, 0, 14, 6};
+        p.dbGraf().ZoomWindow(window.minX, window.minY, window.maxX, window.maxY);
+        p.ViewChanged();
+        ASSERT_EQ(edificio->CAD->oLayerVisible(3), 1);
+        const auto greyOnPaper = [&] {
+            const QImage page =
+                previewPicture(p.dbGraf(), QSizeF(297, 210), 1400, PlanPrintChoices{}, window);
+            int n = 0;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) {
+                    const QRgb c = page.pixel(x, y);
+                    n += qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) > 180 && qRed(c) < 240;
+                }
+            return n;
+        };
+        const int withGrid = greyOnPaper();
+        trigger(p, "mnModifica", 9);
+        const int withoutGrid = greyOnPaper();
+        EXPECT_EQ(withGrid, withoutGrid) << "the grid is printed";
+    });
+}
+
 } // namespace tool_leftovers
