@@ -47,18 +47,6 @@ double inkedShare(const QImage& picture, int y, int x0, int x1)
     return double(inked) / (x1 - x0 + 1);
 }
 
-// How many pixels two pictures of the same size differ in.
-int differing(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-}
-
 // How many pixels of the drawing window `box` differ from the background of the picture.
 int ink(const QImage& picture, const grvocx::ViewTransform& t, const grvocx::Box& box)
 {
@@ -105,13 +93,6 @@ class ToolLeftoversTest : public PlanWindowTest
         for (auto [x, y] : at)
             p.MouseClick(1, x, y);
         press(p, QStringLiteral("cmdIcon"), 0);
-    }
-    // The screen as it is, and as a redraw of the stored plan paints it (File > Redraw).
-    static std::pair<QImage, QImage> screenAndRedrawn(frmPianta& p)
-    {
-        const QImage now = p.vistaGrafica().grab().toImage();
-        trigger(p, "mnFiles", 9);
-        return {now, p.vistaGrafica().grab().toImage()};
     }
 };
 
