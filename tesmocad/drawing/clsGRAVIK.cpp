@@ -135,6 +135,10 @@ void clsGRAVIK::openPlanFile(int16_t n, const QString& nome, int16_t layer, cons
     e.Name = QString::fromLatin1(name);
     e.SourceFile = base;
     e.Enable = enable;
+    // The entry remembers a sheet the user hid across openings while the engine starts each
+    // sheet shown: the engine is told, or it would draw what a click can no longer pick.
+    if (e.Visible != 1)
+        schema->ShowNamedLayer(e.Name.toStdString(), e.Visible);
 }
 
 void clsGRAVIK::ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb)

@@ -35,9 +35,11 @@ void writeMessageLine(const clsGRAVIK* cad, const QString& text)
         cad->Text->setText(text);
 }
 
-template <class Slots> int16_t indexOfSelected(const Slots& array, const clsGRAVIK* cad)
+// Ids are numbered per drawing layer (the first room and the first unit are both "1"): an
+// entity of `array` is the selection only when it was picked on the layer `array` is drawn on.
+template <class Slots> int16_t indexOfSelected(const Slots& array, const clsGRAVIK* cad, int16_t drawingLayer)
 {
-    if (!cad)
+    if (!cad || cad->layerSelected != drawingLayer)
         return 0;
     const QString& id = cad->IDSelected;
     return static_cast<int16_t>(array.find([&](const auto& item) { return item.IDGrafico == id; }));
@@ -243,27 +245,29 @@ bool clsLayer::spostaUnitaArrow(double dx, double dy)
 
 void clsLayer::setUiGr()
 {
-    curui = vUI_.get(indexOfSelected(vUI_, CAD));
+    curui = vUI_.get(indexOfSelected(vUI_, CAD, clsGRAVIK::oLayerBlocchi));
 }
 
 void clsLayer::setUeGr()
 {
-    curUE = vUE_.get(indexOfSelected(vUE_, CAD));
+    curUE = vUE_.get(indexOfSelected(vUE_, CAD, clsGRAVIK::oLayerBlocchi));
 }
 
 void clsLayer::setReteCBGr()
 {
-    curReteCB = vRetiCB_.get(indexOfSelected(vRetiCB_, CAD));
+    curReteCB = vRetiCB_.get(indexOfSelected(vRetiCB_, CAD, clsGRAVIK::oLayerC_Bas));
 }
 
 void clsLayer::setReteTLGr()
 {
-    curReteTL = vRetiTL_.get(indexOfSelected(vRetiTL_, CAD));
+    curReteTL = vRetiTL_.get(indexOfSelected(vRetiTL_, CAD, clsGRAVIK::oLayerT_Lan));
 }
 
 void clsLayer::setLocaleGr()
 {
-    const int k = getIdxLocaleGr();
+    // The room drawn is its outline on the rooms layer; an entity of another layer with the
+    // same id is no room.
+    const int k = CAD && CAD->layerSelected == clsGRAVIK::oLayerLoc ? getIdxLocaleGr() : 0;
     curLocale = k > 0 ? vLocali_[static_cast<size_t>(k - 1)].get() : nullptr;
 }
 
@@ -284,12 +288,12 @@ void clsLayer::setUeGrIdx(int16_t i)
 
 int16_t clsLayer::getIdxUiGr() const
 {
-    return indexOfSelected(vUI_, CAD);
+    return indexOfSelected(vUI_, CAD, clsGRAVIK::oLayerBlocchi);
 }
 
 int16_t clsLayer::getIdxUeGr() const
 {
-    return indexOfSelected(vUE_, CAD);
+    return indexOfSelected(vUE_, CAD, clsGRAVIK::oLayerBlocchi);
 }
 
 int16_t clsLayer::getIdxLocaleGr() const

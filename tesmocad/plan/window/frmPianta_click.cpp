@@ -221,7 +221,7 @@ void frmPianta::clickRuota(double x, double y)
     if (!angle || !pick(x, y, true))
         return;
     double gradi = *angle;
-    cad()->ruotaOggetto(gradi, cad()->IDSelected);
+    cad()->ruotaOggetto(gradi, cad()->layerSelected, cad()->IDSelected);
     (*this)(QStringLiteral("txtRot")).SetVisible(false);
     (*this)(QStringLiteral("lbDescr"), 0).SetVisible(false);
     setMode(QStringLiteral("Ready"));
@@ -327,7 +327,7 @@ void frmPianta::clickAltroTasto(double x, double y)
         std::string id = cad()->IDSelected.toStdString();
         dbGraf().ColorEntity(id, 15);
         double angle = 90;
-        cad()->ruotaOggetto(angle, cad()->IDSelected);
+        cad()->ruotaOggetto(angle, cad()->layerSelected, cad()->IDSelected);
         dbGraf().SetCurrentLayer(cad()->layerSelected);
         dbGraf().RedrawLayer();
     } else if (tipo != QLatin1String("Nothing"))
