@@ -6,6 +6,7 @@
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
+#include "drawing/PlanOnPaper.h"
 #include "grvocx/grvocx.h"
 
 #include <QCursor>
@@ -38,15 +39,6 @@ class WaitCursor
             QGuiApplication::restoreOverrideCursor();
     }
 };
-
-// Pens of the plan layers (named layer "0"): layer, colour, style.
-struct PlanPen {
-    int16_t layer;
-    int color;
-    int style;
-};
-constexpr PlanPen kPlanPens[] = {{4, 1, 1},      {5, 31, 2},    {30, 20, 0},
-                                 {18, 30, 1002}, {19, 6, 1002}, {20, 3, 1}};
 
 } // namespace
 
@@ -292,10 +284,7 @@ void clsGRAVIK::xColorLayer()
 
 void clsGRAVIK::xReDefLayer()
 {
-    for (const auto& p : kPlanPens) {
-        schema->SetCurrentLayer(p.layer);
-        schema->SetLayerPen("0", p.color, p.style);
-    }
+    applyPlanPens(*schema);
 }
 
 void clsGRAVIK::xLayerVisible(int16_t n, int16_t valore)

@@ -165,6 +165,8 @@ class frmPianta : public forms::Form
     void griglia();
     void associazioneOn();
     void verifica();
+    // Ends the network view: its bar, its grey pens and the mode go together.
+    void fineAssociazione();
     void schemaElettrico();
     void reportStampato();
     void visibilitaLayer();
