@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -620,8 +621,8 @@ TEST_F(PlanWindowRoadTest, BackgroundDrawingAndDxfExportFollowTheFileDialog)
 
 // The plan exported to DXF replaces the file the user named whole or leaves it as it was, the
 // question answered Yes included: the writer's property under the file watch
-// (userfile/tests/user_file_property.h). A refusal is told with Fin01, which says the data are
-// left as they were, and so they are.
+// (userfile/tests/user_file_property.h). A refusal is told with Fin11, which names the file and
+// says nothing was changed, and so it is.
 TEST_F(PlanWindowRoadTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
 {
     openLayer([&](frmPianta& p) {
@@ -637,8 +638,10 @@ TEST_F(PlanWindowRoadTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
                 messages.Answer(forms::msg::Yes);
             const size_t before = messages.Shown().size();
             p(QStringLiteral("mnFiles"), 5).action()->trigger();
+            const QString refused = traduzioni->GetMessage(QStringLiteral("Fin11")) + QStringLiteral("\n\n") +
+                                    QDir::toNativeSeparators(file);
             for (size_t i = before; i < messages.Shown().size(); ++i)
-                if (messages.Shown()[i].prompt == traduzioni->GetMessage(QStringLiteral("Fin01")))
+                if (messages.Shown()[i].prompt == refused)
                     return false;
             return true;
         };
