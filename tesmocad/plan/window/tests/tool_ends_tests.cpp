@@ -517,6 +517,47 @@ TEST_F(ToolRunTest, EveryToolEndedAtEveryStepLeavesNothingBound)
     });
 }
 
+// Each tool given up, failing and closed at each of its steps, and done: the screen it leaves
+// is what File > Redraw paints of the plan, with nothing of the tool's rubber bands, pick colours
+// or painted-over entities left on it.
+TEST_F(ToolRunTest, EveryToolEndedAtEveryStepLeavesTheScreenAsARedraw)
+{
+    emptyPlan();
+    openLayer([&](frmPianta& p) {
+        setUp(p);
+        p.dbGraf().ZoomWindow(-2, -2, 80, 40);
+        p.ViewChanged();
+        const auto differing = [&] {
+            const QImage shown = p.vistaGrafica().grab().toImage();
+            trigger(p, "mnFiles", 9);
+            const QImage redrawn = p.vistaGrafica().grab().toImage();
+            if (shown.size() != redrawn.size())
+                return -1;
+            int n = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    n += shown.pixel(x, y) != redrawn.pixel(x, y);
+            return n;
+        };
+        for (int tool = 0; tool < kTools; ++tool)
+            for (Ending ending : {Ending::GiveUp, Ending::Fail, Ending::Close, Ending::Done})
+                for (int at = 0; at < (ending == Ending::Done ? 1 : kSteps); ++at) {
+                    SCOPED_TRACE(std::string(kToolNames[tool]) + ", " + kEndingNames[int(ending)] +
+                                 " at step " + std::to_string(at));
+                    const int rooms = layer().nLocali();
+                    run(p, Tool(tool), ending, at, 0);
+                    // A room drawn whole repaints its own area (the room commands' own tests);
+                    // the next case starts from a redraw.
+                    if (tool == DrawRoom && layer().nLocali() > rooms) {
+                        trigger(p, "mnFiles", 9);
+                        continue;
+                    }
+                    EXPECT_EQ(differing(), 0) << "pixels differ from a redraw";
+                }
+        tearDown(p);
+    });
+}
+
 // Generated sequences of tool runs, each ended at a generated step in a generated way: after
 // each, nothing the tool bound for itself is left and the plan's drawing holds each of its rooms
 // and network lines once; at the end the export holds the plan's layers alone, each entity once.
