@@ -102,6 +102,13 @@ TEST_F(LayerModelTest, TheKindOfTheSelectedEntity)
     layer->setUiGr();
     EXPECT_EQ(layer->curui, nullptr);
     EXPECT_EQ(layer->getIdxUiGr(), 0);
+    // Ids are numbered per layer: the unit's id picked on another layer is not the unit.
+    for (int16_t other : {clsGRAVIK::oLayerLoc, clsGRAVIK::oLayerC_Bas, clsGRAVIK::oLayerT_Lan}) {
+        select(other, unit.IDGrafico);
+        layer->setUiGr();
+        EXPECT_EQ(layer->curui, nullptr) << other;
+        EXPECT_EQ(layer->getIdxUiGr(), 0) << other;
+    }
 }
 
 TEST_F(LayerModelTest, DeletingAUnitTakesItsNetworksAndDetachesTheirOtherUnits)
