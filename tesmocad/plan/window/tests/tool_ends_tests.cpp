@@ -5,6 +5,7 @@
 // paper prints and the DXF export writes is the plan, each entity once, drawn with the plan's
 // pens.
 #include "plan/window/tests/plan_fixture.h"
+#include "plan/window/tests/room_ink.h"
 
 #include "drawing/layer/tests/drawn_ids.h"
 
@@ -131,50 +132,11 @@ int lines(const grvocx::Grvocx& engine, int layer)
     return n;
 }
 
-// Room outlines are drawn in palette colour 31, a blue nothing else of a plan is drawn in.
-bool roomInk(QRgb c)
-{
-    return qBlue(c) - std::max(qRed(c), qGreen(c)) > 60;
-}
-
-// Of the columns from x0 to x1, the share where rows y - 2 to y + 2 hold room ink: 1 for a
-// solid line along the row, less for a dashed one, 0 where nothing is drawn.
-double inkedShare(const QImage& picture, int y, int x0, int x1)
-{
-    int inked = 0;
-    for (int x = x0; x <= x1; ++x) {
-        bool any = false;
-        for (int dy = -2; dy <= 2 && !any; ++dy)
-            any = picture.valid(x, y + dy) && roomInk(picture.pixel(x, y + dy));
-        inked += any;
-    }
-    return double(inked) / (x1 - x0 + 1);
-}
+using room_ink::inkedShare;
 
 class ToolEndsTest : public PlanWindowTest
 {
   protected:
-    void emptyPlan()
-    {
-        for (const char* table : {"UInterne", "RetiCB", "RetiTL", "Locali"})
-            edificio->dbProgetti().Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-        const QString progetti = folder->File(QStringLiteral("Progetti"));
-        for (const QString& f : QDir(progetti).entryList({QStringLiteral("L*")}))
-            QFile::remove(progetti + QLatin1Char('/') + f);
-    }
-    static void trigger(frmPianta& p, const char* menu, int index)
-    {
-        p(QString::fromLatin1(menu), index).action()->trigger();
-    }
-    // A rectangular room with its corners on the snap.
-    void drawRoom(frmPianta& p, double x0, double y0, double x1, double y1)
-    {
-        trigger(p, "mnLocali", 1);
-        for (auto [x, y] : {std::pair{x1, y0}, {x1, y1}, {x0, y1}})
-            points.point(x, y);
-        points.cancel();
-        p.MouseClick(1, x0, y0);
-    }
     // The division of the room at (x, y) by a vertical cut line at cutX, from below to above it.
     void divide(frmPianta& p, double cutX, double below, double above, double x, double y)
     {

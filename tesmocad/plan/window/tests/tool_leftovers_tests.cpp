@@ -3,6 +3,7 @@
 // screen is what a fresh redraw of the stored plan shows, the paper draws the plan's own pens,
 // and the tool touched only the entity the user picked.
 #include "plan/window/tests/plan_fixture.h"
+#include "plan/window/tests/room_ink.h"
 
 #include "grvocx/view/grvocx_view.h"
 #include "output/printing/PlanPrintJob.h"
@@ -23,29 +24,7 @@
 namespace tool_leftovers
 {
 
-void trigger(frmPianta& p, const char* menu, int index)
-{
-    p(QString::fromLatin1(menu), index).action()->trigger();
-}
-
-// Room outlines are drawn in palette colour 31, a blue nothing else of a plan is drawn in.
-bool roomInk(QRgb c)
-{
-    return qBlue(c) - std::max(qRed(c), qGreen(c)) > 60;
-}
-
-// Of the columns from x0 to x1, the share where rows y - 2 to y + 2 hold room ink.
-double inkedShare(const QImage& picture, int y, int x0, int x1)
-{
-    int inked = 0;
-    for (int x = x0; x <= x1; ++x) {
-        bool any = false;
-        for (int dy = -2; dy <= 2 && !any; ++dy)
-            any = picture.valid(x, y + dy) && roomInk(picture.pixel(x, y + dy));
-        inked += any;
-    }
-    return double(inked) / (x1 - x0 + 1);
-}
+using room_ink::inkedShare;
 
 // How many pixels of the drawing window `box` differ from the background of the picture.
 int ink(const QImage& picture, const grvocx::ViewTransform& t, const grvocx::Box& box)
@@ -70,22 +49,6 @@ double blockAngle(grvocx::Grvocx& engine, const QString& id)
 class ToolLeftoversTest : public PlanWindowTest
 {
   protected:
-    void emptyPlan()
-    {
-        for (const char* table : {"UInterne", "RetiCB", "RetiTL", "Locali"})
-            edificio->dbProgetti().Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-        const QString progetti = folder->File(QStringLiteral("Progetti"));
-        for (const QString& f : QDir(progetti).entryList({QStringLiteral("L*")}))
-            QFile::remove(progetti + QLatin1Char('/') + f);
-    }
-    void drawRoom(frmPianta& p, double x0, double y0, double x1, double y1)
-    {
-        trigger(p, "mnLocali", 1);
-        for (auto [x, y] : {std::pair{x1, y0}, {x1, y1}, {x0, y1}})
-            points.point(x, y);
-        points.cancel();
-        p.MouseClick(1, x0, y0);
-    }
     void unitsAt(frmPianta& p, std::initializer_list<std::pair<double, double>> at)
     {
         confirmUnitDialog();
