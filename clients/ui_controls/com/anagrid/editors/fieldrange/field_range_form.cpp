@@ -434,23 +434,39 @@ void FieldRangeForm::DeleteSelectedValues()
     const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
     if (!model)
         return;
+    // The selected entries, last first, by their texts: the client's code inside a removal
+    // may change the list (the user's Delete or Add meanwhile), so each entry is looked up
+    // again around its removal, and one that went meanwhile is not removed twice.
+    QStringList selected;
+    for (int row = list_->count() - 1; row >= 0; --row)
+        if (const QListWidgetItem* item = list_->item(row); item && item->isSelected())
+            selected.push_back(item->text());
     bool failed = false;
-    for (int row = list_->count() - 1; row >= 0; --row) {
-        QListWidgetItem* item = list_->item(row);
-        if (!item->isSelected())
+    for (const QString& text : selected) {
+        if (!listEntry(text))
             continue;
-        const HRESULT hr = model->RemoveMultipleValueText(bstr(item->text()));
+        const HRESULT hr = model->RemoveMultipleValueText(bstr(text));
         if (!model.Current())
             return; // the list now shows what the owner put meanwhile
         if (FAILED(hr)) {
             failed = true;
             break;
         }
-        delete list_->takeItem(row);
+        if (QListWidgetItem* entry = listEntry(text))
+            delete list_->takeItem(list_->row(entry));
     }
     updateButtons();
     if (failed)
         uilib::RunMessageBox(this, qtext(moduleText(IDS_FAILED_TO_DELETE_VALUE)), forms::msg::Ok, kNoCaption);
+}
+
+QListWidgetItem* FieldRangeForm::listEntry(const QString& text) const
+{
+    const QList<QListWidgetItem*> found = list_->findItems(text, Qt::MatchExactly);
+    for (QListWidgetItem* entry : found)
+        if (entry->isSelected())
+            return entry;
+    return found.isEmpty() ? nullptr : found.first();
 }
 
 void FieldRangeForm::FillBrowseValues(Box box)

@@ -18,6 +18,7 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace fieldrange
@@ -98,6 +99,8 @@ class FieldRangeForm : public QWidget, public uilib::MessageWindow
     // A refusal's text shown or kept as error information; returns the failure.
     HRESULT refuse(const std::u16string& text, HRESULT hr, bool notify, int line);
     void focusAndSelect(BrowseComboBox* box);
+    // The value list's entry of the text, a selected one first; null when the list has none.
+    QListWidgetItem* listEntry(const QString& text) const;
 
     uilib::HeldModel<IFieldRangeEditorModel> model_;
     bool japaneseLayout_;

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using editorsamples::RangeModel;
@@ -394,6 +395,48 @@ TEST_F(FieldRangeEditor, AnOwnerReplacingTheModelWhileItAnswersStopsTheWorkUnder
         }
 }
 
+// The user's own input arrives while the model answers a removal of the selected values (the
+// owner runs the event loop there): the list changes under the deletion, which goes on over
+// what is left and never removes an entry twice or another than its own.
+TEST_F(FieldRangeEditor, TheListChangedInsideARemovalKeepsWhatTheModelHolds)
+{
+    const struct {
+        const char* what;
+        std::function<void()> input;
+    } cases[] = {
+        {"the selected values deleted again", [&] { press(control<QListWidget>(206), Qt::Key_Delete); }},
+        {"a value added in front",
+         [&] {
+             box(203)->lineEdit()->setText("Andorra");
+             press(box(203)->lineEdit(), Qt::Key_Return);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+        model_->relations = {{u"one of", FRCAT_MULTIPLE}};
+        model_->values = {u"Italy", u"France", u"Spain"};
+        attach();
+        bool input = false;
+        model_->duringCall = [&](const std::string& call) {
+            if (input || !call.starts_with("RemoveMultipleValueText"))
+                return;
+            input = true;
+            c.input();
+        };
+        control<QListWidget>(206)->selectAll();
+        control<QPushButton>(507)->click();
+        model_->duringCall = nullptr;
+        ASSERT_TRUE(input);
+        std::vector<std::u16string> held = model_->values, listed;
+        for (int row = 0; row < control<QListWidget>(206)->count(); ++row)
+            listed.push_back(control<QListWidget>(206)->item(row)->text().toStdU16String());
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(listed, held) << "the list shows the model's values";
+        EXPECT_TRUE(boxes_.Shown().empty()) << "nothing was refused";
+    }
+}
+
 // The host releases the editor, and with it the last reference, from inside the model's
 // answer to what the user did: editor and window stay until the work under way is over,
 // the model is let go and asked nothing more.
@@ -619,7 +662,9 @@ TEST_F(FieldRangeEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheModel)
         m->duringCall = [&](const std::string&) { rounds.Act(); };
         m->duringRead = [&](const char*) { rounds.Act(); };
     }
-    rounds.Run({{"put_Model", [&] { editor_->put_Model(modelObject_); }},
+    // The model put is another than the one each round starts with: putting the model held
+    // again asks nothing of it.
+    rounds.Run({{"put_Model", [&] { editor_->put_Model(otherObject); }},
                 {"a relation chosen",
                  [&] {
                      if (host_->ControlWindow())
