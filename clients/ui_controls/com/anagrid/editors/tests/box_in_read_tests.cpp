@@ -1,10 +1,11 @@
 // The model's owner shows a box of its own, or runs the event loop, inside a read that fills
 // an editor, and meanwhile lets the editor go or deletes the form it stands on: the read ends
-// over what is left, and nothing freed is touched.
+// over what is left, nothing freed is touched, and a put whose reads stopped says so.
 #include "editors/samples/field_range_sample_model.h"
 #include "editors/samples/item_edit_sample_model.h"
 #include "editors/samples/multi_sample_model.h"
 #include "editors_fixture.h"
+#include "stopped_command.h"
 #include "tests/client_fuzz.h"
 
 #include "com/tests/hostile_client.h"
@@ -120,7 +121,9 @@ TEST_P(MultiEditorRead, TheRebuildEndsOverWhatIsLeft)
     };
     // The host holds the editor while it calls it, as any caller does.
     const CComPtr<IMultiFieldRangeEditor> calling = editor_;
-    calling->put_Model(object);
+    EXPECT_TRUE(stoppedcommand::StoppedBecause(calling->put_Model(object), u"Model",
+                                               stoppedcommand::Stop::WindowEnded,
+                                               u"QuarzelReports10.CommonControl.MultiFieldRangeEditor.1"));
     QApplication::processEvents();
     model->duringRead = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -168,7 +171,9 @@ TEST_P(FieldRangeEditorRead, TheFillEndsOverWhatIsLeft)
         OwnerActs(*this, GetParam());
     };
     const CComPtr<IFieldRangeEditor> calling = editor_;
-    calling->put_Model(object);
+    EXPECT_TRUE(stoppedcommand::StoppedBecause(calling->put_Model(object), u"Model",
+                                               stoppedcommand::Stop::WindowEnded,
+                                               u"QuarzelReports10.CommonControl.FieldRangeEditor.1"));
     QApplication::processEvents();
     model->duringRead = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

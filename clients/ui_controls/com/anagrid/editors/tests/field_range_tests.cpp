@@ -4,6 +4,7 @@
 #include "editors/samples/field_range_sample_model.h"
 #include "editors_fixture.h"
 #include "owner_rounds.h"
+#include "stopped_command.h"
 
 #include "editors/fieldrange/field_range_contract.h"
 
@@ -34,9 +35,8 @@ namespace
 class FieldRangeEditor : public HostedEditor<IFieldRangeEditor>
 {
   protected:
-    FieldRangeEditor() : HostedEditor(u"QuarzelReports10.CommonControl.FieldRangeEditor.1", QSize(485, 180))
-    {
-    }
+    static constexpr const char16_t* progId = u"QuarzelReports10.CommonControl.FieldRangeEditor.1";
+    FieldRangeEditor() : HostedEditor(progId, QSize(485, 180)) {}
     void SetUp() override
     {
         HostedEditor::SetUp();
@@ -395,6 +395,77 @@ TEST_F(FieldRangeEditor, AnOwnerReplacingTheModelWhileItAnswersStopsTheWorkUnder
         }
 }
 
+// A member whose call out the client answers by putting a model (another, or none), ending
+// the editor's window or calling the same command again stops there and says so.
+TEST_F(FieldRangeEditor, ACommandItsClientStopsSaysSo)
+{
+    enum class Client { putsAnother, putsNone, endsWindow, acceptsAgain };
+    RangeModel* other = nullptr;
+    const CComPtr<IFieldRangeEditorModel> otherObject = RangeModel::Make(&other);
+    const struct {
+        const char16_t* command;
+        std::string during; // the call or read of the model the client acts in
+        Client client;
+        std::function<HRESULT()> run;
+        stoppedcommand::Stop why; // of the command's answer, or of the client's own call
+    } cases[] = {
+        {u"Model", "Cleanup", Client::endsWindow, [&] { return editor_->put_Model(otherObject); },
+         stoppedcommand::Stop::WindowEnded},
+        {u"Accept", "GetRelationCategory", Client::endsWindow,
+         [&] { return editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }, stoppedcommand::Stop::WindowEnded},
+        {u"Accept", "SetValueText", Client::putsAnother,
+         [&] { return editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }, stoppedcommand::Stop::ModelPut},
+        {u"Accept", "SetValueText", Client::acceptsAgain,
+         [&] { return editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }, stoppedcommand::Stop::Busy},
+        {u"RefreshFieldName", "GetFieldName", Client::putsNone, [&] { return editor_->RefreshFieldName(); },
+         stoppedcommand::Stop::ModelPut},
+        {u"RefreshFieldName", "GetFieldName", Client::endsWindow, [&] { return editor_->RefreshFieldName(); },
+         stoppedcommand::Stop::WindowEnded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.command).toStdString() + " in " + c.during);
+        if (!host_->ControlWindow()) {
+            rehost();
+            host_->show();
+        }
+        ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+        model_->relations = {{u"equal to", FRCAT_SINGLE}};
+        model_->relation = 0;
+        model_->value = u"1";
+        attach();
+        bool acted = false;
+        HRESULT again = S_OK;
+        const auto act = [&](std::string_view call) {
+            if (acted || !call.starts_with(c.during))
+                return;
+            acted = true;
+            switch (c.client) {
+            case Client::endsWindow:
+                host_->ReleaseControl();
+                break;
+            case Client::acceptsAgain:
+                again = editor_->Accept(VARIANT_FALSE, VARIANT_FALSE);
+                break;
+            default:
+                editor_->put_Model(c.client == Client::putsAnother ? otherObject.get() : nullptr);
+            }
+        };
+        model_->duringCall = [&](const std::string& call) { act(call); };
+        model_->duringRead = [&](const char* read) { act(read); };
+        const HRESULT hr = c.run();
+        model_->duringCall = nullptr;
+        model_->duringRead = nullptr;
+        ASSERT_TRUE(acted);
+        if (c.client == Client::acceptsAgain) {
+            EXPECT_EQ(hr, S_OK) << "the acceptance under way goes on";
+            EXPECT_TRUE(stoppedcommand::StoppedBecause(again, c.command, c.why, progId));
+        } else {
+            EXPECT_TRUE(stoppedcommand::StoppedBecause(hr, c.command, c.why, progId));
+        }
+        QApplication::processEvents();
+    }
+}
+
 // The user's own input arrives while the model answers a removal of the selected values (the
 // owner runs the event loop there): the list changes under the deletion, which goes on over
 // what is left and never removes an entry twice or another than its own.
@@ -587,7 +658,8 @@ TEST_F(FieldRangeEditor, AnOwnerReplacingTheModelInsideAReadShowsWhatItLeft)
                 replaced = true;
                 editor_->put_Model(another ? static_cast<IUnknown*>(nextObject.get()) : nullptr);
             };
-            attach();
+            EXPECT_TRUE(stoppedcommand::StoppedBecause(editor_->put_Model(modelObject_), u"Model",
+                                                       stoppedcommand::Stop::ModelPut, progId));
             model_->duringRead = nullptr;
             ASSERT_TRUE(replaced);
             if (another) {
