@@ -16,6 +16,7 @@ namespace
 constexpr UINT IDS_STOPPED_WINDOW_ENDED = 470;
 constexpr UINT IDS_STOPPED_MODEL_PUT = 471;
 constexpr UINT IDS_STOPPED_BUSY = 472;
+constexpr UINT IDS_STOPPED_TABLES_CHANGED = 473;
 
 UINT SentenceOf(Stop why)
 {
@@ -24,6 +25,8 @@ UINT SentenceOf(Stop why)
         return IDS_STOPPED_WINDOW_ENDED;
     case Stop::ModelPut:
         return IDS_STOPPED_MODEL_PUT;
+    case Stop::TablesChanged:
+        return IDS_STOPPED_TABLES_CHANGED;
     default:
         return IDS_STOPPED_BUSY;
     }
@@ -66,7 +69,7 @@ HRESULT Answer(const Control& control, const char16_t* command, Stop why, HRESUL
 
 Stop StopOf(HRESULT hr)
 {
-    for (const Stop why : {Stop::WindowEnded, Stop::ModelPut, Stop::Busy})
+    for (const Stop why : {Stop::WindowEnded, Stop::ModelPut, Stop::Busy, Stop::TablesChanged})
         if (hr == ControlError(SentenceOf(why)))
             return why;
     return Stop::None;

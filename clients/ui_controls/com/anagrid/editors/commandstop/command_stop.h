@@ -23,6 +23,7 @@ enum class Stop {
     WindowEnded, // the client ended the editor's window: let the editor go, closed its form
     ModelPut,    // the client put a model: another, the same one again, or none
     Busy,        // called from inside the same command, which is waiting for the client
+    TablesChanged, // the model added or removed tables the command was working over
 };
 
 // What the client left once a call out is back: a window of the control ended meanwhile

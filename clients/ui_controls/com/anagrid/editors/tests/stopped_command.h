@@ -19,23 +19,34 @@ namespace stoppedcommand
 
 using editorcommands::Stop;
 
+struct StopAnswer {
+    HRESULT hr;
+    std::u16string after; // the sentence after the command's name
+};
+
+// What each stop answers, as a client reads it.
+inline StopAnswer AnswerOf(Stop why)
+{
+    switch (why) {
+    case Stop::WindowEnded:
+        return {HRESULT(0x800401D6),
+                u" stopped: the editor's window was closed while the editor waited for its client."};
+    case Stop::ModelPut:
+        return {HRESULT(0x800401D7),
+                u" stopped: the model was replaced or let go while the editor waited for its answer."};
+    case Stop::Busy:
+        return {HRESULT(0x800401D8),
+                u" did not run: the editor is busy with the same command, which waits for its client."};
+    default:
+        return {HRESULT(0x800401D9),
+                u" stopped: the model added or removed tables while the editor waited for its answer."};
+    }
+}
+
 inline ::testing::AssertionResult StoppedBecause(HRESULT hr, const std::u16string& command, Stop why,
                                                  const std::u16string& progId)
 {
-    struct Expected {
-        HRESULT hr;
-        std::u16string after; // the sentence after the command's name
-    };
-    const Expected expected =
-        why == Stop::WindowEnded
-            ? Expected{HRESULT(0x800401D6),
-                       u" stopped: the editor's window was closed while the editor waited for its client."}
-        : why == Stop::ModelPut
-            ? Expected{HRESULT(0x800401D7),
-                       u" stopped: the model was replaced or let go while the editor waited for its answer."}
-            : Expected{
-                  HRESULT(0x800401D8),
-                  u" did not run: the editor is busy with the same command, which waits for its client."};
+    const StopAnswer expected = AnswerOf(why);
     CComPtr<IErrorInfo> info;
     CComBSTR description, source;
     if (GetErrorInfo(0, &info) == S_OK && info) {
