@@ -19,10 +19,10 @@ namespace editorcommands
 
 // Why a command stopped short.
 enum class Stop {
-    None,        // it went through
-    WindowEnded, // the client ended the editor's window: let the editor go, closed its form
-    ModelPut,    // the client put a model: another, the same one again, or none
-    Busy,        // called from inside the same command, which is waiting for the client
+    None,          // it went through
+    WindowEnded,   // the client ended the editor's window: let the editor go, closed its form
+    ModelPut,      // the client put a model: another, the same one again, or none
+    Busy,          // called from inside the same command, which is waiting for the client
     TablesChanged, // the model added or removed tables the command was working over
 };
 

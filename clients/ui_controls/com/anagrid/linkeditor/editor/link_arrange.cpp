@@ -189,7 +189,9 @@ HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
             E_INVALIDARG, ILinkEditor::iid, u"QuarzelReports10.CommonControl.LinkEditor.1",
             u"SmartLinking needs the driving table: True for the active table, False "
             u"for none, or a table's id.");
-    const auto stopped = [](Stop why) { return editorcommands::Answer(linkEditorControl, u"SmartLinking", why); };
+    const auto stopped = [](Stop why) {
+        return editorcommands::Answer(linkEditorControl, u"SmartLinking", why);
+    };
     if (const Stop why = StopAfter(model); why != Stop::None)
         return stopped(why);
     if (!model_ || tables_.empty())

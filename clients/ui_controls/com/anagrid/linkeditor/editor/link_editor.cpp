@@ -406,7 +406,8 @@ HRESULT CLinkEditor::RemoveTable(VARIANT table, VARIANT_BOOL silent)
     if (!ResolveTable(model, table, window))
         return E_INVALIDARG;
     Stop why = StopAfter(model);
-    const bool removed = why == Stop::None && window && RequestRemoveTable(window, silent != VARIANT_FALSE, &why);
+    const bool removed =
+        why == Stop::None && window && RequestRemoveTable(window, silent != VARIANT_FALSE, &why);
     return editorcommands::Answer(linkEditorControl, u"RemoveTable", why, removed ? S_OK : S_FALSE);
 }
 
@@ -415,7 +416,8 @@ HRESULT CLinkEditor::RemoveLink(VARIANT link, VARIANT_BOOL silent)
     const auto model = CallOutToModel();
     LinkRecord* record = ResolveLink(model, link);
     Stop why = StopAfter(model);
-    const bool removed = why == Stop::None && record && RequestRemoveLink(record, silent != VARIANT_FALSE, &why);
+    const bool removed =
+        why == Stop::None && record && RequestRemoveLink(record, silent != VARIANT_FALSE, &why);
     return editorcommands::Answer(linkEditorControl, u"RemoveLink", why, removed ? S_OK : S_FALSE);
 }
 

@@ -3,6 +3,8 @@
 #include "editor_fixture.h"
 
 #include "field_pictures.h"
+
+#include "editors/tests/stopped_command.h"
 #include "linkeditor/editor/editor_texts.h"
 #include "linkeditor/editor/frame_metrics.h"
 #include "linkeditor/vl_collection.h"
@@ -645,7 +647,10 @@ TEST_F(EditorFixture, AClientReplacingTheModelInsideTheSelectionChangeOfPutModel
                 editor_->put_Model(another ? other.get() : nullptr);
             return S_OK;
         });
-        ASSERT_EQ(editor_->put_Model(model_.get()), S_OK);
+        // The put the client stopped says so.
+        EXPECT_TRUE(stoppedcommand::StoppedBecause(editor_->put_Model(model_.get()), u"Model",
+                                                   stoppedcommand::Stop::ModelPut,
+                                                   u"QuarzelReports10.CommonControl.LinkEditor.1"));
         events_.On(kOnSelectionChange, [](DISPPARAMS&) { return S_OK; });
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(replaced);
