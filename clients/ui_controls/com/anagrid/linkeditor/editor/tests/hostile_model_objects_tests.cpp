@@ -682,7 +682,8 @@ enum class ProbePath {
     DragField,
     Arrange,
     SmartLinking,
-    SaveAndLoadLayout
+    SaveAndLoadLayout,
+    SelectedFields
 };
 
 struct ProbeCase {
@@ -792,6 +793,10 @@ class ClientProbe : public ClientModels, public ::testing::WithParamInterface<Pr
         if (path == ProbePath::Arrange)
             for (const QPointer<linkeditor::TableWindow>& table : self_->TableWindows())
                 self_->PlaceTable(table, self_->ContentRect(table).translated(300, 200)); // out of order
+        if (path == ProbePath::SelectedFields) {
+            self_->ActivateTable(b);
+            b->SelectOnly(1);
+        }
         if (path == ProbePath::DragField) {
             dragFrom = a->List()->visualItemRect(a->List()->item(0)).center();
             dragTo =
@@ -866,6 +871,11 @@ class ClientProbe : public ClientModels, public ::testing::WithParamInterface<Pr
             argument.boolVal = VARIANT_FALSE;
             answered(editor_->SmartLinking(argument));
             break;
+        case ProbePath::SelectedFields: {
+            CComPtr<IVLCollection> fields;
+            answered(editor_->get_SelectedFields(&fields));
+            break;
+        }
         case ProbePath::SaveAndLoadLayout:
             answered(persist->Save(bag.get(), TRUE, TRUE));
             if (const HRESULT loaded = persist->Load(bag.get(), nullptr); SUCCEEDED(answer))
@@ -992,6 +1002,7 @@ const ProbeCase kProbeCases[] = {
     {"arrange", ProbePath::Arrange, u"AutoArrange", true, true},
     {"smart linking", ProbePath::SmartLinking, u"SmartLinking"},
     {"save and load the layout", ProbePath::SaveAndLoadLayout, u"Save"},
+    {"the selected fields", ProbePath::SelectedFields, u"SelectedFields"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientProbe, ::testing::ValuesIn(kProbeCases),
@@ -1010,7 +1021,8 @@ enum class Change { RemoveTable, RemoveLink, AddLink };
 struct ConsentCase {
     const char* what;
     Change change;
-    const char* asked; // the call the replaced model must not get
+    const char* asked;      // the call the replaced model must not get
+    const char16_t* member; // the member that says the client stopped it; none for a drop's request
 };
 
 class ConsentClient : public ClientModels, public ::testing::WithParamInterface<ConsentCase>
@@ -1032,27 +1044,33 @@ TEST_P(ConsentClient, AModelReplacedWhileItsMessageIsUpIsNotChanged)
     schema_->ClearCalls();
     boxes_.WhileNextShown(ClientAction(Client::AttachOther));
     bool done = true;
+    HRESULT answer = S_OK;
     switch (c.change) {
     case Change::RemoveTable:
-        done = editor_->RemoveTable(CComVariant(u"B"), VARIANT_FALSE) == S_OK;
+        answer = editor_->RemoveTable(CComVariant(u"B"), VARIANT_FALSE);
+        done = answer == S_OK;
         break;
     case Change::RemoveLink:
-        done = editor_->RemoveLink(CComVariant(link.get()), VARIANT_FALSE) == S_OK;
+        answer = editor_->RemoveLink(CComVariant(link.get()), VARIANT_FALSE);
+        done = answer == S_OK;
         break;
     case Change::AddLink:
         done = self_->RequestAddLink(from.get(), to.get(), false);
         break;
     }
     EXPECT_FALSE(done) << c.what;
+    if (c.member)
+        EXPECT_TRUE(stoppedcommand::StoppedBecause(answer, c.member, stoppedcommand::Stop::ModelPut,
+                                                   u"QuarzelReports10.CommonControl.LinkEditor.1"));
     const auto& calls = schema_->Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string(c.asked)), 0) << c.what;
     EXPECT_TRUE(Window(u"X") && Window(u"Y") && !Window(u"B")) << c.what;
 }
 
 const ConsentCase kConsentCases[] = {
-    {"remove a table", Change::RemoveTable, "RemoveTable"},
-    {"remove a link", Change::RemoveLink, "RemoveLink"},
-    {"add a link", Change::AddLink, "AddLink"},
+    {"remove a table", Change::RemoveTable, "RemoveTable", u"RemoveTable"},
+    {"remove a link", Change::RemoveLink, "RemoveLink", u"RemoveLink"},
+    {"add a link", Change::AddLink, "AddLink", nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, ConsentClient, ::testing::ValuesIn(kConsentCases),
