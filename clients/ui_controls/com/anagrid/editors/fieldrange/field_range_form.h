@@ -6,7 +6,7 @@
 
 #include "field_range_contract.h"
 
-#include "commandstop/command_stop.h"
+#include "editors/commandstop/command_stop.h"
 
 #include "uilib/control/call_out.h"
 #include "uilib/message_window.h"

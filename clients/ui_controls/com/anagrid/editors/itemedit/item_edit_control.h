@@ -12,7 +12,7 @@
 #include "itemedit/item_edit_contract.h"
 #include "itemedit/item_edit_data.h"
 
-#include "commandstop/command_stop.h"
+#include "editors/commandstop/command_stop.h"
 
 #include "uilib/control/call_out.h"
 #include "uilib/control/control_base.h"

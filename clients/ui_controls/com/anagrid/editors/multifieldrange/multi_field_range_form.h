@@ -4,7 +4,7 @@
 // Items left empty are removed after the user leaves them and when the host accepts.
 #pragma once
 
-#include "commandstop/command_stop.h"
+#include "editors/commandstop/command_stop.h"
 #include "multi_field_range_contract.h"
 #include "refusable_tab_bar.h"
 

@@ -3,7 +3,7 @@
 // sentence (English) naming the command and why, the control's ProgID as its source.
 #pragma once
 
-#include "commandstop/command_stop.h"
+#include "editors/commandstop/command_stop.h"
 
 #include "com/error_info.h"
 #include "com/ptr.h"

@@ -10,7 +10,7 @@
 // (link_model_binding.cpp), automatic layout and smart linking (link_arrange.cpp).
 #include "link_record.h"
 
-#include "commandstop/command_stop.h"
+#include "editors/commandstop/command_stop.h"
 #include "table_lookup.h"
 #include "table_window_host.h"
 
