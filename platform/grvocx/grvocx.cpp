@@ -65,6 +65,7 @@ void Grvocx::NewDrawing()
     lastAdded_ = -1;
     blocks_.clear();
     blockBoxes_.clear();
+    blockInkBoxes_.clear();
     references_.clear();
     lastRead_ = {};
     namedVisible_.clear();

@@ -9,6 +9,7 @@ void Grvocx::addBlocks(const std::vector<BlockDef>& blocks)
     for (const auto& b : blocks)
         blocks_[upper(b.name)] = b;
     blockBoxes_.clear();
+    blockInkBoxes_.clear();
     for (auto& [n, l] : layers_)
         l->invalidateIndexes();
 }
@@ -26,6 +27,16 @@ Box Grvocx::blockBox(const BlockDef& block) const
         return it->second;
     const Box box = blockExtents(block, [this](const std::string& n) { return findBlock(n); });
     blockBoxes_[key] = box;
+    return box;
+}
+
+Box Grvocx::blockInkBox(const BlockDef& block) const
+{
+    const std::string key = upper(block.name);
+    if (auto it = blockInkBoxes_.find(key); it != blockInkBoxes_.end())
+        return it->second;
+    const Box box = blockInkExtents(block, [this](const std::string& n) { return findBlock(n); });
+    blockInkBoxes_[key] = box;
     return box;
 }
 
