@@ -29,7 +29,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -481,16 +480,6 @@ BENCHMARK(ClickPickToDelete)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Seconds of CPU the whole process spends in f, its other threads included.
-template <class F> double cpuSeconds(F&& f)
-{
-    timespec from{}, to{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &from);
-    f();
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &to);
-    return double(to.tv_sec - from.tv_sec) + double(to.tv_nsec - from.tv_nsec) * 1e-9;
-}
-
 // A left click on a widget at a pixel, as the user's hand gives it.
 void clickAt(QWidget& widget, QPointF pixel)
 {
@@ -567,7 +556,7 @@ void RoomDrawnAndDeletedByClicks(benchmark::State& state)
         paired.run(
             state,
             [&] {
-                draws.push_back(cpuSeconds([&] {
+                draws.push_back(bench::cpuSeconds([&] {
                     plan.mnLocali_Click(1); // Rooms > Draw
                     corners.point(x + side, y);
                     corners.point(x + side, y + side);
@@ -578,7 +567,7 @@ void RoomDrawnAndDeletedByClicks(benchmark::State& state)
                 }));
                 done = done && layer.nLocali() == roomsBefore + 1;
                 messages.Answer(forms::msg::Yes);
-                deletes.push_back(cpuSeconds([&] {
+                deletes.push_back(bench::cpuSeconds([&] {
                     plan.cmdIcon_Click(1); // Delete
                     clickAt(view, centre);
                     view.repaint();
@@ -587,11 +576,11 @@ void RoomDrawnAndDeletedByClicks(benchmark::State& state)
                 done = done && layer.nLocali() == roomsBefore;
             },
             [&] {
-                floorDraws.push_back(cpuSeconds([&] {
+                floorDraws.push_back(bench::cpuSeconds([&] {
                     floor.drawNext(side);
                     clickAt(floor, floorCorner);
                 }));
-                floorDeletes.push_back(cpuSeconds([&] {
+                floorDeletes.push_back(bench::cpuSeconds([&] {
                     floor.deleteNext();
                     clickAt(floor, floorCentre);
                 }));

@@ -340,6 +340,8 @@ class Grvocx
     // WriteEntity with the records' own named layers, or all under namedLayer when given.
     void writeEntity(const std::string& id, const EntityGeometry& geometry, const std::string* namedLayer);
     void addBlocks(const std::vector<BlockDef>& blocks);
+    // The layer's pick index built on a thread of its own (DrawingLayer::buildPickingAside).
+    void buildPickingAside(DrawingLayer& layer);
     void notifyRecords();
     template <class F> void notify(F&& f)
     {

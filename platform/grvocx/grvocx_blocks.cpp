@@ -6,6 +6,13 @@ namespace grvocx
 
 void Grvocx::addBlocks(const std::vector<BlockDef>& blocks)
 {
+    // No block changes: the indexes of every layer stay (a layer of drawing alone is bound
+    // without a definition).
+    if (blocks.empty())
+        return;
+    // A pick index built aside reads the definitions as they were.
+    for (auto& [n, l] : layers_)
+        l->awaitIndexes();
     for (const auto& b : blocks)
         blocks_[upper(b.name)] = b;
     blockBoxes_.clear();

@@ -237,6 +237,12 @@ void GrvocxView::paintWhole(const std::vector<int>& layers)
     renderer_.forgetDamage();
     paintedLook_ = look();
     paintedBase_ = baseKey();
+    // The picture parts are mended on, made and its pages touched here: the first edit after a
+    // plan opens costs what a later one does.
+    if (scratch_.size() != picture_.size() || scratch_.format() != picture_.format()) {
+        scratch_ = QImage(picture_.size(), picture_.format());
+        scratch_.fill(0);
+    }
 }
 
 std::vector<int> GrvocxView::withInk(const std::vector<int>& layers)
