@@ -27,24 +27,31 @@ const BlockDef* Grvocx::findBlock(const std::string& name) const
     return it == blocks_.end() ? nullptr : &it->second;
 }
 
-Box Grvocx::blockBox(const BlockDef& block) const
+namespace
+{
+// A block's box from the cache, worked out by `extents` the first time it is asked for.
+template <class Extents>
+Box cachedBox(std::map<std::string, Box>& cache, const BlockDef& block, Extents extents)
 {
     const std::string key = upper(block.name);
-    if (auto it = blockBoxes_.find(key); it != blockBoxes_.end())
+    if (auto it = cache.find(key); it != cache.end())
         return it->second;
-    const Box box = blockExtents(block, [this](const std::string& n) { return findBlock(n); });
-    blockBoxes_[key] = box;
+    const Box box = extents(block);
+    cache[key] = box;
     return box;
+}
+} // namespace
+
+Box Grvocx::blockBox(const BlockDef& block) const
+{
+    const auto find = [this](const std::string& n) { return findBlock(n); };
+    return cachedBox(blockBoxes_, block, [&](const BlockDef& b) { return blockExtents(b, find); });
 }
 
 Box Grvocx::blockInkBox(const BlockDef& block) const
 {
-    const std::string key = upper(block.name);
-    if (auto it = blockInkBoxes_.find(key); it != blockInkBoxes_.end())
-        return it->second;
-    const Box box = blockInkExtents(block, [this](const std::string& n) { return findBlock(n); });
-    blockInkBoxes_[key] = box;
-    return box;
+    const auto find = [this](const std::string& n) { return findBlock(n); };
+    return cachedBox(blockInkBoxes_, block, [&](const BlockDef& b) { return blockInkExtents(b, find); });
 }
 
 } // namespace grvocx
