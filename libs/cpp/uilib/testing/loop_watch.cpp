@@ -124,6 +124,11 @@ struct Walk {
     // The loop ran under a guard the control opened itself (in this frame), not its runner's.
     bool underOwnGuard = false;
     uintptr_t guardHolder = 0;
+    // Read from inside a client's member, not where a loop starts: the client's own frames
+    // and whatever called it are passed over up to the control's code that called out, and
+    // any guard of the control allows the call.
+    bool clientCall = false;
+    bool reachedControl = false;
 };
 
 _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
@@ -140,7 +145,7 @@ _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
     // the control ran the loop under it.
     if (walk.guard && walk.guard < _Unwind_GetCFA(context)) {
         walk.decided = true;
-        if (walk.previous && CodeAt(walk.previous) == Code::Control) {
+        if (!walk.clientCall && walk.previous && CodeAt(walk.previous) == Code::Control) {
             walk.bypass = true;
             walk.underOwnGuard = true;
             walk.guardHolder = walk.previous;
@@ -149,7 +154,15 @@ _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
         }
         return _URC_NORMAL_STOP;
     }
-    switch (CodeAt(pc)) {
+    const Code code = CodeAt(pc);
+    if (walk.clientCall && !walk.reachedControl) {
+        if (code != Code::Control && code != Code::Runner) {
+            walk.previous = pc;
+            return _URC_NO_REASON;
+        }
+        walk.reachedControl = true;
+    }
+    switch (code) {
     case Code::Control:
     case Code::Runner:
         if (!walk.control) {
@@ -187,6 +200,11 @@ void Report(const Walk& walk)
     if (!FirstInThisTest({walk.control, walk.controlStack, walk.guardHolder}))
         return;
     const std::string called = walk.called ? Symbolized(walk.called, "%f") : std::string("an event loop");
+    if (walk.clientCall) {
+        ADD_FAILURE() << "A control called its client outside any call out (uilib::CallOut): "
+                      << Symbolized(walk.control, "%f at %s:%l") << " called " << called;
+        return;
+    }
     ADD_FAILURE()
         << (walk.underOwnGuard
                 ? "An event loop started in a control's own code under a call out of its own, not its "
@@ -217,8 +235,9 @@ void ReportGuardOffTheStack(uintptr_t guard)
 {
     if (!FirstInThisTest({guard, 0, 0}))
         return;
-    ADD_FAILURE() << "An event loop started while the innermost call out is kept off the stack (on the heap "
-                     "or in an object): a guard lives on the stack of the command it guards";
+    ADD_FAILURE()
+        << "A loop started or a client was called while the innermost call out is kept off the "
+           "stack (on the heap or in an object): a guard lives on the stack of the command it guards";
 }
 
 // Installs the check once the application is there, for every case of the program.
@@ -276,6 +295,22 @@ void CheckLoopStart()
         return;
     }
     Walk walk{guard};
+    _Unwind_Backtrace(&Step, &walk);
+    if (walk.decided ? walk.bypass : walk.control != 0)
+        Report(walk);
+}
+
+void CheckClientCalled()
+{
+    if (!Active())
+        return;
+    const auto guard = reinterpret_cast<uintptr_t>(CallOut::Innermost());
+    if (guard && !OnThisThreadsStack(guard)) {
+        ReportGuardOffTheStack(guard);
+        return;
+    }
+    Walk walk{guard};
+    walk.clientCall = true;
     _Unwind_Backtrace(&Step, &walk);
     if (walk.decided ? walk.bypass : walk.control != 0)
         Report(walk);

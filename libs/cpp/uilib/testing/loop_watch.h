@@ -47,4 +47,12 @@ void CountAsControlCode(const std::string& path);
 // for each place in a test. For seams that stand in for a loop.
 void CheckLoopStart();
 
+// Looks at the stack now, from inside a member of a client's object (a test's model, source,
+// sink or site) that a control called: the innermost frame of a control's code that led here
+// must lie inside one of its call outs (uilib::CallOut, and whatever holds one), whatever
+// spelling reached the client (an alias, a copy of the pointer, a list walked, a lambda run
+// later, a helper of another library). Else the running test fails with the control's place,
+// once for each place in a test. The test clients call it first thing in each member.
+void CheckClientCalled();
+
 } // namespace uilib::testing
