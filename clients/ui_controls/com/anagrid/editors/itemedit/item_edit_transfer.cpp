@@ -272,14 +272,20 @@ DWORD CItemEdit::AcceptData(IDataObject* data, bool drop, bool really, int posit
         *insertItself = false;
     if (!data)
         return DROPEFFECT_NONE;
+    // The dropped data are a client's object: reading them runs its code, which may let this
+    // editor go or end its window. The call out keeps the editor for the read.
+    const uilib::CallOut call(Identity(), Window());
     // This editor's own tokens dropped among themselves move, when the model lets them.
-    if (drop)
-        if (const auto block = itemedit::ReadItemEditBlock(data);
-            block && block->editor == std::uint32_t(id_)) {
+    if (drop) {
+        const auto block = itemedit::ReadItemEditBlock(data);
+        if (call.WindowEnded())
+            return dropEffect_ = DROPEFFECT_NONE;
+        if (block && block->editor == std::uint32_t(id_)) {
             bool moved = false;
             if (SUCCEEDED(MoveTokens(block->first, block->count, position, really, &moved)) && moved)
                 return dropEffect_ = DROPEFFECT_MOVE;
         }
+    }
     if (!model_) {
         dropEffect_ = DROPEFFECT_NONE;
         if (insertItself)
