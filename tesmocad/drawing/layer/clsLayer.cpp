@@ -265,9 +265,7 @@ void clsLayer::setReteTLGr()
 
 void clsLayer::setLocaleGr()
 {
-    // The room drawn is its outline on the rooms layer; an entity of another layer with the
-    // same id is no room.
-    const int k = CAD && CAD->layerSelected == clsGRAVIK::oLayerLoc ? getIdxLocaleGr() : 0;
+    const int k = getIdxLocaleGr();
     curLocale = k > 0 ? vLocali_[static_cast<size_t>(k - 1)].get() : nullptr;
 }
 
