@@ -316,6 +316,9 @@ bool CSAValueGridControl::showError(HRESULT hr)
     // Work the user stopped is no error to tell them about.
     if (SUCCEEDED(hr) || hr == E_ABORT)
         return true;
+    // A client that ended the window meanwhile left no one to tell, and nothing to go on with.
+    if (!windowStanding())
+        return false;
     CComPtr<IErrorInfo> info;
     GetErrorInfo(0, &info);
     const std::u16string caption =
