@@ -6,6 +6,7 @@
 
 #include "gridengine/grid_limits.h"
 #include "gridengine/grid_window_hook_site.h"
+#include "held_button.h"
 #include "window_base.h"
 
 #include "uilib/message_scroll_bar.h"
@@ -184,6 +185,9 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
         int vertical = 0;
     };
 
+    // Ends the drag and the mouse grab of a press whose button is no longer down (let go
+    // while a client ran the event loop or a box inside an event): as its release would.
+    void EndInputWithoutButton();
     void PlaceScrollBar(bool vertical, int pane);
     void UpdateScrollBar(bool vertical, int pane);
     int PaneOfBar(intptr_t bar, bool vertical) const;
@@ -218,6 +222,7 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
     bool InPaint() const;
     CMouseCaptureClient* captureClient_ = nullptr;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    HeldButton heldButton_;
 };
 
 } // namespace gridengine

@@ -122,7 +122,7 @@ TEST_P(CopyStopped, TheCopyStopsAndSaysSo)
         control_->put_ValueGrid(nullptr);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<ClientActsIn, ClientAct, bool>>& info)
+std::string StoppedCaseName(const ::testing::TestParamInfo<std::tuple<ClientActsIn, ClientAct, bool>>& info)
 {
     static const char* const wheres[] = {"InAValueRead", "InARowLent", "InTheProgressEvents"};
     static const char* const acts[] = {"HostEndsWindow", "OtherColumns", "NoColumns"};
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Everywhere, CopyStopped,
                                             ::testing::Values(ClientAct::hostEndsWindow,
                                                               ClientAct::otherColumns, ClientAct::noColumns),
                                             ::testing::Bool()),
-                         CaseName);
+                         StoppedCaseName);
 
 } // namespace
 } // namespace valuegridtest
