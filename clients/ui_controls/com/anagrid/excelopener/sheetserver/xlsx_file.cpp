@@ -169,21 +169,17 @@ bool WriteXlsx(const Book& book, const std::string& path)
     return workbook_close(workbook) == LXW_NO_ERROR && written;
 }
 
-std::optional<std::string> WriteToTemporaryXlsx(const Book& book)
+std::optional<std::string> MakeTemporaryXlsx(const std::string& bookName)
 {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error)
         return std::nullopt;
-    std::string path = (folder / (book.Name() + "-XXXXXX.xlsx")).string();
+    std::string path = (folder / (bookName + "-XXXXXX.xlsx")).string();
     const int descriptor = mkstemps(path.data(), 5);
     if (descriptor < 0)
         return std::nullopt;
     close(descriptor);
-    if (!WriteXlsx(book, path)) {
-        std::filesystem::remove(path, error);
-        return std::nullopt;
-    }
     return path;
 }
 

@@ -23,6 +23,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -147,6 +148,54 @@ TEST_F(copyGrid, SheetNameTheSpreadsheetRefusesIsAnErrorAndNothingIsOpened)
     EXPECT_TRUE(desktop.opened.empty());
     EXPECT_EQ(CopyValueGridAndStartExcel(&grid, nullptr, nullptr, CComBSTR(u"ZZ0")), E_INVALIDARG)
         << "no such cell";
+}
+
+// A paste the workbook could not hold (cells past the sheet's last row or column from the range
+// given) or could not be saved (a temporary folder that cannot hold the file) fails with its
+// reason, and no workbook is opened; the ranges where the grid ends on the last row or column
+// are pasted.
+TEST_F(copyGrid, APasteTheWorkbookCannotHoldOrSaveFailsWithItsReason)
+{
+    const fs::path temporary = fs::path(folder_) / "tmp";
+    const fs::path aFile = fs::path(folder_) / "a file";
+    std::ofstream(aFile) << "not a folder";
+    const struct {
+        const char* what;
+        const char16_t* range;
+        fs::path temporaryFolder;
+        HRESULT result;
+        const char16_t* reason;
+    } cases[] = {
+        {"from the last column", u"XFD1", temporary, E_INVALIDARG, u"last column"},
+        {"from the last row", u"A1048576", temporary, E_INVALIDARG, u"last row"},
+        {"from the last cell", u"XFD1048576", temporary, E_INVALIDARG, u"last row"},
+        {"two rows short of the end", u"B1048575", temporary, E_INVALIDARG, u"last row"},
+        {"ending on the last column", u"XFB1", temporary, S_OK, nullptr},
+        {"ending on the last row", u"C1048574", temporary, S_OK, nullptr},
+        {"no temporary folder", u"A1", fs::path(folder_) / "missing", E_ACCESSDENIED, u"temporary folder"},
+        {"a file for a temporary folder", u"A1", aFile, E_ACCESSDENIED, u"temporary folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("TMPDIR", c.temporaryFolder.c_str(), 1);
+        desktop.opened.clear();
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(CopyValueGridAndStartExcel(&grid, nullptr, nullptr, CComBSTR(c.range)), c.result);
+        if (c.reason) {
+            CComPtr<IErrorInfo> info;
+            ASSERT_EQ(GetErrorInfo(0, &info), S_OK) << "failed without a reason";
+            CComBSTR description;
+            info->GetDescription(&description);
+            EXPECT_NE(std::u16string(description.view()).find(c.reason), std::u16string::npos)
+                << com::ToUtf8(std::u16string(description.view()));
+            EXPECT_TRUE(desktop.opened.empty()) << "a workbook was opened";
+        } else {
+            EXPECT_EQ(desktop.opened.size(), 1u);
+        }
+        for (const std::string& file : desktop.opened)
+            fs::remove(file);
+    }
+    EXPECT_TRUE(fs::is_empty(temporary)) << "a workbook file was left behind";
 }
 
 // Text another program put on the clipboard tells no kinds: a cell is a number where the

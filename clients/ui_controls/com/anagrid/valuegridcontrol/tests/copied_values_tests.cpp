@@ -474,6 +474,53 @@ TEST_F(CopiedValues, ATextLongerThanACellHoldsIsRefusedWithAMessage)
     }
 }
 
+// A Copy To Excel the workbook cannot take (a range from which the rows or columns run past
+// the sheet's edge, a temporary folder the workbook cannot be saved in) fails with the
+// spreadsheet's reason, by the call and from the toolbar, and opens no workbook.
+TEST_F(CopiedValues, ACopyToExcelTheWorkbookCannotTakeSaysWhy)
+{
+    store({{1, "a"}, {2, "b"}, {3, "c"}});
+    show(query(u"SELECT n, t FROM Vals ORDER BY rowid"));
+    ASSERT_EQ(control_->SelectAll(), S_OK);
+    const std::string temporary = (fs::path(folder_) / "tmp").string();
+    const std::string missing = (fs::path(folder_) / "missing").string();
+    const auto byCall = [this](const char16_t* range) {
+        SetErrorInfo(0, nullptr);
+        const HRESULT hr = control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, CComBSTR(range));
+        CComPtr<IErrorInfo> info;
+        CComBSTR description;
+        if (FAILED(hr) && GetErrorInfo(0, &info) == S_OK)
+            info->GetDescription(&description);
+        return QString::fromStdU16String(std::u16string(description.view()));
+    };
+    const auto fromTheToolbar = [this](const char16_t*) {
+        forms::testing::ScriptedMessageBoxes boxes;
+        static_cast<CSAValueGridControl*>(control_.get())->RunCommand(32779); // Copy To Excel
+        return boxes.Shown().size() == 1 ? boxes.Shown().front().prompt : QString();
+    };
+    const struct {
+        const char* what;
+        std::function<QString(const char16_t*)> copy;
+        const char16_t* range;
+        std::string temporaryFolder;
+        const char* reason;
+    } cases[] = {
+        {"past the last column", byCall, u"XFD1", temporary, "last column"},
+        {"past the last row", byCall, u"A1048576", temporary, "last row"},
+        {"no temporary folder", byCall, nullptr, missing, "temporary folder"},
+        {"no temporary folder, from the toolbar", fromTheToolbar, nullptr, missing, "temporary folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("TMPDIR", c.temporaryFolder.c_str(), 1);
+        desktop_.opened.clear();
+        const QString said = c.copy(c.range);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.reason))) << "said: " << said.toStdString();
+        EXPECT_TRUE(desktop_.opened.empty()) << "a workbook was opened";
+    }
+    setenv("TMPDIR", temporary.c_str(), 1);
+}
+
 // A host that clears the selection leaves no block: the control answers no rows and no
 // columns, the toolbar's Copy is off, and a copy of the selection copies nothing, says so,
 // and leaves the clipboard and the desktop as they were.
