@@ -341,6 +341,10 @@ void CSAValueGridControl::RunCommand(UINT commandId)
         // A window closed meanwhile takes the waiting commands with it.
         next = commands_.Next(stopped || !windowStanding());
     }
+    // Keys typed while the commands ran waited for them, whichever way the first one came
+    // (a shortcut, the toolbar, the menu): they go now, in order.
+    if (heldKeys_)
+        heldKeys_->ReleaseLater();
 }
 
 bool CSAValueGridControl::runOneCommand(UINT commandId)
