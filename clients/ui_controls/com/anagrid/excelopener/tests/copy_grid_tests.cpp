@@ -253,6 +253,40 @@ TEST_F(copyGrid, PastedTextBecomesNumbersOnlyWhereTheWorkbookHoldsThemAsWritten)
     EXPECT_EQ(cells, expected);
 }
 
+// A text that would read as the file format's escape ("_x" and four hexadecimal digits before
+// an underscore) has its underscore escaped, also when the underscore after the digits is the
+// start of the escape of the character that follows them: a reader that turns every escape
+// back into its character (here: each shared string of the file, in UTF-8 as hexadecimal)
+// gets the text whole.
+TEST_F(copyGrid, TextsThatReadAsEscapesAreWrittenToReadBackWhole)
+{
+    const char* python = "/usr/bin/python3";
+    const char* sharedStrings = R"(
+import re, sys, zipfile, xml.etree.ElementTree as tree
+main = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+strings = tree.fromstring(zipfile.ZipFile(sys.argv[1]).read("xl/sharedStrings.xml"))
+for item in strings.iter(main + "si"):
+    text = "".join(t.text or "" for t in item.iter(main + "t"))
+    print(re.sub("_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text).encode("utf-8").hex())
+)";
+    const char16_t* const texts[] = {u"_x0041_", u"_xa007\x1F", u"_xBEEF\x01",
+                                     u"_x0041",  u"_x004\x01",  u"x_x1234_y"};
+    grid.headers = {CComVariant(u"t")};
+    grid.rows.clear();
+    for (const char16_t* text : texts)
+        grid.rows.push_back({CComVariant(text)});
+    ASSERT_EQ(CopyValueGridAndStartExcel(&grid, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    QProcess reader;
+    reader.start(python, {"-c", sharedStrings, QString::fromStdString(desktop.opened.front())});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    std::string expected = QByteArray("t").toHex().toStdString() + "\n";
+    for (const char16_t* text : texts)
+        expected += QString::fromStdU16String(text).toUtf8().toHex().toStdString() + "\n";
+    EXPECT_EQ(reader.readAllStandardOutput().toStdString(), expected);
+}
+
 // A desktop program takes its locale from the environment: where that locale writes a
 // decimal comma, the workbook file still holds its numbers and widths with a point.
 TEST_F(copyGrid, WorkbookFileKeepsItsNumbersUnderALocaleWithADecimalComma)
