@@ -248,6 +248,17 @@ class CopiedValues : public HostedValueGrid
     std::string previousTemp_;
 };
 
+// The progress window of the work under way: one its work has not hidden yet (work that lasts
+// shows it by itself).
+QWidget* RunningProgressWindow()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == QStringLiteral("longWorkProgress") &&
+            !(widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden()))
+            return widget;
+    return nullptr;
+}
+
 // The spreadsheet's name of column c (from 0; the few columns of these tables) and row r.
 std::string CellName(int row, int column)
 {
@@ -638,12 +649,10 @@ TEST_F(CopiedValues, KeysTypedAtEveryStageOfACopyRunAfterIt)
             if (typed)
                 return;
             QWidget* into = gridWindow_;
-            for (QWidget* progress : QApplication::allWidgets())
-                if (c.intoProgressWindow && progress->objectName() == QStringLiteral("longWorkProgress") &&
-                    !progress->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-                    progress->show(); // as after a copy that lasted
-                    into = progress;
-                }
+            if (QWidget* progress = c.intoProgressWindow ? RunningProgressWindow() : nullptr) {
+                progress->show(); // as after a copy that lasted
+                into = progress;
+            }
             if (c.intoProgressWindow && into == gridWindow_)
                 return; // not made yet
             for (const auto& [qtKey, modifiers] : {std::pair{int(Qt::Key_Home), Qt::ControlModifier},
@@ -725,11 +734,7 @@ TEST_F(CopiedValues, KeysTypedWhileTheProgressWindowIsUpRunAfterTheCopy)
         desktop_.opened.clear();
         bool typed = false;
         const auto type = [&] {
-            QWidget* progress = nullptr;
-            for (QWidget* widget : QApplication::allWidgets())
-                if (widget->objectName() == QStringLiteral("longWorkProgress") &&
-                    !widget->testAttribute(Qt::WA_WState_ExplicitShowHide))
-                    progress = widget;
+            QWidget* progress = RunningProgressWindow();
             if (typed || !progress)
                 return;
             progress->show(); // as after a copy that lasted
