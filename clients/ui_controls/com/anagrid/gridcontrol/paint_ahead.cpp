@@ -124,7 +124,10 @@ bool PaintAhead::paintInPasses(QObject* watched, QEvent* event)
             ahead->paintPicture(ahead->asked_);
     for (const auto& ahead : served)
         if (alive && stillThere(ahead) && !ahead->asked_.isEmpty()) {
-            ahead->fresh_ = std::exchange(ahead->asked_, QRegion());
+            // What the owner changed while it was painted is not fresh: it is painted again.
+            const QRegion stale = std::exchange(ahead->stale_, QRegion());
+            ahead->fresh_ = std::exchange(ahead->asked_, QRegion()) - stale;
+            ahead->leftover_ += stale;
             ahead->secondPass_ = true;
             ahead->window_->repaint(ahead->fresh_);
             if (!ahead)
@@ -156,8 +159,15 @@ bool PaintAhead::Paint(QPaintEvent& event)
     return false;
 }
 
+void PaintAhead::NoteStale(const QRect& area)
+{
+    if (intoPicture_)
+        stale_ += area;
+}
+
 void PaintAhead::paintPicture(const QRegion& region)
 {
+    stale_ = QRegion();
     // A window ended by the client inside this goes once back in the event loop.
     const WindowMessage message(*window_);
     const qreal ratio = window_->devicePixelRatioF();
@@ -185,14 +195,15 @@ void PaintAhead::paintInto(const QRegion& region)
 {
     const QPointer<PaintAhead> alive(this);
     // What is painted over holds no drawing of the owner until the owner draws it again.
-    std::erase_if(ownerDrawn_, [&region](const auto& cell) { return region.intersects(cell.second); });
+    std::erase_if(ownerDrawn_, [&region](const auto& cell) { return region.intersects(cell.second.held); });
     intoPicture_ = true;
     paintWindowInto(region);
     if (alive)
         intoPicture_ = false;
 }
 
-void PaintAhead::NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixels, bool drawn)
+void PaintAhead::NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixels, bool drawn,
+                                  uint64_t shape)
 {
     if (!intoPicture_ || !window_)
         return;
@@ -204,17 +215,17 @@ void PaintAhead::NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixe
     // Where the picture holds it, in the window's pixels.
     const qreal ratio = picture_.devicePixelRatio();
     const QRectF held = device->painter->deviceTransform().mapRect(QRectF(pixels));
-    ownerDrawn_[{row, column}] = QRectF(held.topLeft() / ratio, held.size() / ratio).toAlignedRect();
+    ownerDrawn_[{row, column}] = {QRectF(held.topLeft() / ratio, held.size() / ratio).toAlignedRect(), shape};
 }
 
-bool PaintAhead::ShowOwnerDrawing(int row, int column, HDC dc, const RECT& rect) const
+bool PaintAhead::ShowOwnerDrawing(int row, int column, HDC dc, const RECT& rect, uint64_t shape) const
 {
     const auto found = ownerDrawn_.find({row, column});
-    if (found == ownerDrawn_.end() || !window_)
+    if (found == ownerDrawn_.end() || found->second.shape != shape || !window_)
         return false;
     POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
     LPtoDP(dc, corners, 2);
-    const QRect held = found->second;
+    const QRect held = found->second.held;
     if (corners[1].x - corners[0].x != held.width() || corners[1].y - corners[0].y != held.height())
         return false;
     const qreal ratio = picture_.devicePixelRatio();

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QRegion>
 
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -48,14 +49,20 @@ class PaintAhead final : public QObject
     // window paints directly.
     bool Paint(QPaintEvent& event);
     // The owner drew (or declined to draw) the cell at `pixels` of `dc` (its device
-    // coordinates) in the paint under way; kept when that paint is the picture's.
-    void NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixels, bool drawn);
+    // coordinates) in the paint under way; kept when that paint is the picture's. `shape`
+    // counts the changes of the grid that move or remove cells (its shape generation).
+    void NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixels, bool drawn, uint64_t shape);
     // Draws the owner's drawing of the cell as the picture holds it at `rect` (logical, on
-    // `dc`); false when the picture holds none of that size.
-    bool ShowOwnerDrawing(int row, int column, HDC dc, const uilib::RECT& rect) const;
+    // `dc`); false when the picture holds none of that size, or one the owner made of a cell
+    // that was there before the grid's shape changed (another row or column, for all it knows).
+    bool ShowOwnerDrawing(int row, int column, HDC dc, const uilib::RECT& rect, uint64_t shape) const;
     // Follows the window to its top-level window now (after a move to another parent or a
     // show): the top-level's paints go through the two passes from here on.
     void Watch();
+    // The owner changed what `area` (window pixels) shows from inside a call out of the paint
+    // into the picture: what the picture holds there is out of date, and is painted again in
+    // a paint of its own once this one has shown the rest.
+    void NoteStale(const QRect& area);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,8 +85,14 @@ class PaintAhead final : public QObject
     QRegion asked_;    // in the first pass: what Qt asked the window to paint
     QRegion fresh_;    // in the second pass: what the picture holds as painted just now
     QRegion leftover_; // in the second pass: what Qt asked beyond that
-    // The cells the owner drew in the picture, where the picture holds them (window pixels).
-    std::map<std::pair<int, int>, QRect> ownerDrawn_;
+    QRegion stale_;    // painted into the picture, but changed by the owner meanwhile
+    // The cells the owner drew in the picture, where the picture holds them (window pixels),
+    // and the grid's shape generation they were drawn in.
+    struct OwnerDrawing {
+        QRect held;
+        uint64_t shape;
+    };
+    std::map<std::pair<int, int>, OwnerDrawing> ownerDrawn_;
     bool intoPicture_ = false;
     bool firstPass_ = false;
     bool secondPass_ = false;

@@ -13,10 +13,28 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace gridcontrol
 {
 using namespace uilib;
+
+class CQuarzelGridWindow::PaintCallOut
+{
+  public:
+    explicit PaintCallOut(CQuarzelGridWindow& window) : window_(&window) { ++window.paintCallOuts_; }
+    ~PaintCallOut()
+    {
+        if (window_)
+            --window_->paintCallOuts_;
+    }
+    PaintCallOut(const PaintCallOut&) = delete;
+    PaintCallOut& operator=(const PaintCallOut&) = delete;
+
+  private:
+    // The window outlives its own messages, but not a call out made outside them.
+    QPointer<CQuarzelGridWindow> window_;
+};
 
 short ShiftState()
 {
@@ -134,8 +152,10 @@ void CQuarzelGridWindow::OnPaintMessage(HDC dc, const RECT& area)
     // The paint's events and deferred values call out; a client running the event loop there
     // must not repaint the window inside this paint.
     const uilib::RepaintHold hold(*this);
-    if (QuarzelGridEvents* e = events())
+    if (QuarzelGridEvents* e = events()) {
+        const PaintCallOut call(*this);
         e->PaintingNotify(false);
+    }
     painting_ = true;
     CGridWindow::OnPaintMessage(dc, area);
     painting_ = false;
@@ -166,7 +186,7 @@ int CQuarzelGridWindow::DrawCellCustom(int row, int column, HDC dc, const RECT& 
     if (!owner_ || !owner_->CustomDrawAllowed())
         return 0;
     if (callOuts_ != PaintCallOuts::All) {
-        if (ahead_->ShowOwnerDrawing(row, column, dc, rect))
+        if (ahead_->ShowOwnerDrawing(row, column, dc, rect, Grid().ShapeGeneration()))
             return 1;
         repaintLater();
         return 0;
@@ -180,12 +200,16 @@ int CQuarzelGridWindow::DrawCellCustom(int row, int column, HDC dc, const RECT& 
     DPtoLP(dc, corners, 2);
     const int sinkState = SaveDC(dc);
     const QPointer<CQuarzelGridWindow> alive(this);
+    const uint64_t shape = Grid().ShapeGeneration();
+    std::optional<PaintCallOut> call(std::in_place, *this);
     const bool drawn = owner_->Events().DrawCell(row, column, dc, corners[0].x, corners[0].y, corners[1].x,
                                                  corners[1].y, drawOptions);
+    call.reset();
     RestoreDC(dc, sinkState);
     RestoreDC(dc, mapping);
+    // A drawing of a cell the client moved away while it drew is no drawing of the one there now.
     if (alive)
-        ahead_->NoteOwnerDrawing(row, column, dc, pixels, drawn);
+        ahead_->NoteOwnerDrawing(row, column, dc, pixels, drawn && Grid().ShapeGeneration() == shape, shape);
     return drawn ? 1 : 0;
 }
 
@@ -201,7 +225,14 @@ bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::C
     // The model may be let go from inside its own answer.
     const CComPtr<IGridValueModel> model = model_;
     const uilib::CallOut call(*this);
+    const PaintCallOut paintCall(*this);
     return ResolveDeferredCell(call, model.get(), *e, row, column, GetColumnFormat(column), cell);
+}
+
+void CQuarzelGridWindow::OnInvalidate(const QRect& area)
+{
+    if (paintCallOuts_ > 0)
+        ahead_->NoteStale(area);
 }
 
 bool CQuarzelGridWindow::AnswersDeferredValues() const

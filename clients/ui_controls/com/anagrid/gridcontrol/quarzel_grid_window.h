@@ -88,6 +88,7 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     bool SetSelection(int row, int column, int rows, int columns, bool redraw, bool interactive) override;
     bool SetFocusCell(int row, int column, int columnPane, int rowPane, bool redraw,
                       bool interactive) override;
+    void OnInvalidate(const QRect& area) override;
 
   protected:
     void OnPaintMessage(HDC dc, const uilib::RECT& area) override;
@@ -104,10 +105,14 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
 
     // A held paint left something for the screen to paint.
     void repaintLater();
+    // Counts the paint's call outs under way: what the client changes in them is out of date
+    // in the picture being painted.
+    class PaintCallOut;
 
     GridWindowOwner* owner_;
     CComPtr<IGridValueModel> model_;
     bool painting_ = false;
+    int paintCallOuts_ = 0;
     PaintCallOuts callOuts_ = PaintCallOuts::All;
     bool repaintAsked_ = false;
     std::unique_ptr<PaintAhead> ahead_;

@@ -109,6 +109,8 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
     virtual bool SetSelection(int row, int column, int rows, int columns, bool redraw, bool interactive);
     virtual bool SetFocusCell(int row, int column, int columnPane, int rowPane, bool redraw,
                               bool interactive);
+    // The window asks to repaint `area` (widget pixels): what it shows there is out of date.
+    virtual void OnInvalidate(const QRect& /*area*/) {}
 
     // --- Flags and column options.
     int GridWindowFlags() const { return flags_; }

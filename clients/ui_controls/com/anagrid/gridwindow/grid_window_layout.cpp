@@ -247,6 +247,7 @@ void CGridWindow::InvalidateClient(const RECT& r, bool deferred)
     const QRect area = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).translated(origin);
     if (area.isEmpty())
         return;
+    OnInvalidate(area);
     if (deferred || InPaint())
         update(area);
     else
@@ -255,6 +256,7 @@ void CGridWindow::InvalidateClient(const RECT& r, bool deferred)
 
 void CGridWindow::Invalidate(bool deferred)
 {
+    OnInvalidate(rect());
     if (deferred || InPaint())
         update();
     else
@@ -306,11 +308,13 @@ void CGridWindow::InvalidateBlock(int row, int column, int rows, int columns, bo
         for (const Part& c : parts(false, column, lastColumn)) {
             const RECT a = manager_.GetCellRectMerged(r.first, c.first, false, c.pane, r.pane);
             const RECT b = manager_.GetCellRectMerged(r.last, c.last, false, c.pane, r.pane);
-            // Grid lines around the cells belong to them.
+            // Grid lines around the cells belong to them; a framed cell's frame reaches a
+            // pixel further down, into the line that closes the part (under the fixed rows,
+            // at a pane's edge).
             RECT area{std::max<int>(std::min(a.left, b.left) - 1, c.limitFrom),
                       std::max<int>(std::min(a.top, b.top) - 1, r.limitFrom),
                       std::min<int>(std::max(a.right, b.right) + 1, c.limitTo),
-                      std::min<int>(std::max(a.bottom, b.bottom) + 1, r.limitTo)};
+                      std::min<int>(std::max(a.bottom, b.bottom) + 2, r.limitTo + 1)};
             InvalidateClient(area, deferred);
         }
 }
