@@ -28,18 +28,22 @@ inline QPoint InWindow(QWidget& widget, QPoint at)
     return widget.mapTo(widget.window(), at);
 }
 
-// The user presses, moves or lets go of a mouse button over a point of `widget`.
+// The user presses, moves or lets go of a mouse button over a point of `widget` (nothing
+// while its window is not on the screen).
 inline void Press(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftButton)
 {
-    QTest::mousePress(WindowOf(widget), button, {}, InWindow(widget, at));
+    if (QWindow* window = WindowOf(widget))
+        QTest::mousePress(window, button, {}, InWindow(widget, at));
 }
 inline void Move(QWidget& widget, QPoint at)
 {
-    QTest::mouseMove(WindowOf(widget), InWindow(widget, at));
+    if (QWindow* window = WindowOf(widget))
+        QTest::mouseMove(window, InWindow(widget, at));
 }
 inline void Release(QWidget& widget, QPoint at, Qt::MouseButton button = Qt::LeftButton)
 {
-    QTest::mouseRelease(WindowOf(widget), button, {}, InWindow(widget, at));
+    if (QWindow* window = WindowOf(widget))
+        QTest::mouseRelease(window, button, {}, InWindow(widget, at));
 }
 // The user types a key into the window that has the keyboard.
 inline void Type(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
