@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -70,7 +71,7 @@ struct PlainFormats {
     void setBlock(int row1, int column1, int row2, int column2, uint32_t format)
     {
         for (int r = row1; r <= row2; ++r)
-            std::fill_n(index.begin() + ptrdiff_t(size_t(r) * size_t(columns) + size_t(column1)),
+            std::fill_n(index.begin() + std::ptrdiff_t(size_t(r) * size_t(columns) + size_t(column1)),
                         column2 - column1 + 1, format);
     }
 };

@@ -5,6 +5,10 @@
 // Each beside its floor in the same run, the plainest way of the same work: a tree of plain
 // nodes (names and texts in standard maps) built the same; the same document written with
 // libxml2 from those nodes and dumped; the same text parsed by libxml2 and read into nodes.
+//  - AddSubKey among 100,000 siblings (and the few thousand the run adds), a new name each
+//    call, beside the same AddSubKey on a key with none and beside a plain floor (a node made
+//    and put in a hash map under its name folded to lower case, after a look for a sibling of
+//    that folded name): the cost of a call does not grow with the siblings (ratio_siblings).
 // tree_MB is what the heap holds for the keys (floor_tree_MB: for the nodes), xml_MB the
 // size of the saved text, peak_rss_MB the process's peak so far. Time and memory grow with
 // the number of keys, not with its square: no key keeps the whole path above it.
@@ -31,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -284,8 +289,72 @@ void BM_LoadFromXML(benchmark::State& state)
     timing.report(state);
     state.counters["peak_rss_MB"] = peakRssMB();
 }
+// AddSubKey of `calls` new names: on `crowded`, among its siblings, and one on each of `alone`,
+// keys with none, and the floor's node put in a hash map the same number of times. Seconds of
+// each side.
+void BM_AddSubKeyAmongSiblings(benchmark::State& state)
+{
+    constexpr int siblings = 100000, calls = 1000;
+    CComPtr<ISRegistryKey> crowded = newKey();
+    crowded->put_KeyName(CComBSTR(u"Crowded"));
+    for (int i = 0; i < siblings; ++i)
+        if (crowded->AddSubKey(CComBSTR(std::u16string_view(u"Sibling" + com::ToUtf16(std::to_string(i)))),
+                               nullptr) != S_OK)
+            std::abort();
+    std::unordered_map<std::u16string, std::unique_ptr<Node>> plain;
+    const auto plainAdd = [&plain](const std::u16string& name) {
+        std::u16string folded = name;
+        for (char16_t& c : folded)
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c - u'A' + u'a');
+        if (plain.find(folded) != plain.end())
+            std::abort();
+        auto node = std::make_unique<Node>();
+        node->keyName = u"Crowded\\" + name;
+        plain.emplace(std::move(folded), std::move(node));
+    };
+    for (int i = 0; i < siblings; ++i)
+        plainAdd(u"Sibling" + com::ToUtf16(std::to_string(i)));
+    int added = 0;
+    std::vector<double> amongMany, amongNone, floor;
+    for (auto _ : state) {
+        std::vector<CComBSTR> names;
+        for (int i = 0; i < calls; ++i)
+            names.emplace_back(std::u16string_view(u"Added" + com::ToUtf16(std::to_string(added++))));
+        std::vector<CComPtr<ISRegistryKey>> alone;
+        for (int i = 0; i < calls; ++i)
+            alone.push_back(newKey());
+        bench::releaseFreedMemory();
+        amongMany.push_back(bench::seconds([&] {
+            for (const CComBSTR& name : names)
+                if (crowded->AddSubKey(name, nullptr) != S_OK)
+                    std::abort();
+        }));
+        bench::releaseFreedMemory();
+        amongNone.push_back(bench::seconds([&] {
+            for (int i = 0; i < calls; ++i)
+                if (alone[size_t(i)]->AddSubKey(names[size_t(i)], nullptr) != S_OK)
+                    std::abort();
+        }));
+        bench::releaseFreedMemory();
+        floor.push_back(bench::seconds([&] {
+            for (const CComBSTR& name : names)
+                plainAdd(std::u16string(name.view()));
+        }));
+        state.SetIterationTime(amongMany.back());
+    }
+    const double many = bench::median(amongMany), none = bench::median(amongNone),
+                 plainMedian = bench::median(floor);
+    state.counters["call_us"] = many / calls * 1e6;
+    state.counters["alone_call_us"] = none / calls * 1e6;
+    state.counters["floor_call_us"] = plainMedian / calls * 1e6;
+    state.counters["ratio_siblings"] = none > 0 ? many / none : 0;
+    state.counters["ratio"] = plainMedian > 0 ? many / plainMedian : 0;
+    state.counters["siblings_at_end"] = siblings + added;
+}
 } // namespace
 
+BENCHMARK(BM_AddSubKeyAmongSiblings)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_Build)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SaveToXML)
     ->Arg(10000)

@@ -9,6 +9,7 @@
 
 #include "sqlite_rows_fixture.h"
 
+#include "com/ptr.h"
 #include "com/variant.h"
 
 #include <QAbstractTableModel>

@@ -41,9 +41,6 @@ function(tesmocad_add_test)
   else()
     add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
   endif()
-  # The cases of one program share their fixtures and headers: compiled as one unit they are
-  # parsed once instead of once per file, which is most of what building the tests costs.
-  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   set(_env
     "QT_QPA_PLATFORM=offscreen"
     "ASAN_OPTIONS=${TESMOCAD_ASAN_OPTIONS}"
@@ -61,8 +58,9 @@ function(tesmocad_add_test)
     list(APPEND _env "TESMOCAD_APP_DIR=${TESMOCAD_DATA_DIR}")
     target_compile_definitions(${T_NAME} PRIVATE TESMOCAD_TEST_APP_DIR="${TESMOCAD_DATA_DIR}")
   endif()
+  # held_locks counts the locks each thread holds (platform/com/tests/held_locks.h).
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tesmocad_test_main GTest::gtest GTest::gmock
-    rapidcheck rapidcheck_gtest)
+    rapidcheck rapidcheck_gtest held_locks)
   # One CTest entry per program: every test program runs its cases in one process. Starting a
   # sanitized Qt program per case cost more than the cases themselves; the program's own output
   # names the case that failed.

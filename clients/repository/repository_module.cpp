@@ -12,7 +12,8 @@
 namespace
 {
 
-com::ModuleBase repositoryModule;
+com::LastingModule<com::ModuleBase> lastingRepositoryModule;
+com::ModuleBase& repositoryModule = *lastingRepositoryModule;
 
 template <const CLSID& Clsid, const char16_t* Description, const char16_t* ProgId>
 HRESULT UpdateRegistry(BOOL registering)

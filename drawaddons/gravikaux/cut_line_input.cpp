@@ -33,6 +33,45 @@ MolvexEvents& noEvents()
     return none;
 }
 
+// The events around one point input: those that end it are fired on every way out of it, a
+// failing input included, so that a host that disabled its commands and showed the drag cursor
+// for the input gets them back.
+class InputUnderWay
+{
+  public:
+    InputUnderWay(MolvexEvents& events, const std::string& prompt, const double* base)
+        : events_(events), dragging_(base != nullptr)
+    {
+        events_.EnableAll(false);
+        if (dragging_)
+            events_.DragStart(base[0], base[1]);
+        events_.SetStatusText(prompt);
+    }
+    ~InputUnderWay()
+    {
+        // The host's own failure here must not end the program on top of the input's.
+        try {
+            events_.SetStatusText("");
+        } catch (...) {
+        }
+        try {
+            if (dragging_)
+                events_.DragEnd();
+        } catch (...) {
+        }
+        try {
+            events_.EnableAll(true);
+        } catch (...) {
+        }
+    }
+    InputUnderWay(const InputUnderWay&) = delete;
+    InputUnderWay& operator=(const InputUnderWay&) = delete;
+
+  private:
+    MolvexEvents& events_;
+    bool dragging_;
+};
+
 } // namespace
 
 void CMolvexCtrl::setMenuItems(const std::string& strEnd, const std::string& strUndo,
@@ -87,12 +126,10 @@ void CMolvexCtrl::SnapPoint(double& x, double& y, double step)
 bool CMolvexCtrl::GetFirstPoint(const std::string& prompt, double& x, double& y)
 {
     grvocx::Grvocx& e = engine();
-    MolvexEvents& ev = events_ ? *events_ : noEvents();
-    ev.EnableAll(false);
-    ev.SetStatusText(prompt);
-    e.GetPoint(prompt, x, y);
-    ev.SetStatusText("");
-    ev.EnableAll(true);
+    {
+        InputUnderWay input(events_ ? *events_ : noEvents(), prompt, nullptr);
+        e.GetPoint(prompt, x, y);
+    }
     return e.LastInputCode() == grvocx::kInputAccepted;
 }
 
@@ -100,14 +137,11 @@ bool CMolvexCtrl::GetNextPoint(const std::string& prompt, double& x, double& y, 
                                int mode)
 {
     grvocx::Grvocx& e = engine();
-    MolvexEvents& ev = events_ ? *events_ : noEvents();
-    ev.EnableAll(false);
-    ev.DragStart(baseX, baseY);
-    ev.SetStatusText(prompt);
-    e.GetPointRubberBand(prompt, x, y, baseX, baseY, mode);
-    ev.SetStatusText("");
-    ev.DragEnd();
-    ev.EnableAll(true);
+    {
+        const double base[2] = {baseX, baseY};
+        InputUnderWay input(events_ ? *events_ : noEvents(), prompt, base);
+        e.GetPointRubberBand(prompt, x, y, baseX, baseY, mode);
+    }
     return e.LastInputCode() == grvocx::kInputAccepted;
 }
 

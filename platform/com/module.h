@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <string>
 
 namespace com
@@ -88,6 +89,30 @@ class ModuleBase
     GUID libraryId_{};
     std::u16string typeLibraryVersion_;
     std::u16string typeLibraryDescription_;
+};
+
+// Holds a library's module object, made with the library. It goes with the library when
+// nothing counts in it, as when the library is unloaded; while an object of the library is
+// still alive (a client keeps one until the process exits, and lets go of it only after the
+// library's static objects are gone) it is kept to the end of the process, so that the
+// object's release counts in a module that is still there.
+template <class T> class LastingModule
+{
+  public:
+    LastingModule() : module_(new (storage_) T) {}
+    ~LastingModule()
+    {
+        if (module_->GetLockCount() == 0)
+            module_->~T();
+    }
+    LastingModule(const LastingModule&) = delete;
+    LastingModule& operator=(const LastingModule&) = delete;
+
+    T& operator*() const { return *module_; }
+
+  private:
+    alignas(T) unsigned char storage_[sizeof(T)];
+    T* module_;
 };
 
 } // namespace com

@@ -29,8 +29,9 @@ bool isDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-// |number| × 10^scale rounded half to even; none when it has more than 38 digits.
-std::optional<uint128> scaledMagnitude(const ExactNumber& number, int scale)
+// |number| × 10^scale rounded as `rounding` says; none when it has more than 38 digits.
+std::optional<uint128> scaledMagnitude(const ExactNumber& number, int scale,
+                                       WholeRounding rounding = WholeRounding::HalfEven)
 {
     if (number.IsZero())
         return uint128(0);
@@ -54,6 +55,8 @@ std::optional<uint128> scaledMagnitude(const ExactNumber& number, int scale)
         return std::nullopt;
     for (size_t i = 0; i < kept; ++i)
         magnitude = magnitude * 10 + unsigned(number.digits[i] - '0');
+    if (rounding == WholeRounding::TowardZero)
+        return magnitude;
     const char first = number.digits[kept];
     const bool beyondHalf = number.digits.find_first_not_of('0', kept + 1) != std::string::npos;
     if (first > '5' || (first == '5' && (beyondHalf || magnitude % 2 != 0)))
@@ -61,10 +64,10 @@ std::optional<uint128> scaledMagnitude(const ExactNumber& number, int scale)
     return magnitude;
 }
 
-template <class T> HRESULT toInteger(const ExactNumber& number, T& out)
+template <class T> HRESULT toInteger(const ExactNumber& number, WholeRounding rounding, T& out)
 {
     using Limits = std::numeric_limits<T>;
-    const std::optional<uint128> magnitude = scaledMagnitude(number, 0);
+    const std::optional<uint128> magnitude = scaledMagnitude(number, 0, rounding);
     if (!magnitude)
         return DISP_E_OVERFLOW;
     const uint128 limit =
@@ -88,11 +91,11 @@ HRESULT toCurrency(const ExactNumber& number, CY& out)
     return S_OK;
 }
 
-// The places written, up to 28; fewer where the digits would not fit 96 bits, the last kept
-// rounded half to even.
+// The places written, up to 28 (a zero's too: 0.00 keeps its two); fewer where the digits
+// would not fit 96 bits, the last kept rounded half to even.
 HRESULT toDecimal(const ExactNumber& number, VARIANT& out)
 {
-    const int64_t places = number.IsZero() ? 0 : std::clamp<int64_t>(-number.exponent, 0, 28);
+    const int64_t places = std::clamp<int64_t>(-number.exponent, 0, 28);
     for (int scale = int(places); scale >= 0; --scale) {
         const std::optional<uint128> magnitude = scaledMagnitude(number, scale);
         if (magnitude && *magnitude < (uint128(1) << 96)) {
@@ -192,46 +195,47 @@ std::optional<ExactNumber> ReadNumberText(std::u16string_view text)
     }
     if (i != end)
         return std::nullopt;
-    // Digits of the fraction kept (zeros that lead it lead the whole number and are dropped).
-    number.exponent = number.digits.empty() ? 0 : exponent - fraction;
+    // Digits of the fraction kept (zeros that lead it lead the whole number and are dropped);
+    // a zero keeps its places as well.
+    number.exponent = exponent - fraction;
     return number;
 }
 
-HRESULT ExactNumberToVariant(const ExactNumber& number, VARTYPE type, VARIANT& out)
+HRESULT ExactNumberToVariant(const ExactNumber& number, VARTYPE type, VARIANT& out, WholeRounding rounding)
 {
     VARIANT result;
     VariantInit(&result);
     HRESULT hr = S_OK;
     switch (type) {
     case VT_I1:
-        hr = toInteger(number, result.cVal);
+        hr = toInteger(number, rounding, result.cVal);
         break;
     case VT_UI1:
-        hr = toInteger(number, result.bVal);
+        hr = toInteger(number, rounding, result.bVal);
         break;
     case VT_I2:
-        hr = toInteger(number, result.iVal);
+        hr = toInteger(number, rounding, result.iVal);
         break;
     case VT_UI2:
-        hr = toInteger(number, result.uiVal);
+        hr = toInteger(number, rounding, result.uiVal);
         break;
     case VT_I4:
-        hr = toInteger(number, result.lVal);
+        hr = toInteger(number, rounding, result.lVal);
         break;
     case VT_UI4:
-        hr = toInteger(number, result.ulVal);
+        hr = toInteger(number, rounding, result.ulVal);
         break;
     case VT_INT:
-        hr = toInteger(number, result.intVal);
+        hr = toInteger(number, rounding, result.intVal);
         break;
     case VT_UINT:
-        hr = toInteger(number, result.uintVal);
+        hr = toInteger(number, rounding, result.uintVal);
         break;
     case VT_I8:
-        hr = toInteger(number, result.llVal);
+        hr = toInteger(number, rounding, result.llVal);
         break;
     case VT_UI8:
-        hr = toInteger(number, result.ullVal);
+        hr = toInteger(number, rounding, result.ullVal);
         break;
     case VT_R4:
         hr = toReal(number, result.fltVal);

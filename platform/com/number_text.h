@@ -14,7 +14,8 @@
 namespace com
 {
 // The number digits × 10^exponent: its digits as written, leading zeros dropped (zero has
-// none); trailing zeros of a fraction are kept, so that a decimal keeps the places written.
+// none); trailing zeros of a fraction are kept, so that a decimal keeps the places written,
+// zero's too ("0.00" has the exponent -2).
 struct ExactNumber {
     bool negative = false;
     std::string digits;
@@ -27,11 +28,12 @@ struct ExactNumber {
 // decimal point, an optional exponent ("e" or "E", a sign, digits). None for any other text.
 std::optional<ExactNumber> ReadNumberText(std::u16string_view text);
 
-// The number as `type`: VT_I1 to VT_UI8, VT_INT, VT_UINT and VT_CY rounded half to even (the
-// rounding of every conversion to an integer); VT_DECIMAL to at most 28 places and what 96
-// bits keep, half to even; VT_R4 and VT_R8 to the nearest, a number too small for them
-// becoming zero; VT_BOOL true for any number but zero. DISP_E_OVERFLOW when the rounded
-// number does not fit, DISP_E_BADVARTYPE for another type. `out` is written only on success
-// and owns nothing.
-HRESULT ExactNumberToVariant(const ExactNumber& number, VARTYPE type, VARIANT& out);
+// The number as `type`: VT_I1 to VT_UI8, VT_INT and VT_UINT rounded as `rounding` says;
+// VT_CY rounded half to even; VT_DECIMAL to the places written, at most 28 and what 96 bits
+// keep, half to even; VT_R4 and VT_R8 to the nearest, a number too small for them becoming
+// zero; VT_BOOL true for any number but zero. DISP_E_OVERFLOW when the rounded number does
+// not fit, DISP_E_BADVARTYPE for another type. `out` is written only on success and owns
+// nothing.
+HRESULT ExactNumberToVariant(const ExactNumber& number, VARTYPE type, VARIANT& out,
+                             WholeRounding rounding = WholeRounding::HalfEven);
 } // namespace com

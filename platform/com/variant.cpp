@@ -280,9 +280,10 @@ HRESULT toReal(const Scalar& s, double& out)
     }
 }
 
-// Integer targets: exact for integer sources, rounded half to even for real ones.
-template <class T> HRESULT toInteger(const Scalar& s, T& out)
+// Integer targets: exact for integer sources, rounded as `rounding` says for the others.
+template <class T> HRESULT toInteger(const Scalar& s, com::WholeRounding rounding, T& out)
 {
+    const bool halfEven = rounding == com::WholeRounding::HalfEven;
     using Limits = std::numeric_limits<T>;
     if (s.kind == Scalar::Signed) {
         if constexpr (Limits::is_signed) {
@@ -301,21 +302,22 @@ template <class T> HRESULT toInteger(const Scalar& s, T& out)
         return S_OK;
     }
     if (s.kind == Scalar::Currency) {
-        // Whole units rounded half to even, without passing through a real number.
+        // Whole units, without passing through a real number.
         int64_t whole = s.i / 10000;
         const int64_t rest = s.i % 10000;
-        if (rest > 5000 || (rest == 5000 && whole % 2 != 0))
+        if (halfEven && (rest > 5000 || (rest == 5000 && whole % 2 != 0)))
             ++whole;
-        else if (rest < -5000 || (rest == -5000 && whole % 2 != 0))
+        else if (halfEven && (rest < -5000 || (rest == -5000 && whole % 2 != 0)))
             --whole;
         Scalar exact;
         exact.kind = Scalar::Signed;
         exact.i = whole;
-        return toInteger<T>(exact, out);
+        return toInteger<T>(exact, rounding, out);
     }
     if (s.kind == Scalar::Exact) {
-        // Whole units rounded half to even from the exact digits.
-        const uint128 whole = divideRounded(s.decimal.magnitude, s.decimal.scale);
+        // Whole units from the exact digits.
+        const uint128 whole = halfEven ? divideRounded(s.decimal.magnitude, s.decimal.scale)
+                                       : s.decimal.magnitude / powerOfTen(s.decimal.scale);
         if (whole > uint128(UINT64_MAX))
             return DISP_E_OVERFLOW;
         Scalar exact;
@@ -328,12 +330,12 @@ template <class T> HRESULT toInteger(const Scalar& s, T& out)
         } else {
             return DISP_E_OVERFLOW;
         }
-        return toInteger<T>(exact, out);
+        return toInteger<T>(exact, rounding, out);
     }
     double d = 0;
     if (const HRESULT hr = toReal(s, d); FAILED(hr))
         return hr;
-    d = std::nearbyint(d);
+    d = halfEven ? std::nearbyint(d) : std::trunc(d);
     // Bounds as exact powers of two, so the 64-bit limits do not round into range.
     const double lower = Limits::is_signed ? double(Limits::min()) : 0.0;
     const double upper = Limits::is_signed ? -double(Limits::min()) : double(Limits::max()) + 1.0;
@@ -563,8 +565,30 @@ bool readSeparator(std::u16string_view text, size_t& at, char16_t separator)
     return true;
 }
 
+// The part of a second dateChars writes after the seconds: a point and one to three digits,
+// the milliseconds without their trailing zeros ("5" is 500). None is there when the text
+// ends; false for anything else.
+bool readMilliseconds(std::u16string_view text, size_t& at, unsigned& out)
+{
+    out = 0;
+    if (at == text.size())
+        return true;
+    if (!readSeparator(text, at, u'.'))
+        return false;
+    unsigned unit = 100;
+    const size_t first = at;
+    for (; at < text.size() && at - first < 3; ++at, unit /= 10) {
+        const char16_t c = text[at];
+        if (c < u'0' || c > u'9')
+            return false;
+        out += unsigned(c - u'0') * unit;
+    }
+    return at > first;
+}
+
 // A date's neutral text as dateChars writes it ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" or
-// "HH:mm:ss", the time alone on day 0), read back; a number's text is the days it holds.
+// "HH:mm:ss", the time alone on day 0, the seconds with their milliseconds where there are
+// any), read back; a number's text is the days it holds.
 HRESULT textToDate(std::u16string_view text, DATE& out)
 {
     if (const std::optional<com::ExactNumber> number = com::ReadNumberText(text)) {
@@ -578,7 +602,7 @@ HRESULT textToDate(std::u16string_view text, DATE& out)
     stamp.month = 12;
     stamp.day = 30;
     size_t at = 0;
-    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    unsigned year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, milliseconds = 0;
     const bool hasDate = text.size() >= 10 && text[4] == u'-';
     if (hasDate) {
         if (!readDigits(text, at, 4, year) || !readSeparator(text, at, u'-') ||
@@ -594,19 +618,22 @@ HRESULT textToDate(std::u16string_view text, DATE& out)
     if (!hasDate || at != text.size()) {
         if (!readDigits(text, at, 2, hour) || !readSeparator(text, at, u':') ||
             !readDigits(text, at, 2, minute) || !readSeparator(text, at, u':') ||
-            !readDigits(text, at, 2, second))
+            !readDigits(text, at, 2, second) || !readMilliseconds(text, at, milliseconds))
             return DISP_E_TYPEMISMATCH;
         stamp.hour = USHORT(hour);
         stamp.minute = USHORT(minute);
         stamp.second = USHORT(second);
+        stamp.fraction = milliseconds * 1000000u;
     }
     if (at != text.size() || !com::oledb::DateFromTimestamp(stamp, &out))
         return DISP_E_TYPEMISMATCH;
     return S_OK;
 }
 
-// A number as a decimal, through its exact text (a real's shortest that reads back as it):
-// the one exact conversion rounds it to what 96 bits and 28 places keep.
+// A number as a decimal, through its text: the exact digits of an integer, currency or
+// decimal; for a real (a date too), the 15 significant digits its text shows, all that the
+// runtime's conversions promise of a double, not the digits of its binary approximation.
+// The one exact conversion then rounds that to what 96 bits and 28 places keep.
 HRESULT toDecimal(const Scalar& s, VARIANT& out)
 {
     std::u16string text;
@@ -624,9 +651,7 @@ HRESULT toDecimal(const Scalar& s, VARIANT& out)
     case Scalar::Real: {
         if (!std::isfinite(s.d))
             return DISP_E_OVERFLOW;
-        com::NumberChars buffer;
-        const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), s.d).ptr;
-        text = wide(std::string_view(buffer.data(), size_t(end - buffer.data())));
+        text = realText(s.d, false);
         break;
     }
     default:
@@ -638,11 +663,11 @@ HRESULT toDecimal(const Scalar& s, VARIANT& out)
     return com::ExactNumberToVariant(*number, VT_DECIMAL, out);
 }
 
-HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out);
+HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, com::WholeRounding rounding, VARIANT& out);
 
 // Text to a number: the words true and false as a Boolean is, any other text read exactly and
 // rounded once into the type.
-HRESULT textToNumber(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
+HRESULT textToNumber(const Scalar& s, USHORT flags, VARTYPE type, com::WholeRounding rounding, VARIANT& out)
 {
     for (const bool word : {true, false})
         if (equalsIgnoringCase(s.text, word ? u"true" : u"false")) {
@@ -650,19 +675,19 @@ HRESULT textToNumber(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
             boolean.kind = Scalar::Signed;
             boolean.i = word ? -1 : 0;
             boolean.isBool = true;
-            return convert(boolean, flags, type, out);
+            return convert(boolean, flags, type, rounding, out);
         }
     const std::optional<com::ExactNumber> number = com::ReadNumberText(s.text);
     if (!number)
         return DISP_E_TYPEMISMATCH;
-    return com::ExactNumberToVariant(*number, type, out);
+    return com::ExactNumberToVariant(*number, type, out, rounding);
 }
 
-HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
+HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, com::WholeRounding rounding, VARIANT& out)
 {
     VariantInit(&out);
     if (s.kind == Scalar::Text && isNumberType(type))
-        return textToNumber(s, flags, type, out);
+        return textToNumber(s, flags, type, rounding, out);
     if (type == VT_DECIMAL)
         return toDecimal(s, out);
     HRESULT hr = S_OK;
@@ -685,34 +710,34 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
             return DISP_E_TYPEMISMATCH;
         break;
     case VT_I1:
-        hr = toInteger(s, out.cVal);
+        hr = toInteger(s, rounding, out.cVal);
         break;
     case VT_UI1:
-        hr = toInteger(s, out.bVal);
+        hr = toInteger(s, rounding, out.bVal);
         break;
     case VT_I2:
-        hr = toInteger(s, out.iVal);
+        hr = toInteger(s, rounding, out.iVal);
         break;
     case VT_UI2:
-        hr = toInteger(s, out.uiVal);
+        hr = toInteger(s, rounding, out.uiVal);
         break;
     case VT_I4:
-        hr = toInteger(s, out.lVal);
+        hr = toInteger(s, rounding, out.lVal);
         break;
     case VT_UI4:
-        hr = toInteger(s, out.ulVal);
+        hr = toInteger(s, rounding, out.ulVal);
         break;
     case VT_INT:
-        hr = toInteger(s, out.intVal);
+        hr = toInteger(s, rounding, out.intVal);
         break;
     case VT_UINT:
-        hr = toInteger(s, out.uintVal);
+        hr = toInteger(s, rounding, out.uintVal);
         break;
     case VT_I8:
-        hr = toInteger(s, out.llVal);
+        hr = toInteger(s, rounding, out.llVal);
         break;
     case VT_UI8:
-        hr = toInteger(s, out.ullVal);
+        hr = toInteger(s, rounding, out.ullVal);
         break;
     case VT_R8:
         hr = toReal(s, out.dblVal);
@@ -733,11 +758,13 @@ HRESULT convert(const Scalar& s, USHORT flags, VARTYPE type, VARIANT& out)
             out.fltVal = float(s.u);
             break;
         }
+        // Rounded as IEEE rounds into a float: a double below the rounding bound (FLT_MAX and
+        // half its last step) becomes FLT_MAX; only one at or past it overflows.
         double d = 0;
         hr = toReal(s, d);
-        if (SUCCEEDED(hr) && std::fabs(d) > std::numeric_limits<float>::max())
-            hr = DISP_E_OVERFLOW;
         out.fltVal = float(d);
+        if (SUCCEEDED(hr) && std::isinf(out.fltVal))
+            hr = DISP_E_OVERFLOW;
         break;
     }
     case VT_CY: {
@@ -984,6 +1011,14 @@ static HRESULT dateText(DATE date, BSTR* text)
 
 HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE type)
 {
+    return com::ChangeType(target, source, flags, type, com::WholeRounding::HalfEven);
+}
+}
+
+namespace com
+{
+HRESULT ChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE type, WholeRounding rounding)
+{
     if (!target || !source)
         return E_INVALIDARG;
     if (type == VT_VARIANT || (type & (VT_BYREF | VT_ARRAY)))
@@ -1010,7 +1045,7 @@ HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, 
     VARIANT converted;
     HRESULT hr = readScalar(direct, scalar);
     if (SUCCEEDED(hr))
-        hr = convert(scalar, flags, type, converted);
+        hr = convert(scalar, flags, type, rounding, converted);
     VariantClear(&direct);
     if (FAILED(hr))
         return hr;
@@ -1018,10 +1053,7 @@ HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, 
     *target = converted;
     return S_OK;
 }
-}
 
-namespace com
-{
 const VARIANT* FollowVariantReference(const VARIANT* value)
 {
     if (!value || value->vt != (VT_BYREF | VT_VARIANT))

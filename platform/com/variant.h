@@ -117,21 +117,33 @@ HRESULT VariantClear(VARIANT* value);
 HRESULT VariantCopy(VARIANT* target, const VARIANT* source);
 // Copy that follows one level of VT_BYREF.
 HRESULT VariantCopyInd(VARIANT* target, const VARIANT* source);
-// Conversion between the scalar types, VT_BSTR and VT_BOOL; VT_DECIMAL converts to all of
-// them (exactly to integers, currency and text, to the nearest real number to VT_R8 and
-// VT_R4, as currency does), VT_DATE to text and, as its day count, to every number. Every
-// number and its text become a VT_DECIMAL (a real through its shortest text that reads back
-// as it) and a VT_DATE (its day count, the years 100 to 9999, else DISP_E_OVERFLOW); a date's
-// own text ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "HH:mm:ss") reads back as the date, so every
-// stored value loads again. Text is read and written in the neutral form (decimal point, no grouping), a number's text rounded once from its exact
-// digits into the type (com/number_text.h); Boolean text is "-1"/"0", or "True"/"False"
-// with VARIANT_ALPHABOOL. DISP_E_TYPEMISMATCH when there is no conversion, DISP_E_OVERFLOW
-// when the value does not fit. `target` may be `source`.
+// Conversion between the scalar types, VT_BSTR and VT_BOOL, the one conversion of a value
+// into another type (com::ChangeType): every result is the source's exact value rounded once
+// into the target, or DISP_E_OVERFLOW where that does not fit, never a number wrapped into
+// range. Integers, currency and decimals convert exactly where the target is exact; to an
+// integer type or currency a value is rounded half to even; to VT_R8 and VT_R4 to the
+// nearest, overflowing only past the type's rounding bound (a double below it becomes
+// FLT_MAX). A VT_DECIMAL keeps the places a number has, a real (VT_R4, VT_R8, VT_DATE) the
+// 15 significant digits of its text. A date is its day count as a number, and every number
+// becomes a date of the years 100 to 9999 (else DISP_E_OVERFLOW); a date's text
+// ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss", "HH:mm:ss", seconds with the milliseconds there are,
+// "HH:mm:ss.5") reads back as the same date, so every stored value loads again. Text is read
+// and written in the neutral form (decimal point, no grouping), a number's text rounded once
+// from its exact digits into the type (com/number_text.h); Boolean text is "-1"/"0", or
+// "True"/"False" with VARIANT_ALPHABOOL. DISP_E_TYPEMISMATCH when there is no conversion.
+// `target` may be `source`.
 HRESULT VariantChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE type);
 }
 
 namespace com
 {
+// How a number between two whole numbers becomes one: half to even, the rounding of every
+// conversion, or toward zero, for a caller that cuts the fraction off.
+enum class WholeRounding { HalfEven, TowardZero };
+// VariantChangeType with the rounding into the integer types (VT_I1 to VT_UI8, VT_INT,
+// VT_UINT) chosen; every other target rounds as VariantChangeType does.
+HRESULT ChangeType(VARIANT* target, const VARIANT* source, USHORT flags, VARTYPE type,
+                   WholeRounding rounding);
 // Neutral text of a real number: 15 significant digits, or with `roundTrip` the fewest from
 // 15 to 17 that read back as the same number ("E" exponent, "NAN" and "INF" as they are).
 std::u16string RealText(double value, bool roundTrip);

@@ -1,5 +1,6 @@
 #include "dao/connection.h"
 
+#include "userfile/user_file_store.h"
 #include "values.h"
 
 #include <QHash>
@@ -67,6 +68,9 @@ void Connection::open(const QString& canonicalPath, Access access, bool asOnDisk
     QByteArray uri = "file:" + QUrl::toPercentEncoding(canonicalPath, "/");
     if (asOnDisk)
         uri += "?immutable=1";
+    // The program's own database, written in place with its journals (the tests' file watch).
+    if (access == Access::ReadWrite)
+        userfile::DeclareStore(canonicalPath.toStdString());
     const int rc = sqlite3_open_v2(uri.constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString message = sqliteMessage(db_);

@@ -4,6 +4,7 @@
 #include "grvocx/file_io.h"
 #include "grvocx/large_pages.h"
 #include "grvocx/parallel.h"
+#include "userfile/user_file_store.h"
 
 #include <algorithm>
 #include <array>
@@ -531,6 +532,7 @@ void editLayerFile(const fs::path& base, const TableEdit& edit)
     std::string header = ownHeader(after, recordLen);
     const uint64_t headerLen = header.size();
 
+    userfile::DeclareStore(path); // the layer's own table, edited in place (the tests' file watch)
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         fail(std::strerror(errno));

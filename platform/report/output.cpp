@@ -2,9 +2,9 @@
 
 #include "report/document.h"
 
-#include "userfile/user_file_writer.h"
+#include "userfile/printer_file.h"
+#include "userfile/user_file_device.h"
 
-#include <QBuffer>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -43,48 +43,64 @@ void paintPages(const Document& document, Device& device, QPainter& painter, int
 
 bool WritePdf(const Document& document, const QString& file, QString* error)
 {
-    // Made in memory and written through the one writer of users' files: a PDF that cannot be
-    // written whole leaves the file that was there as it was.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&pdf);
-        writer.setResolution(300);
-        writer.setPageLayout(pageLayoutOf(document));
-        writer.setTitle(document.GetReport().Title);
-        writer.setCreator(QStringLiteral("tesmocad"));
-        QPainter painter;
-        if (!painter.begin(&writer)) {
-            if (error)
-                *error = QStringLiteral("cannot start the PDF writer");
-            return false;
-        }
-        paintPages(document, writer, painter, 0, document.PageCount() - 1);
-        painter.end();
-    }
-    try {
-        userfile::WriteUserFile(file.toStdString(), pdf.data().constData(), size_t(pdf.data().size()));
-    } catch (const userfile::WriteError& failure) {
+    const auto failed = [error](const QString& why) {
         if (error)
-            *error = QString::fromStdString(failure.what());
+            *error = why;
         return false;
+    };
+    try {
+        userfile::UserFileDevice out(file.toStdString());
+        {
+            QPdfWriter writer(&out);
+            writer.setResolution(300);
+            writer.setPageLayout(pageLayoutOf(document));
+            writer.setTitle(document.GetReport().Title);
+            writer.setCreator(QStringLiteral("tesmocad"));
+            QPainter painter;
+            if (!painter.begin(&writer))
+                return failed(QStringLiteral("cannot start the PDF writer"));
+            paintPages(document, writer, painter, 0, document.PageCount() - 1);
+            if (!painter.end())
+                return failed(QStringLiteral("the PDF writer did not finish the file"));
+        }
+        out.Commit();
+    } catch (const userfile::WriteError& failure) {
+        return failed(QString::fromStdString(failure.what()));
     }
     return true;
 }
 
-bool Print(const Document& document, QPrinter& printer, int first, int last)
+bool Print(const Document& document, QPrinter& printer, int first, int last, PrintFailure* failure,
+           QString* error)
 {
+    const auto failed = [failure, error](PrintFailure why, const QString& text) {
+        if (failure)
+            *failure = why;
+        if (error)
+            *error = text;
+        return false;
+    };
     const int count = document.PageCount();
     first = first <= 0 ? 1 : std::min(first, count);
     last = last <= 0 ? count : std::clamp(last, first, count);
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(document));
     printer.setDocName(document.GetReport().Title);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    paintPages(document, printer, painter, first - 1, last - 1);
-    painter.end();
+    try {
+        userfile::PrinterFile file(printer);
+        QPainter painter;
+        if (!painter.begin(&printer))
+            return failed(PrintFailure::PrinterRefused, QStringLiteral("The printer could not be started."));
+        paintPages(document, printer, painter, first - 1, last - 1);
+        if (!painter.end())
+            return failed(file.ToFile() ? PrintFailure::FileNotWritten : PrintFailure::PrinterRefused,
+                          QStringLiteral("The printer did not finish the print."));
+        file.Commit();
+    } catch (const userfile::WriteError& written) {
+        return failed(PrintFailure::FileNotWritten, QString::fromStdString(written.what()));
+    }
+    if (failure)
+        *failure = PrintFailure::None;
     return true;
 }
 

@@ -11,14 +11,22 @@ namespace report
 
 class Document;
 
-// Writes every page to a PDF file of the report's page size; false (with the reason in
-// `error` when given) when the file cannot be written.
+// Writes every page to a PDF file of the report's page size, through the one writer of users'
+// files: the file that was there stays as it was unless the whole PDF was written. False (with
+// the reason in `error` when given) when the file cannot be written.
 bool WritePdf(const Document& document, const QString& file, QString* error = nullptr);
 
+// Why a print failed: the printer refused to start (or to finish), or the file it prints into
+// (a PDF file named in the print dialog) was not written whole, which leaves the file that was
+// there as it was.
+enum class PrintFailure { None, PrinterRefused, FileNotWritten };
+
 // Prints the pages `first` to `last` (from 1; 0 for all) on the printer, each page filling
-// the paper from its corner at the printer's resolution. False when the printer refused to
-// start.
-bool Print(const Document& document, QPrinter& printer, int first = 0, int last = 0);
+// the paper from its corner at the printer's resolution. A printer that prints into a file
+// writes it through the one writer of users' files. False when it failed, why in `failure` and
+// the detail in `error` when given.
+bool Print(const Document& document, QPrinter& printer, int first = 0, int last = 0,
+           PrintFailure* failure = nullptr, QString* error = nullptr);
 
 // One page as an image at `dpi` dots per inch (the image carries that resolution).
 QImage RenderPage(const Document& document, int page, double dpi);

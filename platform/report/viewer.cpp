@@ -318,13 +318,21 @@ bool Viewer::PrintReport()
         return false;
     const bool range = printer.printRange() == QPrinter::PageRange;
     bool done = false;
+    PrintFailure why = PrintFailure::None;
+    QString error;
     {
         BusyCursor busy;
-        done = Print(*document_, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+        done = Print(*document_, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0, &why,
+                     &error);
     }
-    if (!done)
-        fail(Failure::Print, QStringLiteral("The printer could not be started."));
-    return done;
+    if (done)
+        return true;
+    // A PDF file printed into that was not written is told as a PDF file not written.
+    if (why == PrintFailure::FileNotWritten)
+        fail(Failure::SavePdf, printer.outputFileName() + QStringLiteral(": ") + error);
+    else
+        fail(Failure::Print, error);
+    return false;
 }
 
 bool Viewer::SaveAsPdf()

@@ -52,7 +52,8 @@ class Viewer : public QWidget
     explicit Viewer(QWidget* parent = nullptr);
     ~Viewer() override;
 
-    // What failed, for the owner that tells the user in its own words.
+    // What failed, for the owner that tells the user in its own words: the report's data not
+    // read, the printer not started, a PDF file (saved, or printed into) not written.
     enum class Failure { ReadData, Print, SavePdf };
     // The owner tells the user of a failure (the detail is the library's own words, with the
     // file names); without one, ViewerDialogs::Tell shows the detail.

@@ -1,5 +1,6 @@
 #include "com_failure.h"
 
+#include "com/data_transfer.h"
 #include "com/error_info.h"
 #include "com/ptr.h"
 
@@ -21,6 +22,8 @@ HRESULT HresultOf(Failure failure)
         return HRESULT_FROM_WIN32(1326); // logon failure
     case Failure::Io:
         return E_FAIL;
+    case Failure::DiskFull:
+        return STG_E_MEDIUMFULL; // as every member that writes a user's file says it
     }
     return E_FAIL;
 }

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -21,21 +19,20 @@ namespace
 {
 
 constexpr std::string_view partialEnding = ".partial~";
+// Every partial of a folder bears this stem, whatever its target: the names are then a short
+// series (see partialName) that a writer walks to find the partials killed writers left,
+// however many other files the folder holds.
+constexpr std::string_view partialStem = "tesmocad-write";
 constexpr size_t tagDigits = 16;
-// What a partial's name adds to the target's: the leading dot, the dot before the tag, the tag
-// and the ending.
-constexpr size_t partialAdds = 2 + tagDigits + partialEnding.size();
+// The slots every write looks through; a folder with more writers at once than these uses the
+// next ones, which are looked through only while they exist.
+constexpr uint32_t commonSlots = 16;
+constexpr uint32_t mostSlots = 4096;
 
 std::function<void(std::string_view)>& stepObserver()
 {
     static std::function<void(std::string_view)> observer;
     return observer;
-}
-
-void reached(std::string_view step)
-{
-    if (const auto& observer = stepObserver())
-        observer(step);
 }
 
 std::string message(const fs::path& shown, int error)
@@ -59,37 +56,12 @@ Failure failureOf(int error)
     }
 }
 
-// `name` cut to at most `size` bytes, not inside a UTF-8 sequence.
-std::string cutName(const std::string& name, size_t size)
-{
-    if (name.size() <= size)
-        return name;
-    while (size > 0 && (static_cast<unsigned char>(name[size]) & 0xC0) == 0x80)
-        --size;
-    return name.substr(0, size);
-}
-
-uint32_t randomHalf()
-{
-    uint32_t value = 0;
-    size_t got = 0;
-    while (got < sizeof value) {
-        const ssize_t read = ::getrandom(reinterpret_cast<char*>(&value) + got, sizeof value - got, 0);
-        if (read < 0 && errno != EINTR)
-            throw WriteError(Failure::Io, errno,
-                             std::string("No random name: ") + std::strerror(errno) + ".");
-        got += read > 0 ? size_t(read) : 0;
-    }
-    return value;
-}
-
-// The check half of a tag: FNV-1a over the partial's stem (the target's name as cut) and the
-// random half, so that a name a user gave a file by hand is almost never (1 in 2^32) taken for
-// a partial and removed.
-uint32_t checkHalf(std::string_view stem, std::string_view random)
+// The check half of a tag: FNV-1a over the partial's stem and the slot half, so that a name a
+// user gave a file by hand is almost never (1 in 2^32) taken for a partial and removed.
+uint32_t checkHalf(std::string_view stem, std::string_view slot)
 {
     uint64_t hash = 0xcbf29ce484222325ull;
-    for (const std::string_view part : {stem, std::string_view("/"), random})
+    for (const std::string_view part : {stem, std::string_view("/"), slot})
         for (const char c : part)
             hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
     return static_cast<uint32_t>(hash ^ (hash >> 32));
@@ -102,11 +74,11 @@ std::string hex8(uint32_t value)
     return text;
 }
 
-// The partial's name for a target whose name, cut to fit, is `stem`.
-std::string partialName(std::string_view stem, uint32_t random)
+std::string partialName(uint32_t slot)
 {
-    const std::string half = hex8(random);
-    return "." + std::string(stem) + "." + half + hex8(checkHalf(stem, half)) + std::string(partialEnding);
+    const std::string half = hex8(slot);
+    return "." + std::string(partialStem) + "." + half + hex8(checkHalf(partialStem, half)) +
+           std::string(partialEnding);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b)
@@ -114,58 +86,72 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Removes the partials in `folder` whose writers are gone: a regular file of this user (for
-// root, of anyone: root's partials of another user's file pass to that user just before they
-// are moved in), under a partial's name, other than the target, whose lock nobody holds (a writer holds it from just after it made the file
-// until it is moved or removed; see UserFileWriter's making of its partial for the moment
-// between).
-void removeAbandonedPartials(int folder, const std::string& target)
+// A test's watch of what the process writes (platform/userfile/tests/file_watch.h) is told which
+// names are this writer's partials and which move is its commit, so that it can tell the writer
+// from a write that bypasses it. Outside the tests the look-up finds nothing, once.
+enum class WatchStep { Making = 1, RemovingAbandoned = 2, Moving = 3, Gone = 4, Probing = 5, Reached = 6 };
+void tellWatch(WatchStep step, int folder, const std::string& name, const std::string& target = {})
 {
-    const int scan = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (scan < 0)
-        return;
-    DIR* listing = ::fdopendir(scan);
-    if (!listing) {
-        ::close(scan);
-        return;
+    using Hook = void (*)(int step, int folder, const char* name, const char* target);
+    static const Hook hook = reinterpret_cast<Hook>(::dlsym(RTLD_DEFAULT, "userfile_watch_writer_step"));
+    if (hook)
+        hook(int(step), folder, name.c_str(), target.c_str());
+}
+
+// A step of a write reached: a test may stop the writer there, through its observer or, in any
+// process and whatever copy of this library writes, through the watch.
+void reached(int folder, const char* step)
+{
+    if (const auto& observer = stepObserver())
+        observer(step);
+    tellWatch(WatchStep::Reached, folder, step);
+}
+
+enum class Slot { Free, Busy, Removed };
+
+// Removes the partial in `slot` when its writer is gone: a regular file of this user (for root,
+// of anyone: root's partials of another user's file pass to that user just before they are moved
+// in) whose lock nobody holds (a writer holds it from just after it made the file until it is
+// moved or removed; see UserFileWriter's making of its partial for the moment between). Busy:
+// a live writer's, another user's, or no file of ours.
+Slot clearIfAbandoned(int folder, const std::string& name)
+{
+    // A partial has the replaced file's mode, which may let its owner write but not read.
+    int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == EACCES) {
+        tellWatch(WatchStep::Probing, folder, name);
+        fd = ::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     }
-    while (const dirent* entry = ::readdir(listing)) {
-        const char* name = entry->d_name;
-        if (!IsPartialName(name) || name == target)
-            continue;
-        // A partial has the replaced file's mode, which may let its owner write but not read.
-        int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0 && errno == EACCES)
-            fd = ::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
-            continue;
-        struct stat info {
-        };
-        struct stat named {
-        };
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            (info.st_uid == ::geteuid() || ::geteuid() == 0) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, info))
-            ::unlinkat(folder, name, 0);
-        ::close(fd);
+    if (fd < 0)
+        return errno == ENOENT ? Slot::Free : Slot::Busy;
+    Slot found = Slot::Busy;
+    struct stat info {
+    };
+    struct stat named {
+    };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        (info.st_uid == ::geteuid() || ::geteuid() == 0) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(named, info)) {
+        tellWatch(WatchStep::RemovingAbandoned, folder, name);
+        if (::unlinkat(folder, name.c_str(), 0) == 0)
+            found = Slot::Removed;
     }
-    ::closedir(listing);
+    ::close(fd);
+    return found;
 }
 
 } // namespace
 
 bool IsPartialName(std::string_view name)
 {
-    if (name.size() < partialAdds || name.front() != '.' || !name.ends_with(partialEnding))
+    const std::string prefix = "." + std::string(partialStem) + ".";
+    if (name.size() != prefix.size() + tagDigits + partialEnding.size() || !name.starts_with(prefix) ||
+        !name.ends_with(partialEnding))
         return false;
-    const size_t tagAt = name.size() - partialEnding.size() - tagDigits;
-    const std::string_view tag = name.substr(tagAt, tagDigits);
+    const std::string_view tag = name.substr(prefix.size(), tagDigits);
     const bool hex = std::all_of(tag.begin(), tag.end(),
                                  [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-    if (!hex || name[tagAt - 1] != '.')
-        return false;
-    const std::string_view stem = name.substr(1, tagAt - 2);
-    return tag.substr(tagDigits / 2) == hex8(checkHalf(stem, tag.substr(0, tagDigits / 2)));
+    return hex && tag.substr(tagDigits / 2) == hex8(checkHalf(partialStem, tag.substr(0, tagDigits / 2)));
 }
 
 void UserFileWriter::fail(int error, const std::string& doing) const
@@ -182,8 +168,8 @@ UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
                          "Cannot write " + shown_.string() + ": it names a folder, not a file.");
     const fs::path folder = absolute.parent_path();
     folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A folder the user may write but not list is still written to, by name; it is then neither
-    // looked through for abandoned partials nor synced.
+    // A folder the user may write but not list is still written to, by name; it is then not
+    // synced.
     if (folder_ < 0 && errno == EACCES)
         folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder_ < 0)
@@ -215,25 +201,51 @@ UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
         mode_ = replaced.st_mode & 0777;
         owner_ = replaced.st_uid;
         group_ = replaced.st_gid;
-        removeAbandonedPartials(folder_, name_);
-        long most = ::fpathconf(folder_, _PC_NAME_MAX);
-        if (most <= 0)
-            most = NAME_MAX;
-        const size_t room = size_t(most) > partialAdds ? size_t(most) - partialAdds : 0;
-        const std::string stem = cutName(name_, room);
         // A partial the same as the replaced file can read is private until it has the
         // replaced file's group and mode; a new file's mode is the umask's, set by the kernel.
-        const mode_t created = replacing_ ? 0600 : 0666;
-        for (int attempt = 0; fd_ < 0; ++attempt) {
-            const std::string name = partialName(stem, randomHalf());
+        makePartial(replacing_ ? 0600 : 0666, folder);
+        // A group the user may not give the file is refused now, before any byte is written;
+        // the partial stays private (0600) meanwhile, so the group gains nothing by it.
+        if (replacing_ && ::geteuid() != 0)
+            giveGroup();
+        reached(folder_, "created");
+    } catch (...) {
+        if (fd_ >= 0) {
+            ::unlinkat(folder_, partial_.c_str(), 0);
+            tellWatch(WatchStep::Gone, folder_, partial_);
+            ::close(fd_);
+        }
+        ::close(folder_);
+        throw;
+    }
+}
+
+// Takes the first free slot of the folder's series of partials and, on the way, removes the
+// partials killed writers left in the slots it looks through: the common ones always, those after
+// them while they hold a file. What a write costs so does not grow with the files beside it.
+void UserFileWriter::makePartial(mode_t created, const fs::path& folder)
+{
+    for (uint32_t slot = 0; slot < mostSlots; ++slot) {
+        const std::string name = partialName(slot);
+        if (fd_ >= 0) {
+            if (clearIfAbandoned(folder_, name) == Slot::Free && slot >= commonSlots)
+                break;
+            continue;
+        }
+        // A slot whose abandoned partial was just removed is tried once more.
+        for (int attempt = 0; attempt < 2 && fd_ < 0; ++attempt) {
+            tellWatch(WatchStep::Making, folder_, name);
             const int fd = ::openat(folder_, name.c_str(),
                                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, created);
-            if (fd < 0 && errno == EEXIST && attempt < 16)
-                continue;
-            if (fd < 0)
+            if (fd < 0 && errno != EEXIST)
                 fail(errno, "Cannot create a file in " + folder.string() + ": " + std::strerror(errno) + ".");
+            if (fd < 0) {
+                if (clearIfAbandoned(folder_, name) != Slot::Removed)
+                    break; // a live writer's: the next slot
+                continue;
+            }
             // Another writer's clean-up may have taken the file for abandoned before it was
-            // locked: then the name is no longer this file's, and another name is taken.
+            // locked: then the name is no longer this file's, and the next slot is tried.
             struct stat mine {
             };
             struct stat named {
@@ -244,30 +256,22 @@ UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
                 partial_ = name;
             } else {
                 ::close(fd);
-                if (attempt >= 16)
-                    fail(EAGAIN, {});
+                break;
             }
         }
-        // A group the user may not give the file is refused now, before any byte is written;
-        // the partial stays private (0600) meanwhile, so the group gains nothing by it.
-        if (replacing_ && ::geteuid() != 0)
-            giveGroup();
-        reached("created");
-    } catch (...) {
-        if (fd_ >= 0) {
-            ::unlinkat(folder_, partial_.c_str(), 0);
-            ::close(fd_);
-        }
-        ::close(folder_);
-        throw;
     }
+    if (fd_ < 0)
+        throw WriteError(Failure::Io, EAGAIN,
+                         "Cannot create a file in " + folder.string() + ": too many writes into it at once.");
 }
 
 UserFileWriter::~UserFileWriter()
 {
     if (fd_ >= 0) {
-        if (!committed_)
+        if (!committed_) {
             ::unlinkat(folder_, partial_.c_str(), 0);
+            tellWatch(WatchStep::Gone, folder_, partial_);
+        }
         ::close(fd_);
     }
     ::close(folder_);
@@ -285,7 +289,7 @@ void UserFileWriter::Write(const void* data, size_t size)
         bytes += written;
         size -= size_t(written);
     }
-    reached("written");
+    reached(folder_, "written");
 }
 
 // The group this user may give the partial is the replaced file's, or the write is refused.
@@ -346,11 +350,13 @@ void UserFileWriter::Commit()
         takeOnReplaced();
     if (::fsync(fd_) != 0)
         fail(errno, {});
-    reached("synced");
+    reached(folder_, "synced");
+    tellWatch(WatchStep::Moving, folder_, partial_, name_);
     if (::renameat(folder_, partial_.c_str(), folder_, name_.c_str()) != 0)
         fail(errno, {});
     committed_ = true;
-    reached("renamed");
+    tellWatch(WatchStep::Gone, folder_, partial_);
+    reached(folder_, "renamed");
     // The new content is in place: a folder that cannot be synced (some file systems refuse)
     // leaves only the name's durability to the file system, which is no failure of the write.
     ::fsync(folder_);
@@ -365,9 +371,9 @@ void WriteUserFile(const fs::path& target, const void* data, size_t size)
 
 namespace testing
 {
-std::string PartialName(std::string_view targetName, uint32_t random)
+std::string PartialName(uint32_t slot)
 {
-    return partialName(targetName, random);
+    return partialName(slot);
 }
 
 void SetStepObserver(std::function<void(std::string_view)> observer)

@@ -13,8 +13,10 @@
 // - A symbolic link as target is replaced by the new file, never written through; its mode and
 //   group are those of the file it points to. A link to nothing (or round in a loop) is replaced
 //   like a missing file.
-// - The partial is locked while its writer runs; each writer into a folder first removes the
-//   partials there whose writer is gone (killed), found by that name and that lock alone.
+// - The partial is locked while its writer runs; each writer into a folder removes the partials
+//   there whose writer is gone (killed), found by that name and that lock alone. The names are
+//   one short series per folder, looked up one by one, never by listing the folder: a write costs
+//   the same beside no other file as beside a hundred thousand.
 #pragma once
 
 #include <cstddef>
@@ -72,6 +74,7 @@ class UserFileWriter
 
   private:
     [[noreturn]] void fail(int error, const std::string& doing) const;
+    void makePartial(mode_t created, const std::filesystem::path& folder);
     void giveGroup() const;
     void takeOnReplaced();
 
@@ -89,9 +92,9 @@ class UserFileWriter
     bool committed_ = false;
 };
 
-// Whether `name` is one this writer gives its partials: "." + (the target's name, cut to fit)
-// + "." + a tag + ".partial~", the tag being eight random lowercase hex digits and eight that
-// check them against the name (so a file a user named by hand is almost never one).
+// Whether `name` is one this writer gives its partials: ".tesmocad-write." + a tag + ".partial~",
+// the tag being the slot's number in eight lowercase hex digits and eight that check them (so a
+// file a user named by hand is almost never one).
 bool IsPartialName(std::string_view name);
 
 // Writes `size` bytes as the whole new content of `target`.
@@ -99,9 +102,9 @@ void WriteUserFile(const std::filesystem::path& target, const void* data, size_t
 
 namespace testing
 {
-// The name the writer gives a partial of a target named `targetName` (not cut) when its random
-// half is `random`: a test makes a killed writer's partial with it.
-std::string PartialName(std::string_view targetName, uint32_t random);
+// The name of the partial in `slot` of a folder's series (the first free one is taken, from 0):
+// a test makes a killed writer's partial with it.
+std::string PartialName(uint32_t slot);
 // Called with "created", "written", "synced" and "renamed" as a write reaches each step, so
 // that a test can stop a writer there (kill it, fail). Empty: none.
 void SetStepObserver(std::function<void(std::string_view step)> observer);

@@ -39,15 +39,33 @@ Reach reachOfV4(const unsigned char* a)
     return Reach::Internet;
 }
 
+// Where an address embeds an IPv4 address that a packet sent to it is carried to, that
+// address: IPv4-mapped (::ffff:0:0/96), IPv4-compatible (::/96, beyond :: and ::1), SIIT's
+// IPv4-translated (::ffff:0:0:0/96), NAT64's well-known prefix (64:ff9b::/96) and 6to4
+// (2002::/16, the address in the 32 bits after the prefix). None for any other address.
+const unsigned char* embeddedV4(const unsigned char* a)
+{
+    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+    static const unsigned char compatible[12] = {};
+    static const unsigned char translated[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0};
+    static const unsigned char nat64[12] = {0, 0x64, 0xFF, 0x9B, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (const unsigned char* prefix : {mapped, compatible, translated, nat64})
+        if (std::memcmp(a, prefix, 12) == 0)
+            return a + 12;
+    if (a[0] == 0x20 && a[1] == 0x02)
+        return a + 2;
+    return nullptr;
+}
+
 Reach reachOfV6(const unsigned char* a)
 {
     static const unsigned char zero[16] = {};
-    static const unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
-    if (std::memcmp(a, mapped, 12) == 0)
-        return reachOfV4(a + 12);
     // :: and ::1.
     if (std::memcmp(a, zero, 15) == 0 && a[15] <= 1)
         return Reach::ThisMachine;
+    // An address that carries its packets to an IPv4 address reaches where that one does.
+    if (const unsigned char* v4 = embeddedV4(a))
+        return reachOfV4(v4);
     static const unsigned char linkLocal[2] = {0xFE, 0x80};
     if (inRange(a, linkLocal, 10))
         return Reach::Link;

@@ -72,7 +72,9 @@ enum class Reach { ThisMachine, Link, PrivateNetwork, Internet };
 // The reach of a numeric address ("127.0.0.1", "::1"): loopback and unspecified addresses
 // are this machine; 169.254/16 and fe80::/10 the link; 10/8, 172.16/12, 192.168/16,
 // 100.64/10, 198.18/15, fc00::/7, multicast and the reserved ranges a private network; the rest the
-// Internet. An IPv4 address written in IPv6 is taken as the IPv4 one.
+// Internet. An IPv6 address that embeds an IPv4 one its packets are carried to (IPv4-mapped
+// and -compatible, SIIT's ::ffff:0:0:0/96, NAT64's 64:ff9b::/96, 6to4's 2002::/16) reaches
+// where that IPv4 address does.
 Reach ReachOfAddress(const std::string& numeric);
 // Decides the reach of each address a request connects to, in place of ReachOfAddress; tests
 // stand a port of 127.0.0.1 for a host elsewhere. An empty one restores ReachOfAddress.

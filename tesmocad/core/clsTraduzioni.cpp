@@ -111,6 +111,16 @@ QString clsTraduzioni::GetMessage(const QString& code)
     return utilities_.getField(*messaggi_, QStringLiteral("Messaggio"));
 }
 
+QString clsTraduzioni::GetMessage(const QString& code, qint64 count)
+{
+    if (count == 1) {
+        messaggi_->Seek(QStringLiteral("="), {code + QStringLiteral(".1"), linguaVideo});
+        if (!messaggi_->NoMatch())
+            return utilities_.getField(*messaggi_, QStringLiteral("Messaggio"));
+    }
+    return GetMessage(code);
+}
+
 int16_t clsTraduzioni::SendMessage(const QString& code, int16_t style)
 {
     return SendMessage(code, style, QString());

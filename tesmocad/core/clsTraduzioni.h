@@ -50,6 +50,10 @@ class clsTraduzioni
     void OpenDb();
     // The text of a message code; "<code>: Error code not found" when it has none.
     QString GetMessage(const QString& code);
+    // The text of a message that counts something, its words agreeing with the count: for a
+    // count of one the singular form, kept under "<code>.1"; for every other count, and for a
+    // message whose words do not change with the count (it has no such row), the code's own.
+    QString GetMessage(const QString& code, qint64 count);
     // Shows a message code in a message box of the given style; the button pressed.
     int16_t SendMessage(const QString& code, int16_t style);
     // The same with what the message is about (a layer, a project) on a line of its own.

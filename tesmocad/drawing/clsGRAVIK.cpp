@@ -200,25 +200,25 @@ void clsGRAVIK::ChiudiFoglioWiring(const QString&)
     schema->BindLayerFile("");
 }
 
-void clsGRAVIK::ApriFoglioTemp(const QString& nome, const QString& NomeFileBgk)
+ScratchLayer clsGRAVIK::ApriFoglioTemp(const QString& nome, const QString& NomeFileBgk)
 {
-    schema->SetCurrentLayer(oLayerTemp);
-    schema->CreateLayerFile(path(nome, kSuffixTemp), 250);
+    ScratchLayer temp(*schema, oLayerTemp, nome + QLatin1String(kSuffixTemp));
     schema->LoadDrawing(NomeFileBgk.toStdString());
-    schema->BindLayerFile(path(nome, kSuffixTemp));
     schema->SetLayerPen("0", 10, 1);
+    return temp;
 }
 
-void clsGRAVIK::ClearAreaDivisioni(const QString& nome)
+clsGRAVIK::AreaDivisioni clsGRAVIK::ClearAreaDivisioni(const QString& nome)
 {
-    for (auto [layer, suffix] :
-         {std::pair{oLayerTemp1, kSuffixTemp1}, std::pair{oLayerTemp2, kSuffixTemp2}}) {
-        schema->SetCurrentLayer(layer);
-        schema->CreateLayerFile(path(nome, suffix), 50);
-        schema->BindLayerFile(path(nome, suffix));
+    const auto piece = [&](int16_t layer, const char* suffix) {
+        ScratchLayer bound(*schema, layer, nome + QLatin1String(suffix));
         schema->SetLayerPen("0", 31, 1);
-    }
+        return bound;
+    };
+    ScratchLayer first = piece(oLayerTemp1, kSuffixTemp1);
+    ScratchLayer second = piece(oLayerTemp2, kSuffixTemp2);
     schema->SetCurrentLayer(oLayerBase);
+    return {std::move(first), std::move(second)};
 }
 
 void clsGRAVIK::clearDrawing(const QString& nome)

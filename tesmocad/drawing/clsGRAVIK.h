@@ -15,12 +15,14 @@
 
 #include "drawing/DrawingView.h"
 #include "drawing/MessageLine.h"
+#include "drawing/ScratchLayer.h"
 #include "drawing/clsLayerSheet.h"
 
 #include <QString>
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace grvocx
 {
@@ -119,10 +121,13 @@ class clsGRAVIK
     // current. The background is always 240, 240, 240.
     void ApriFoglioWiring(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb);
     void ChiudiFoglioWiring(const QString& nome);
-    // A fresh temporary layer (2, nome + "_Temp") holding the drawing NomeFileBgk.
-    void ApriFoglioTemp(const QString& nome, const QString& NomeFileBgk);
-    // Fresh files for the two room-division layers 101 and 102; layer 1 current afterwards.
-    void ClearAreaDivisioni(const QString& nome);
+    // A fresh temporary layer (2, nome + "_Temp") holding the drawing NomeFileBgk, bound for as
+    // long as the caller keeps what this returns.
+    [[nodiscard]] ScratchLayer ApriFoglioTemp(const QString& nome, const QString& NomeFileBgk);
+    // Fresh files for the two room-division layers 101 and 102, bound for as long as the caller
+    // keeps what this returns (the division's life); layer 1 current afterwards.
+    using AreaDivisioni = std::pair<ScratchLayer, ScratchLayer>;
+    [[nodiscard]] AreaDivisioni ClearAreaDivisioni(const QString& nome);
     // Fresh empty files for layers 20, 1, 4, 30, 18, 19 (the rooms file is kept).
     void clearDrawing(const QString& nome);
     void redraw();

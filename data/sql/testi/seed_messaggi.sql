@@ -2,7 +2,8 @@
 -- installation. Codice is the code the program asks for. The rows named after the network
 -- types (C-Bus, RS485, t-LAN) give the type name that the network information boxes show.
 -- Network-check lines (Err.., OK, info..) are followed by " :" when shown, so they carry
--- no punctuation of their own.
+-- no punctuation of their own. A text that goes with a count has its singular form under its
+-- code followed by ".1", shown for a count of one; the code's own text is shown for any other.
 
 INSERT INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('002', 0, 'Eliminare l''oggetto selezionato?'),
@@ -71,6 +72,10 @@ INSERT INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('Inf04', 1, 'Units connected to no network'),
     ('Inf05', 0, ' - collegarle prima di generare lo schema elettrico.'),
     ('Inf05', 1, ' - connect them before generating the wiring diagram.'),
+    ('Inf04.1', 0, 'Unità non collegata ad alcuna rete'),
+    ('Inf04.1', 1, 'Unit connected to no network'),
+    ('Inf05.1', 0, ' - collegarla prima di generare lo schema elettrico.'),
+    ('Inf05.1', 1, ' - connect it before generating the wiring diagram.'),
     ('Inf06', 0, 'Selezionare una rete C-Bus, poi le unità da rendere master.'),
     ('Inf06', 1, 'Select a C-Bus network, then the units to make masters.'),
     ('OK', 0, 'Nessun errore'),

@@ -2,6 +2,8 @@
 -- full layer and of commands this version does not offer, in Italian (Lingua 0) and English
 -- (Lingua 1). The program shows what the notice is about (layer, project, files) on lines of
 -- their own below the text; the technical cause goes to the log.
+-- A text that follows a count has its singular form under its code followed by ".1", shown
+-- for a count of one; the code's own text is shown for every other count.
 
 INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('Avv01', 0, 'La copia non è stata fatta: nulla è stato copiato. Controllare che il database dei progetti non sia aperto da un altro programma e che il disco non sia pieno o protetto.'),
@@ -46,9 +48,15 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('Ria03', 1, 'C-Bus and RS485 networks'),
     ('Ria04', 0, 'Reti t-LAN'),
     ('Ria04', 1, 't-LAN networks'),
-    ('Ria05', 0, 'ridisegnati dalle righe salvate'),
-    ('Ria05', 1, 'drawn again from the saved rows'),
+    ('Ria05', 0, 'disegni ridisegnati dalle righe salvate'),
+    ('Ria05', 1, 'drawings drawn again from the saved rows'),
+    ('Ria05.1', 0, 'disegno ridisegnato dalla sua riga salvata'),
+    ('Ria05.1', 1, 'drawing drawn again from its saved row'),
     ('Ria06', 0, 'disegni senza riga tolti'),
     ('Ria06', 1, 'drawings of no row removed'),
-    ('Ria07', 0, 'senza disegno ricostruibile dalle righe (righe conservate)'),
-    ('Ria07', 1, 'without a drawing their rows can rebuild (rows kept)');
+    ('Ria06.1', 0, 'disegno senza riga tolto'),
+    ('Ria06.1', 1, 'drawing of no row removed'),
+    ('Ria07', 0, 'righe senza un disegno ricostruibile da esse (righe conservate)'),
+    ('Ria07', 1, 'rows without a drawing they can rebuild (rows kept)'),
+    ('Ria07.1', 0, 'riga senza un disegno ricostruibile da essa (riga conservata)'),
+    ('Ria07.1', 1, 'row without a drawing it can rebuild (row kept)');

@@ -64,4 +64,14 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('STP08', 0, 'La stampa non è riuscita: %1'),
     ('STP08', 1, 'The print failed: %1'),
     ('STP09', 0, 'Il foglio della stampante non ha dimensioni.'),
-    ('STP09', 1, 'The printer''s sheet has no size.');
+    ('STP09', 1, 'The printer''s sheet has no size.'),
+    ('STP10', 0, 'Il file %1 non è stato scritto: il disco è pieno. Nulla è stato cambiato.'),
+    ('STP10', 1, 'The file %1 was not written: the disk is full. Nothing was changed.'),
+    ('STP11', 0, 'Il file %1 non può essere scritto: è di sola lettura per questo utente. Nulla è stato cambiato.'),
+    ('STP11', 1, 'The file %1 cannot be written: it is read-only for this user. Nothing was changed.'),
+    ('STP12', 0, 'Il file %1 non può essere scritto: quel nome è di una cartella o di qualcosa che non è un file. Nulla è stato cambiato.'),
+    ('STP12', 1, 'The file %1 cannot be written: the name is that of a folder or of something that is no file. Nothing was changed.'),
+    ('STP13', 0, 'Il file %1 non può essere scritto: la sua cartella non esiste.'),
+    ('STP13', 1, 'The file %1 cannot be written: its folder does not exist.'),
+    ('STP14', 0, 'Il file %1 non è stato scritto (%2). Nulla è stato cambiato.'),
+    ('STP14', 1, 'The file %1 was not written (%2). Nothing was changed.');

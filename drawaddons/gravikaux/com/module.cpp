@@ -11,7 +11,8 @@
 namespace
 {
 
-com::ModuleBase molvexModule;
+com::LastingModule<com::ModuleBase> lastingMolvexModule;
+com::ModuleBase& molvexModule = *lastingMolvexModule;
 
 // Invisible at run time, activate when visible, set client site first, inside-out, cannot link
 // inside, recompose on resize.

@@ -184,6 +184,49 @@ TEST_F(GravikauxCutLine, EventsAroundEachPointInput)
     ctrl.SetEventSink(nullptr);
 }
 
+// An input that fails (the engine's own error) still ends as an input the user ended does: the
+// host gets its commands and its cursor back, and the failure reaches the caller.
+TEST_F(GravikauxCutLine, AFailingPointInputEndsItsEventsAsAnyOther)
+{
+    // Answers points until the request numbered `failAt` (from 0), which fails.
+    class FailingInput : public grvocx::PointInput
+    {
+      public:
+        explicit FailingInput(int failAt) : left_(failAt) {}
+        grvocx::PointAnswer getPoint(const std::string&, std::optional<grvocx::Point>,
+                                     grvocx::RubberBand) override
+        {
+            if (left_-- == 0)
+                throw grvocx::GrvocxError("the device went away");
+            return {grvocx::kInputAccepted, {1, 2}};
+        }
+
+      private:
+        int left_;
+    };
+    const struct Case {
+        int failAt;
+        std::vector<std::string> events;
+    } cases[] = {
+        {0, {"disable", "status:From:", "status:", "enable"}},
+        {1,
+         {"disable", "status:From:", "status:", "enable", "disable", "drag:1,2",
+          "status:To:", "status:", "dragend", "enable"}},
+    };
+    CMolvexCtrl::setGetPointStrings("From:", "To:");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failAt);
+        RecordedEvents events;
+        FailingInput failing(c.failAt);
+        engine.setPointInput(&failing);
+        ctrl.SetEventSink(&events);
+        EXPECT_THROW(ctrl.DrawCutLine(0), grvocx::GrvocxError);
+        EXPECT_EQ(events.log, c.events);
+        ctrl.SetEventSink(nullptr);
+    }
+    engine.setPointInput(&input);
+}
+
 TEST_F(GravikauxCutLine, MenuTextsAreSharedByEveryInstance)
 {
     auto captions = [] {

@@ -9,7 +9,8 @@
 namespace
 {
 
-com::ModuleBase nttGeoModule;
+com::LastingModule<com::ModuleBase> lastingNttGeoModule;
+com::ModuleBase& nttGeoModule = *lastingNttGeoModule;
 
 HRESULT updateRegistry(BOOL registering)
 {

@@ -19,6 +19,7 @@
 #include "com/ptr.h"
 #include "com/runtime.h"
 #include "uilib/control/control_host.h"
+#include "userfile/user_file_device.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -118,8 +119,10 @@ int runStep(uilib::ControlHost& host, IDispatch* dispatch, const std::vector<std
         QApplication::sendEvent(target, &release);
     } else if (verb == "shot" && step.size() == 2) {
         QApplication::processEvents();
-        if (!host.grab().save(QString::fromStdString(step[1]))) {
-            std::printf("shot: cannot write %s\n", step[1].c_str());
+        try {
+            userfile::SaveImage(host.grab().toImage(), step[1]);
+        } catch (const userfile::WriteError& error) {
+            std::printf("shot: cannot write %s: %s\n", step[1].c_str(), error.what());
             return 1;
         }
         std::printf("shot: %s\n", step[1].c_str());

@@ -5,6 +5,7 @@
 
 #include "com/registry.h"
 #include "com/utf.h"
+#include "userfile/user_file_store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -217,6 +218,7 @@ CSLog::AppendResult CSLog::AppendToFile(const std::u16string& path, const std::u
         return result;
     }
     const std::string name = com::ToUtf8(path);
+    userfile::DeclareStore(name); // a log, appended to in place (the tests' file watch)
     int handle = -1;
     if (!withRetries(
             [&] {

@@ -13,7 +13,8 @@ namespace com
 // A storage that lives in memory only (containers saving objects into a buffer).
 HRESULT CreateMemoryStorage(IStorage** storage);
 // A new compound file: STGM_CREATE replaces an existing one, else an existing file is
-// STG_E_FILEALREADYEXISTS.
+// STG_E_FILEALREADYEXISTS. The file is written, whole, on Commit and when the last reference
+// goes; until then a file that was there stays as it was.
 HRESULT CreateStorageFile(const std::string& path, DWORD mode, IStorage** storage);
 // Reads a compound file. With STGM_WRITE or STGM_READWRITE the changes go back to it.
 // A file that is no compound file is STG_E_INVALIDHEADER; stream sizes are bounded by

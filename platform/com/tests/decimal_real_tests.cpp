@@ -1,5 +1,7 @@
 // Decimals and currency converted to real numbers: the nearest double or float to the exact
 // value, as the C library reads the same digits; and dates converted to numbers.
+#include "typed_values.h"
+
 #include "com/ptr.h"
 #include "com/variant.h"
 
@@ -35,19 +37,7 @@ CComVariant decimal(uint128 magnitude, BYTE scale, bool negative)
 
 // The value as plain text with a decimal point, "-0.00123", written independently of the
 // conversion under test.
-std::string pointText(uint128 magnitude, unsigned scale, bool negative)
-{
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), char('0' + unsigned(magnitude % 10)));
-        magnitude /= 10;
-    } while (magnitude);
-    if (digits.size() <= scale)
-        digits.insert(0, scale - digits.size() + 1, '0');
-    if (scale)
-        digits.insert(digits.size() - scale, ".");
-    return negative ? "-" + digits : digits;
-}
+using typed_values::PointText;
 
 // Same bits: a correctly rounded result has exactly one right answer.
 template <class T> bool same(T a, T b)
@@ -89,7 +79,7 @@ RC_GTEST_PROP(comDecimalReal, ADecimalBecomesTheNearestDoubleAndFloat, ())
     const auto scale = *rc::gen::inRange<unsigned>(0, 29);
     const bool negative = *rc::gen::arbitrary<bool>();
     const CComVariant from = decimal(magnitude, BYTE(scale), negative);
-    const std::string exact = pointText(magnitude, scale, negative && magnitude != 0);
+    const std::string exact = PointText(magnitude, scale, negative && magnitude != 0);
     RC_ASSERT(same(toDouble(from), std::strtod(exact.c_str(), nullptr)));
     RC_ASSERT(same(toFloat(from), std::strtof(exact.c_str(), nullptr)));
 }
@@ -101,7 +91,7 @@ RC_GTEST_PROP(comDecimalReal, CurrencyBecomesTheNearestDoubleAndFloat, (int64_t 
     from.cyVal.int64 = tenThousandths;
     const uint64_t magnitude =
         tenThousandths < 0 ? uint64_t(0) - uint64_t(tenThousandths) : uint64_t(tenThousandths);
-    const std::string exact = pointText(magnitude, 4, tenThousandths < 0);
+    const std::string exact = PointText(magnitude, 4, tenThousandths < 0);
     RC_ASSERT(same(toDouble(from), std::strtod(exact.c_str(), nullptr)));
     RC_ASSERT(same(toFloat(from), std::strtof(exact.c_str(), nullptr)));
 }
@@ -123,7 +113,7 @@ RC_GTEST_PROP(comDecimalReal, IntegersBecomeTheNearestFloat, ())
         });
     const uint64_t magnitude = *rc::gen::oneOf(rc::gen::arbitrary<uint64_t>(), halfwayAndABit);
     const bool negative = *rc::gen::arbitrary<bool>() && magnitude <= uint64_t(1) << 63;
-    const std::string exact = pointText(magnitude, 0, negative && magnitude != 0);
+    const std::string exact = PointText(magnitude, 0, negative && magnitude != 0);
     const float nearest = std::strtof(exact.c_str(), nullptr);
     RC_ASSERT(same(toFloat(decimal(magnitude, 0, negative)), nearest));
     CComVariant integer;

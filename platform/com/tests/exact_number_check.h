@@ -321,7 +321,8 @@ inline std::string Check(std::string text, VARTYPE type, HRESULT hr, const VARIA
             return reaches96(0) ? "" : fail("overflow for a decimal in range");
         DECIMAL d;
         std::memcpy(&d, &result, sizeof d);
-        const int64_t places = n.zero ? 0 : std::clamp<int64_t>(-n.exponent, 0, 28);
+        // The places written, a zero's too.
+        const int64_t places = std::clamp<int64_t>(-n.exponent, 0, 28);
         if (d.scale > places)
             return fail("more places than written");
         if (d.scale < places && !reaches96(d.scale + 1))

@@ -8,7 +8,8 @@
 namespace
 {
 
-com::ModuleBase rowsetModule;
+com::LastingModule<com::ModuleBase> lastingRowsetModule;
+com::ModuleBase& rowsetModule = *lastingRowsetModule;
 
 HRESULT UpdateRegistry(BOOL registering)
 {

@@ -20,6 +20,11 @@ namespace
     throw StoreError(Failure::Io, what);
 }
 
+bool isDiskFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
 // Copies in the kernel where it can (no bytes through this process, shared extents where the
 // file system has them). False, with nothing copied, where the file systems cannot.
 bool copyInKernel(int in, int out, const fs::path& source, const fs::path& target)
@@ -38,8 +43,9 @@ bool copyInKernel(int in, int out, const fs::path& source, const fs::path& targe
         if (!started && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
             return false;
         // A full disk is the target's: the message names the file the user would not get.
-        if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
-            ioFailure("Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
+        if (isDiskFull(errno))
+            throw StoreError(Failure::DiskFull,
+                             "Cannot write " + target.string() + ": " + std::strerror(errno) + ".");
         ioFailure("Cannot copy " + source.string() + ": " + std::strerror(errno) + ".");
     }
 }
@@ -87,8 +93,9 @@ void WriteAll(int fd, const std::byte* data, size_t size, const fs::path& shown)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            ioFailure("Cannot write " + (shown.empty() ? std::string("the file") : shown.string()) + ": " +
-                      std::strerror(errno) + ".");
+            throw StoreError(isDiskFull(errno) ? Failure::DiskFull : Failure::Io,
+                             "Cannot write " + (shown.empty() ? std::string("the file") : shown.string()) +
+                                 ": " + std::strerror(errno) + ".");
         }
         data += written;
         size -= size_t(written);
@@ -122,6 +129,8 @@ namespace
         throw StoreError(Failure::AccessDenied, error.what());
     case userfile::Failure::NotRegular:
         throw StoreError(Failure::InvalidArgument, error.what());
+    case userfile::Failure::NoSpace:
+        throw StoreError(Failure::DiskFull, error.what());
     default:
         throw StoreError(Failure::Io, error.what());
     }

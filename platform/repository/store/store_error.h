@@ -15,6 +15,7 @@ enum class Failure {
     NameExists,      // a sibling of that name (ignoring case) exists
     LogonFailed,     // unknown user or wrong password, told apart by nothing
     Io,              // the disk or the database failed
+    DiskFull,        // the disk (or the process's file size limit) has no room for what is written
 };
 
 class StoreError : public std::runtime_error

@@ -1,5 +1,6 @@
 #include "user_file_property.h"
 
+#include "file_watch.h"
 #include "userfile/user_file_writer.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -29,10 +31,10 @@ namespace userfile::testing
 namespace
 {
 
-enum class Target { Missing, Regular, Link, DanglingLink };
+enum class Target { Missing, Regular, Link, DanglingLink, HardLink };
 enum class Fault { None, FullFileSystem, Kill };
 const char* const steps[] = {"created", "written", "synced", "renamed"};
-constexpr size_t sizeLimit = 4096; // the file size limit of a full file system
+constexpr size_t sizeLimit = kFullFileSystemLimit;
 
 std::string readAll(const fs::path& path)
 {
@@ -120,9 +122,14 @@ class FileMaker
     std::thread thread_;
 };
 
-// Runs the member in a child stopped as `fault` says; whether it reported success.
-std::optional<bool> runInChild(const Write& write, const fs::path& target, Fault fault, int killedAt)
+// Runs the member in a child stopped as `fault` says; whether it reported success. A kill is the
+// watch's, so that it reaches whatever copy of the writer the member runs, in the child or in a
+// program the child starts.
+std::optional<bool> runInChild(FileWatch& watch, const Write& write, const fs::path& target, Fault fault,
+                               int killedAt)
 {
+    if (fault == Fault::Kill)
+        watch.KillAt(steps[killedAt]);
     const pid_t child = ::fork();
     if (child == 0) {
         if (fault == Fault::FullFileSystem) {
@@ -130,23 +137,81 @@ std::optional<bool> runInChild(const Write& write, const fs::path& target, Fault
             ::setrlimit(RLIMIT_FSIZE, &limit);
             std::signal(SIGXFSZ, SIG_IGN);
         }
-        if (fault == Fault::Kill)
-            SetStepObserver([killedAt](std::string_view step) {
-                if (step == steps[killedAt])
-                    ::raise(SIGKILL);
-            });
         ::_exit(write(target) ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
+    watch.KillAt({});
     if (WIFEXITED(status))
         return WEXITSTATUS(status) == 0;
     return std::nullopt; // killed
 }
 
+// A write that passed the writer by fails the case, whatever it left.
+void failOnBreaches(FileWatch& watch)
+{
+    const std::vector<std::string> breaches = watch.Breaches();
+    std::string text;
+    for (const std::string& breach : breaches)
+        text += "\n  " + breach;
+    if (!breaches.empty())
+        RC_FAIL("the write did not go through the writer of users' files:" + text);
+}
+
 } // namespace
 
-bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
+std::string AnswerOnAFullFileSystem(const std::function<std::string()>& member)
+{
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ends[0]);
+        const rlimit limit{sizeLimit, sizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const std::string answer = member();
+        for (size_t sent = 0; sent < answer.size();) {
+            const ssize_t wrote = ::write(ends[1], answer.data() + sent, answer.size() - sent);
+            if (wrote <= 0)
+                ::_exit(1);
+            sent += size_t(wrote);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        answer.append(buffer, size_t(got));
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : std::string();
+}
+
+bool IsWholePdf(const std::string& content)
+{
+    const size_t start = content.rfind("startxref");
+    if (!content.starts_with("%PDF-") || start == std::string::npos ||
+        content.find_last_not_of("\r\n") + 1 != content.rfind("%%EOF") + 5)
+        return false;
+    size_t at = 0;
+    try {
+        at = std::stoul(content.substr(start + 9));
+    } catch (const std::exception&) {
+        return false;
+    }
+    return at < start && content.compare(at, 4, "xref") == 0;
+}
+
+bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases, const std::string& suffix)
 {
     const mode_t umask = processUmask();
     const std::vector<gid_t> groups = usersGroups();
@@ -165,8 +230,8 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             fs::remove_all(outside);
             fs::create_directories(folder);
             fs::create_directories(outside);
-            const auto kind =
-                *rc::gen::element(Target::Missing, Target::Regular, Target::Link, Target::DanglingLink);
+            const auto kind = *rc::gen::element(Target::Missing, Target::Regular, Target::Link,
+                                                Target::DanglingLink, Target::HardLink);
             const mode_t mode = *rc::gen::element<mode_t>(0600, 0640, 0644, 0660, 0664, 0666, 0400, 0444);
             const gid_t group = *rc::gen::elementOf(groups);
             const auto fault = *rc::gen::element(Fault::None, Fault::FullFileSystem, Fault::Kill);
@@ -183,8 +248,11 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             };
             const std::string old = *bytes(0);
             const std::string fresh = *bytes(fault == Fault::FullFileSystem ? sizeLimit + 1 : 0) + "new";
+            // Each with a suffix: a window adds its own to a name that has none.
             const std::string name =
-                *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml", std::string(250, 'r'));
+                *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml",
+                                               std::string(246 - suffix.size(), 'r') + ".out") +
+                suffix;
             const fs::path target = folder / name;
             const fs::path linked = outside / "linked";
             switch (kind) {
@@ -200,44 +268,61 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
             case Target::DanglingLink:
                 fs::create_symlink(outside / "none", target);
                 break;
+            case Target::HardLink: // one of the file's two names; the other stays the old file's
+                writeAll(linked, old, mode, group);
+                fs::create_hard_link(linked, target);
+                break;
             }
-            // The user's own files beside it, some named much like a partial copy of it.
+            const bool hadFile = kind == Target::Regular || kind == Target::Link || kind == Target::HardLink;
+            const bool inPlace = kind == Target::Regular || kind == Target::HardLink;
+            // The user's own files beside it, some named much like a partial copy of it or like
+            // the writer's own partials.
             const std::string stem = "." + name.substr(0, 200) + ".";
-            for (const std::string& own : {stem + "backup", stem + "orig01", stem + "0123456789abcdef.part",
-                                           stem + "0123456789abcdef.partial",
-                                           stem + "0123456789abcdef.partial~", std::string("other.txt")})
+            const std::string writers = ".tesmocad-write.";
+            for (const std::string& own :
+                 {stem + "backup", stem + "orig01", stem + "0123456789abcdef.part",
+                  stem + "0123456789abcdef.partial", stem + "0123456789abcdef.partial~",
+                  writers + "0123456789abcdef.partial~", writers + "00000000.partial~",
+                  std::string("other.txt")})
                 writeAll(folder / own, "own " + own, 0644, ::getegid());
-            // A partial left by a writer that was killed long ago.
-            const std::string stale = userfile::testing::PartialName(name.substr(0, 200), 0xdeadbeef);
+            // Partials left by writers killed long ago: in a slot of the common ones, or in one
+            // after them that only a folder of many writers at once uses.
+            const int staleSlot = *rc::gen::element(0, 5, 16);
+            const std::string stale = userfile::testing::PartialName(uint32_t(staleSlot));
             writeAll(folder / stale, "stale", 0600, ::getegid());
             RC_ASSERT(IsPartialName(stale));
 
-            const bool readOnly = (kind == Target::Regular || kind == Target::Link) && (mode & 0222) == 0;
+            const bool readOnly = hadFile && (mode & 0222) == 0;
             const auto before = contents(folder);
             const Prepared made = member(fresh);
-            const auto reported = runInChild(made.write, target, fault, killedAt);
+            std::optional<bool> reported;
+            {
+                FileWatch watch(folder);
+                reported = runInChild(watch, made.write, target, fault, killedAt);
+                failOnBreaches(watch);
+            }
             struct stat now {
             };
             RC_ASSERT(::lstat(target.c_str(), &now) == 0 || kind == Target::Missing);
-            const bool replaced = ::lstat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
-                                  (kind != Target::Regular || readAll(target) != old || old == made.written);
+            const bool replaced =
+                ::lstat(target.c_str(), &now) == 0 && S_ISREG(now.st_mode) &&
+                (!inPlace || readAll(target) != old || (!made.isWritten && old == made.written));
             if (reported == true)
                 RC_ASSERT(replaced);
             if (readOnly || fault == Fault::FullFileSystem)
                 RC_ASSERT(reported != true);
             if (replaced) {
-                RC_ASSERT(readAll(target) == made.written);
-                const bool hadFile = kind == Target::Regular || kind == Target::Link;
+                RC_ASSERT(made.Holds(readAll(target)));
                 RC_ASSERT((now.st_mode & 07777) == (hadFile ? mode : 0666 & ~umask));
                 if (hadFile)
                     RC_ASSERT(now.st_gid == group);
-            } else if (kind == Target::Regular) {
+            } else if (inPlace) {
                 RC_ASSERT(readAll(target) == old);
                 RC_ASSERT((now.st_mode & 07777) == mode);
             } else if (kind == Target::Link || kind == Target::DanglingLink) {
                 RC_ASSERT(S_ISLNK(now.st_mode));
             }
-            if (kind == Target::Link) { // never written through
+            if (kind == Target::Link || kind == Target::HardLink) { // never written through
                 RC_ASSERT(readAll(linked) == old);
                 RC_ASSERT((fs::status(linked).permissions() & fs::perms::mask) == fs::perms(mode));
             }
@@ -251,13 +336,19 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases)
                 return;
             const Prepared again = member(old + "again");
             FileMaker maker(scratch / ("made" + std::to_string(number)));
-            const bool written = again.write(target);
+            bool written = false;
+            {
+                FileWatch watch(folder);
+                written = again.write(target);
+                failOnBreaches(watch);
+            }
             RC_ASSERT(maker.Stop(umask));
             RC_ASSERT(written);
-            RC_ASSERT(readAll(target) == again.written);
+            const std::string content = readAll(target);
+            RC_ASSERT(again.Holds(content));
             auto expected = before;
             expected.erase(stale);
-            expected[name] = again.written;
+            expected[name] = content;
             RC_ASSERT(contents(folder) == expected);
             fs::remove_all(folder);
             fs::remove_all(outside);

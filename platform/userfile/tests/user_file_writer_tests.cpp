@@ -9,12 +9,14 @@
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <memory>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using userfile::Failure;
@@ -73,26 +75,29 @@ TEST_F(UserFileWriterTest, EveryWriteIsWholeOrNoneAndKeepsWhatTheUserHas)
 
 TEST_F(UserFileWriterTest, PartialNamesAreOnlyTheWritersOwn)
 {
-    const std::string made = userfile::testing::PartialName("doc.rpt", 0x01234567);
+    const std::string made = userfile::testing::PartialName(7);
     const std::string tag = made.substr(made.size() - 9 - 16, 16);
     const struct {
         std::string name;
         bool partial;
     } cases[] = {
         {made, true},
-        {userfile::testing::PartialName("", 0xfedcba98), true},
-        {".doc.rpt.0123456789abcdef.partial~", false}, // the check half does not match
-        {".doc.rpt.0000000000000000.partial~", false},
-        {".doc.rpx." + tag + ".partial~", false}, // the tag of another name
-        {".doc.rpt.backup", false},
-        {".doc.rpt.orig01", false},
-        {".doc.rpt." + tag + ".part", false}, // what downloads once left
-        {".doc.rpt." + tag.substr(0, 8) + "ABCDEF01.partial~", false},
-        {".doc.rpt." + tag.substr(1) + ".partial~", false},
-        {"doc.rpt." + tag + ".partial~", false},
-        {".doc.rpt-" + tag + ".partial~", false},
+        {userfile::testing::PartialName(0), true},
+        {userfile::testing::PartialName(4095), true},
+        {".tesmocad-write.0123456789abcdef.partial~", false}, // the check half does not match
+        {".tesmocad-write.0000000000000000.partial~", false},
+        {".tesmocad-writ." + tag + ".partial~", false}, // the tag of another stem
+        {".doc.rpt." + tag + ".partial~", false},
+        {".tesmocad-write.backup", false},
+        {".tesmocad-write." + tag + ".part", false}, // what downloads once left
+        {".tesmocad-write." + tag.substr(0, 8) + "ABCDEF01.partial~", false},
+        {".tesmocad-write." + tag.substr(1) + ".partial~", false},
+        {".tesmocad-write." + tag + "0.partial~", false},
+        {"tesmocad-write." + tag + ".partial~", false},
+        {".tesmocad-write-" + tag + ".partial~", false},
     };
-    EXPECT_EQ(made.substr(0, 9) + made.substr(made.size() - 9), ".doc.rpt..partial~");
+    EXPECT_EQ(made.substr(0, 24), ".tesmocad-write.00000007");
+    EXPECT_EQ(made.substr(made.size() - 9), ".partial~");
     for (const auto& c : cases)
         EXPECT_EQ(IsPartialName(c.name), c.partial) << c.name;
 }
@@ -246,6 +251,34 @@ TEST_F(UserFileWriterTest, AWriterStillRunningKeepsItsPartial)
     WriteUserFile(folder_ / "doc", "second", 6); // cleans the folder up before it writes
     running.Commit();
     EXPECT_EQ(read(folder_ / "doc"), "first");
+}
+
+// More writers at once than the common slots: the next write takes a slot after them, and
+// removes what killed writers left there, as far as the series goes on.
+TEST_F(UserFileWriterTest, AFolderOfManyWritersAtOnceIsWrittenAndClearedBeyondTheCommonSlots)
+{
+    std::vector<std::unique_ptr<UserFileWriter>> running;
+    for (int i = 0; i < 16; ++i)
+        running.push_back(std::make_unique<UserFileWriter>(folder_ / ("running" + std::to_string(i))));
+    for (const uint32_t slot : {16u, 17u})
+        std::ofstream(folder_ / userfile::testing::PartialName(slot)) << "killed";
+
+    WriteUserFile(folder_ / "doc", "new", 3);
+    EXPECT_EQ(read(folder_ / "doc"), "new");
+    EXPECT_FALSE(fs::exists(folder_ / userfile::testing::PartialName(17)))
+        << "a killed writer's partial is left";
+    for (uint32_t slot = 0; slot < 16; ++slot)
+        EXPECT_TRUE(fs::exists(folder_ / userfile::testing::PartialName(slot)))
+            << "a running writer lost its partial";
+
+    for (auto& writer : running) {
+        writer->Write("run", 3);
+        writer->Commit();
+    }
+    running.clear();
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_FALSE(IsPartialName(entry.path().filename().string())) << entry.path();
+    EXPECT_EQ(read(folder_ / "running15"), "run");
 }
 
 // A user's own file may bear a name of the writer's form (a copy of a folder, another program):

@@ -155,6 +155,62 @@ TEST_F(TranslationTest, NoticesOfTheProgramHaveTextsInBothLanguages)
     }
 }
 
+// A text that goes with a count agrees with it: one drawing, two drawings; one unit to connect,
+// none or several units. The singular is asked for by the count, in either language.
+TEST_F(TranslationTest, AMessageThatCountsAgreesWithItsCount)
+{
+    const struct {
+        int16_t lingua;
+        const char* code;
+        qint64 count;
+        const char* text;
+    } cases[] = {
+        {0, "Ria06", 1, "disegno senza riga tolto"},
+        {0, "Ria06", 2, "disegni senza riga tolti"},
+        {1, "Ria06", 1, "drawing of no row removed"},
+        {1, "Ria06", 0, "drawings of no row removed"},
+        {0, "Inf05", 1, " - collegarla prima di generare lo schema elettrico."},
+        {1, "Inf04", 1, "Unit connected to no network"},
+        {1, "Inf04", 3, "Units connected to no network"},
+        // A message whose words do not change with the count has one text for all.
+        {1, "008", 1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.count) + " lingua " +
+                     std::to_string(c.lingua));
+        traduzioni->linguaVideo = c.lingua;
+        const QString code = QString::fromLatin1(c.code);
+        EXPECT_EQ(traduzioni->GetMessage(code, c.count),
+                  c.text ? QString::fromUtf8(c.text) : traduzioni->GetMessage(code));
+    }
+}
+
+// Every singular form stands beside its message, in both languages, and says something else
+// than the plural: a language without one would tell "1 drawings".
+TEST_F(TranslationTest, EverySingularFormHasItsMessageInBothLanguages)
+{
+    auto db = dao::OpenDatabase(folder->File(QStringLiteral("Archivi/Testi.mdb")));
+    auto rs =
+        db->OpenRecordset(QStringLiteral("SELECT DISTINCT Codice FROM Messaggi WHERE Codice LIKE '%.1'"));
+    QStringList singulars;
+    for (; !rs->EOF_(); rs->MoveNext())
+        singulars << rs->Value(0).toString();
+    ASSERT_FALSE(singulars.isEmpty());
+    for (const QString& singular : singulars) {
+        const QString code = singular.chopped(2);
+        for (int16_t lingua : {0, 1}) {
+            SCOPED_TRACE(singular.toStdString() + " lingua " + std::to_string(lingua));
+            auto row = db->OpenRecordset(QStringLiteral("SELECT COUNT(*) FROM Messaggi WHERE Codice = ? AND "
+                                                        "Lingua = ? AND Messaggio <> ''"),
+                                         {singular, lingua});
+            EXPECT_EQ(row->Value(0).toInt(), 1) << "no singular form in this language";
+            traduzioni->linguaVideo = lingua;
+            EXPECT_FALSE(traduzioni->GetMessage(code).contains(QStringLiteral("not found")));
+            EXPECT_NE(traduzioni->GetMessage(code, 1), traduzioni->GetMessage(code, 2));
+        }
+    }
+}
+
 TEST_F(TranslationTest, AMessageAboutSomethingNamesItOnALineOfItsOwn)
 {
     messages.Answer(forms::msg::No);

@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "core/BloccoCartella.h"
+#include "core/CartellaAvviata.h"
 #include "core/GestioErrori.h"
 #include "core/HelpWindow.h"
 #include "core/SegnalaErrore.h"
@@ -21,6 +22,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <fcntl.h>
@@ -263,6 +265,25 @@ TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
         EXPECT_EQ(present(leftOver), leftOver) << "the running program may be copying them";
     }
 
+    // Started through a folder of the user's own that links to the held one: the message names
+    // the folder the user started from.
+    {
+        QTemporaryDir own;
+        const QString link = own.filePath(QStringLiteral("tesmo"));
+        ASSERT_TRUE(QFile::link(QDir(folder->Path()).absolutePath(), link));
+        QFile program(folder->File(QStringLiteral("tesmocad")));
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.close();
+        const QString started = CartellaAvviata(link + QStringLiteral("/tesmocad"), program.fileName());
+        ASSERT_EQ(started, link);
+        messages.Clear();
+        EXPECT_FALSE(Main(started));
+        ASSERT_EQ(messages.Shown().size(), 1u);
+        EXPECT_TRUE(messages.Shown()[0].prompt.endsWith(QStringLiteral("\n") + link + QLatin1Char('/')))
+            << messages.Shown()[0].prompt.toStdString();
+        QFile::remove(program.fileName());
+    }
+
     // kill -9: the lock of a program that is gone does not keep the folder, and what its copies
     // left behind goes.
     other.kill();
@@ -385,6 +406,45 @@ TEST_F(StartupTest, TwoFoldersSharingADatabaseFileRunOneProgramAtATime)
     }
     other.kill();
     other.waitForFinished();
+}
+
+// The program's folder is the one the user started it from, links kept: a user's own link to a
+// shared installation, a program started by a relative path. A path that leads elsewhere, or a
+// name without a folder, gives the folder of the program's own file.
+TEST(ProgramFolder, IsTheFolderTheProgramWasStartedFrom)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("installed"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString program = real + QStringLiteral("/tesmocad");
+    for (const QString& file : {program, dir.filePath(QStringLiteral("tesmocad"))}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(real, dir.filePath(QStringLiteral("mine"))));
+    ASSERT_TRUE(QFile::link(program, dir.filePath(QStringLiteral("linked"))));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const struct {
+        const char* argv0;
+        QString folder;
+    } cases[] = {
+        {"mine/tesmocad", dir.filePath(QStringLiteral("mine"))},
+        {"./installed/../mine/tesmocad", dir.filePath(QStringLiteral("mine"))},
+        {"installed/tesmocad", real},
+        {"./linked", dir.path()}, // a link to the program itself
+        {"tesmocad", real},       // found through PATH: nothing says where
+        {"./tesmocad", real},     // another file of that name
+        {"mine/missing", real},   // no file at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argv0);
+        EXPECT_EQ(CartellaAvviata(QString::fromLatin1(c.argv0), program), c.folder);
+        const QString absolute = dir.filePath(QString::fromLatin1(c.argv0));
+        if (QString::fromLatin1(c.argv0).contains(QLatin1Char('/')))
+            EXPECT_EQ(CartellaAvviata(absolute, program), c.folder) << "started by its absolute path";
+    }
+    QDir::setCurrent(before);
 }
 
 TEST_F(StartupTest, AMissingDatabaseIsNamedAndNothingStarts)

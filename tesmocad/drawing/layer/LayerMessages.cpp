@@ -41,10 +41,11 @@ void loadFailed(const QStringList& layerCodes, const QString& reason)
 
 QString realignmentText(const clsLayer::Riallineamento& fatto)
 {
-    const auto testo = [](const char* code) {
+    // The words of a count agree with it ("1 drawing", "2 drawings").
+    const auto testo = [](const char* code, qint64 count = 0) {
         const QString c = QString::fromLatin1(code);
         try {
-            return traduzioni ? traduzioni->GetMessage(c) : c;
+            return traduzioni ? traduzioni->GetMessage(c, count) : c;
         } catch (const std::exception&) {
             return c; // the texts could not be read: the code stands for its text
         }
@@ -61,7 +62,7 @@ QString realignmentText(const clsLayer::Riallineamento& fatto)
                                {k.count.tolte, "Ria06"},
                                {k.count.senzaDisegno, "Ria07"}})
             if (n)
-                parts << QStringLiteral("%1 %2").arg(n).arg(testo(code));
+                parts << QStringLiteral("%1 %2").arg(n).arg(testo(code, n));
         if (!parts.isEmpty())
             lines << testo(k.kind) + QStringLiteral(": ") + parts.join(QStringLiteral("; "));
     }

@@ -24,12 +24,6 @@ namespace
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// A network's length in the report: the decimal its single holds, every digit it needs, in
-// fixed form with a point, never rounded to fewer digits nor in exponent form.
-QString longRete(float metri)
-{
-    return QString::number(decimalOfSingle(metri), 'f', QLocale::FloatingPointShortest);
-}
 const QString kNone = QStringLiteral("-");
 
 clsTraduzioni* languageOf(const clsGRAVIK* cad)
@@ -37,10 +31,28 @@ clsTraduzioni* languageOf(const clsGRAVIK* cad)
     return cad && cad->Traduzioni ? cad->Traduzioni : traduzioni.get();
 }
 
+// A network's length in the report: the decimal its single holds, every digit it needs, in
+// fixed form, never rounded to fewer digits nor in exponent form, with the decimal sign of the
+// report's language.
+QString longRete(float metri, const clsGRAVIK* cad)
+{
+    const clsTraduzioni* t = languageOf(cad);
+    const QChar sign = (t ? t->linguaVideo : linguaCorrente) == 0 ? QLatin1Char(',') : QLatin1Char('.');
+    return QString::number(decimalOfSingle(metri), 'f', QLocale::FloatingPointShortest)
+        .replace(QLatin1Char('.'), sign);
+}
+
 QString textOf(const clsGRAVIK* cad, const QString& code)
 {
     clsTraduzioni* t = languageOf(cad);
     return t ? t->GetMessage(code) : code;
+}
+
+// The text of a message about `count` things, in the number the count asks for.
+QString textOf(const clsGRAVIK* cad, const QString& code, qint64 count)
+{
+    clsTraduzioni* t = languageOf(cad);
+    return t ? t->GetMessage(code, count) : code;
 }
 
 // One line of a network's findings.
@@ -131,7 +143,7 @@ void clsLayer::ControlloReti()
         repReti += textOf(CAD, QStringLiteral("Inf01")) + QLatin1Char(' ') + network.IDGrafico + kCrLf;
         repReti += textOf(CAD, QStringLiteral("Inf02")) + QLatin1Char(' ') + network.Tipo + kCrLf;
         repReti +=
-            textOf(CAD, QStringLiteral("Inf03")) + QLatin1Char(' ') + longRete(network.LungRete) + kCrLf;
+            textOf(CAD, QStringLiteral("Inf03")) + QLatin1Char(' ') + longRete(network.LungRete, CAD) + kCrLf;
         repReti += network.ErrorMessage + kCrLf + kCrLf;
     };
     for (const auto& network : vRetiCB_)
@@ -144,8 +156,8 @@ void clsLayer::ControlloReti()
         if (unit->IDCanBus == kNone && unit->IDT_Lan == kNone)
             ++unconnected;
     if (unconnected > 0)
-        repReti += textOf(CAD, QStringLiteral("Inf04")) + QStringLiteral(" :") +
-                   QString::number(unconnected) + textOf(CAD, QStringLiteral("Inf05"));
+        repReti += textOf(CAD, QStringLiteral("Inf04"), unconnected) + QStringLiteral(" :") +
+                   QString::number(unconnected) + textOf(CAD, QStringLiteral("Inf05"), unconnected);
 }
 
 void clsLayer::checkTLan(clsReti& network)

@@ -1,6 +1,7 @@
 #include "sheet_fixture.h"
 
 #include <functional>
+#include <optional>
 #include <set>
 
 #include <QFile>
@@ -169,10 +170,18 @@ TEST_F(SheetTest, GravikOtherSheetsCreateTheirFilesWithTheirSuffixes)
         int currentAfter;
     };
     const QString background = dir.path() + "/Blocchi/Blocchi.dxf";
+    std::vector<ScratchLayer> held; // the tools' own layers, kept while they are looked at
     const std::vector<Case> cases = {
         {"wiring", [&] { cad.ApriFoglioWiring(base(), 0, 0, 0); }, {{10, "_Wiring"}}, 10},
-        {"temporary", [&] { cad.ApriFoglioTemp(base(), background); }, {{2, "_Temp"}}, 2},
-        {"division", [&] { cad.ClearAreaDivisioni(base()); }, {{101, "_Temp1"}, {102, "_Temp2"}}, 1},
+        {"temporary", [&] { held.push_back(cad.ApriFoglioTemp(base(), background)); }, {{2, "_Temp"}}, 2},
+        {"division",
+         [&] {
+             auto [first, second] = cad.ClearAreaDivisioni(base());
+             held.push_back(std::move(first));
+             held.push_back(std::move(second));
+         },
+         {{101, "_Temp1"}, {102, "_Temp2"}},
+         1},
         {"clear",
          [&] { cad.clearDrawing(base()); },
          {{20, "_Blocchi"}, {1, "_base"}, {4, "_Etichette"}, {30, "_Ut"}, {18, "_CBas"}, {19, "_TLan"}},
@@ -190,10 +199,76 @@ TEST_F(SheetTest, GravikOtherSheetsCreateTheirFilesWithTheirSuffixes)
     EXPECT_GT(engine.layer(10)->size(), 0u);
     EXPECT_EQ(pen(engine, 2).color, 10);
     EXPECT_EQ(pen(engine, 101).color, 31);
+    EXPECT_GT(engine.layer(2)->size(), 0u) << "the temporary sheet holds its drawing";
+    held.clear();
+    for (int scratch : {2, 101, 102})
+        EXPECT_FALSE(engine.layer(scratch)->bound()) << scratch << " stays bound after its tool";
     // The rooms file is never cleared.
     EXPECT_FALSE(QFileInfo::exists(base() + "_Loc.dbf"));
     cad.ChiudiFoglioWiring(base());
     EXPECT_FALSE(engine.layer(10)->bound());
+}
+
+// A tool's own layer ends with the tool however the tool ends: what was drawn there is neither
+// bound, nor exported, nor written to its file, and the layer current before is current again.
+TEST_F(SheetTest, AToolsOwnLayerIsLetGoHoweverTheToolEnds)
+{
+    openSheet();
+    const QString scratch = base() + QLatin1String(clsGRAVIK::kSuffixTemp1);
+    const std::string exported = (dir.path() + "/plan.dxf").toStdString();
+    struct Case {
+        const char* how;
+        std::function<void(std::function<void()> drawOnIt)> run;
+    };
+    const Case cases[] = {
+        {"done",
+         [&](auto drawOnIt) {
+             ScratchLayer bound(engine, clsGRAVIK::oLayerTemp1, scratch);
+             drawOnIt();
+         }},
+        {"failed",
+         [&](auto drawOnIt) {
+             try {
+                 ScratchLayer bound(engine, clsGRAVIK::oLayerTemp1, scratch);
+                 drawOnIt();
+                 throw grvocx::GrvocxError("the tool failed");
+             } catch (const grvocx::GrvocxError&) {
+             }
+         }},
+        {"handed on",
+         [&](auto drawOnIt) {
+             std::optional<ScratchLayer> keeper;
+             {
+                 ScratchLayer bound(engine, clsGRAVIK::oLayerTemp1, scratch);
+                 keeper.emplace(std::move(bound));
+             }
+             EXPECT_TRUE(engine.layer(clsGRAVIK::oLayerTemp1)->bound()) << "the keeper still holds it";
+             drawOnIt();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
+        c.run([&] {
+            engine.SetCurrentLayer(clsGRAVIK::oLayerTemp1);
+            engine.AddLine("", 0, 0, 10, 10);
+            engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
+        });
+        EXPECT_FALSE(engine.layer(clsGRAVIK::oLayerTemp1)->bound());
+        EXPECT_EQ(engine.CurrentLayer(), clsGRAVIK::oLayerLoc);
+        engine.ExportDxf(exported);
+        QFile file(QString::fromStdString(exported));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(file.readAll().contains("LAYER101"));
+        grvocx::Grvocx reader;
+        reader.SetCurrentLayer(1);
+        reader.BindLayerFile(scratch.toStdString());
+        EXPECT_EQ(reader.layer(1)->size(), 0u) << "what the tool drew was written";
+    }
+    // A layer that cannot be given its file is not bound either.
+    EXPECT_THROW(ScratchLayer(engine, clsGRAVIK::oLayerTemp2, dir.path() + "/missing/L_Temp2"),
+                 grvocx::GrvocxError);
+    EXPECT_FALSE(engine.layer(clsGRAVIK::oLayerTemp2)->bound());
 }
 
 TEST_F(SheetTest, GravikPaletteAndBackground)

@@ -12,6 +12,8 @@
 #include "grvocx/view/paper_output.h"
 
 #include "forms/dialogs.h"
+#include "userfile/printer_file.h"
+#include "userfile/user_file_writer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,6 +112,16 @@ QString printPlan(grvocx::Grvocx& engine, QPrinter& printer, const PlanPrintChoi
     } catch (const PlanPrintError& e) {
         return QString::fromStdString(e.what());
     }
+    // A printer printing into a file writes it through the one writer of users' files: the file
+    // printed before stays whole until the whole new print is in its place. It outlives the
+    // painting on the printer.
+    const QString file = printer.outputFileName();
+    std::optional<userfile::PrinterFile> printed;
+    try {
+        printed.emplace(printer);
+    } catch (const userfile::WriteError& e) {
+        return fileNotWrittenMessage(file, e);
+    }
     grvocx::view::PaperOutput out(printer, grvocx::view::DeviceUnits::Millimetres);
     if (!out.begin())
         return planPrintMessage(QStringLiteral("STP07"), QStringLiteral("La stampa non è partita: %1"))
@@ -125,6 +137,11 @@ QString printPlan(grvocx::Grvocx& engine, QPrinter& printer, const PlanPrintChoi
     if (!out.end())
         return planPrintMessage(QStringLiteral("STP08"), QStringLiteral("La stampa non è riuscita: %1"))
             .arg(out.errorText());
+    try {
+        printed->Commit();
+    } catch (const userfile::WriteError& e) {
+        return fileNotWrittenMessage(file, e);
+    }
     return {};
 }
 

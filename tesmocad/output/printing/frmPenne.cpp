@@ -237,7 +237,7 @@ void frmPenne::OptCustom_Click()
     box.SetEnabled(true);
     (*this)(QStringLiteral("Label1"), 1).SetVisible(true);
     if (box.Text() == kDisegno)
-        box.SetText(QStringLiteral("0.25")); // its Change applies the width
+        box.SetText(formatUserNumber(0.25)); // its Change applies the width
     else
         TxtNumPenna_Change();
 }

@@ -1,13 +1,13 @@
 #include "plan/dialogs/frmReti.h"
 
 #include "core/CaptionedControls.h"
+#include "core/NumeroDigitato.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
 #include "drawing/layer/clsLayer.h"
 #include "plan/clsReti.h"
 #include "plan/dialogs/DialogoFisso.h"
-#include "plan/dialogs/TestoNumero.h"
 
 namespace
 {
@@ -45,7 +45,8 @@ void frmReti::OnLoad()
         // The kind is a message code; the table's codes compare without case ("C-Bus", "C-BUS").
         values[1] = traduzioni ? traduzioni->GetMessage(network->Tipo) : network->Tipo;
         values[2] = QString::number(network->NTerminali);
-        values[3] = testoSingle(network->LungRete);
+        // In the window's language, every digit the single needs.
+        values[3] = formatUserSingle(network->LungRete);
         values[4] = network->KindOfCable;
     }
     for (int i = 0; i < kRows; ++i)

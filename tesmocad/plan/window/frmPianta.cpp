@@ -3,6 +3,7 @@
 
 #include "core/AppPaths.h"
 #include "core/CasellaNumerica.h"
+#include "core/NumeroDigitato.h"
 #include "core/SegnalaErrore.h"
 #include "core/Windows.h"
 #include "core/browser/frmOpen.h"
@@ -28,7 +29,6 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -52,6 +52,8 @@ constexpr double kMaxGridLines = 400;
 // precision.
 constexpr LimitiCasella kLimitiSnap{.minimo = 0, .massimo = 9999, .singolo = true, .decimali = 3};
 constexpr LimitiCasella kLimitiGriglia{.minimo = 0, .massimo = 9999, .singolo = true, .decimali = 3};
+// The snap a plan opens with: half a drawing unit.
+constexpr double kSnapIniziale = 0.5;
 
 // Toolbar buttons top to bottom, with their tooltip keys and design tooltips.
 struct Pulsante {
@@ -266,8 +268,8 @@ void frmPianta::buildStatusStrip()
     left += 2000 + 240;
 
     label(1, QStringLiteral("Snap:"), "d36", 700);
-    // Half a unit, written in the user's number format as the box is read in it.
-    forms::Control& snap = box(QStringLiteral("txt_SnapVal"), QLocale().toString(0.5), 700);
+    // Written in the window's language, as the box is read in it.
+    forms::Control& snap = box(QStringLiteral("txt_SnapVal"), formatUserNumber(kSnapIniziale), 700);
     snap.SetForeColor(QColor(200, 0, 0));
     connect(&snap, &forms::Control::Change, this, [this] { txtSnapVal_Change(); });
     connect(static_cast<QLineEdit*>(snap.widget()), &QLineEdit::returnPressed, this,
@@ -391,6 +393,9 @@ void frmPianta::OnLoad()
                                          (*this)(QStringLiteral("lbDescr"), 11).Caption().toStdString());
     if (clsLayer* l = layer())
         l->AUX = splitter_.get();
+    // Every opening starts from half a unit, written in the language the window speaks now (the
+    // design text is that of the language it was first shown in).
+    (*this)(QStringLiteral("txt_SnapVal")).SetText(formatUserNumber(kSnapIniziale));
     txtSnapVal_Change();
     if (const auto snap = numeroNeiLimiti((*this)(QStringLiteral("txt_SnapVal")).Text(), kLimitiSnap))
         snapConfermato_ = static_cast<float>(*snap);
@@ -594,8 +599,14 @@ void frmPianta::tornaPronto()
 
 void frmPianta::MouseMove(double x, double y)
 {
-    (*this)(QStringLiteral("txtX")).SetText(QString::number(x, 'f', 2));
-    (*this)(QStringLiteral("txtY")).SetText(QString::number(y, 'f', 2));
+    (*this)(QStringLiteral("txtX")).SetText(coordinata(x));
+    (*this)(QStringLiteral("txtY")).SetText(coordinata(y));
+}
+
+QString frmPianta::coordinata(double value)
+{
+    // Two places, with the decimal sign of the window's language, as its other boxes read it.
+    return QString::number(value, 'f', 2).replace(QLatin1Char('.'), userDecimalSign());
 }
 
 void frmPianta::txtSnapVal_Change()

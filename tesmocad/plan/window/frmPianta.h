@@ -111,6 +111,8 @@ class frmPianta : public forms::Form
     void buildMenus();
     void DisponiControlli();
     void setMode(const QString& mode);
+    // A coordinate as the cursor read-out shows it.
+    static QString coordinata(double value);
     void showMode();
     void tornaPronto();
     void txtSnapVal_Change();

@@ -170,7 +170,9 @@ void frmPianta::clickDividi(double x, double y)
 {
     clsLayer& l = *layer();
     if (pick(x, y, true) && tipoSelezionato() == QLatin1String("LocaleDR")) {
-        cad()->ClearAreaDivisioni(fileBase());
+        // The pieces' layers are bound for the division alone: however it ends, nothing of them
+        // stays on the plan.
+        const clsGRAVIK::AreaDivisioni pezzi = cad()->ClearAreaDivisioni(fileBase());
         l.setLocaleGr();
         l.AUX = splitter_.get();
         l.DividiLocale(x, y);

@@ -306,11 +306,11 @@ void frmPianta::esportaDXF()
         return; // cancelled: nothing is written
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".dxf");
-    if (QFileInfo::exists(file)) {
-        if (traduzioni->SendMessage(QStringLiteral("005"), forms::msg::YesNo) != forms::msg::Yes)
-            return;
-        QFile::remove(file);
-    }
+    // Yes replaces the file only once the whole export is in its place (the one writer of users'
+    // files): a full disk or a file that may not be written leaves it as it was.
+    if (QFileInfo::exists(file) &&
+        traduzioni->SendMessage(QStringLiteral("005"), forms::msg::YesNo) != forms::msg::Yes)
+        return;
     // The grid follows the window shown and is no part of the drawing: it is taken out for the
     // export and drawn again over the window after it.
     grvocx::Grvocx& engine = dbGraf();

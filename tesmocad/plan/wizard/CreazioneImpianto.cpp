@@ -70,8 +70,9 @@ EsitoImpianto creaImpianto(clsEdificio& edificio, clsLayer& layer, const QString
     cad.Text = &pianta.txtMSG();
     cad.schema->NewDrawing();
     cad.SetColor();
-    cad.ApriFoglioSchema(foglio, 255, 255, 255);
+    // Named before it opens: a sheet that fails half way is closed as far as it opened.
     legami.foglioAperto(foglio);
+    cad.ApriFoglioSchema(foglio, 255, 255, 255);
     layer.setCAD(&cad);
     // The plan window is never activated on this road: the units are drawn in this layer's
     // unit, not in that of the layer the window showed last.

@@ -8,6 +8,7 @@
 #include "forms/dialogs.h"
 #include "plan/clsBuffer.h"
 
+#include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
 #include <QShortcut>
@@ -82,6 +83,17 @@ void frmWizard::buildControls()
     };
     numero(QStringLiteral("txtNFC"), *passi[0]);
     numero(QStringLiteral("txtNZone"), *passi[1]);
+    // Why "&Avanti >" stays off for the number typed: the page's own message, on the page, so
+    // that no box interrupts the typing.
+    for (int i : {0, 1}) {
+        forms::Control& perche = Add(ControlKind::Label, QStringLiteral("lbPerche"), i, passi[size_t(i)]);
+        perche.Move(360, 1620, kWidth - 720, 1080);
+        perche.SetForeColor(QColor(200, 0, 0));
+        perche.SetBackStyleTransparent(true);
+        static_cast<QLabel*>(perche.widget())->setWordWrap(true);
+        static_cast<QLabel*>(perche.widget())->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        perche.SetVisible(false);
+    }
 
     auto opzione = [&](const QString& name, int index, const char* testo, const char* chiave,
                        forms::Control& box, double top, const std::function<void()>& click) {
@@ -187,6 +199,26 @@ void frmWizard::abilitaNavigazione()
     nav(Fine).SetEnabled(passo_ == kUltimoPasso && data);
     // The first page has nothing behind it.
     nav(Indietro).SetEnabled(passo_ > 0);
+    spiegaAvanti();
+}
+
+void frmWizard::spiegaAvanti()
+{
+    const struct {
+        const char* box;
+        const char* code;
+    } numeri[] = {{"txtNFC", "WIZ01"}, {"txtNZone", "WIZ02"}};
+    for (int i : {0, 1}) {
+        forms::Control& perche = (*this)(QStringLiteral("lbPerche"), i);
+        // A box still empty asks for nothing yet; a number typed that is no answer is told.
+        const bool rifiutato =
+            !(*this)(QString::fromLatin1(numeri[i].box)).Text().trimmed().isEmpty() && !rispostaData(i);
+        if (rifiutato) {
+            const QString code = QString::fromLatin1(numeri[i].code);
+            perche.SetCaption(traduzioni ? traduzioni->GetMessage(code) : code);
+        }
+        perche.SetVisible(rifiutato);
+    }
 }
 
 void frmWizard::pulisciOpzioni(const QString& array, int first, int last)

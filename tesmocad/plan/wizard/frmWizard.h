@@ -5,7 +5,9 @@
 //
 // A way forward is enabled only while the page shown has its answer, however the page was
 // reached: "&Avanti >" on steps 0 to 3 (a number within its limits, an option chosen), "&Fine"
-// on the last step once the accessories are answered; "< &Indietro" on every page but the first. Going back clears the answer of the page shown (a
+// on the last step once the accessories are answered; "< &Indietro" on every page but the first.
+// A number page whose box holds a number that is no answer says why on the page itself (its
+// message WIZ01 or WIZ02), without a message box. Going back clears the answer of the page shown (a
 // number box keeps its text), so "&Fine" finishes with exactly the answers the pages show, each
 // read by "&Avanti >" on the way to the last step.
 //
@@ -44,6 +46,9 @@ class frmWizard : public forms::Form
     bool rispostaData(int passo) const;
     // The only place that enables "&Avanti >" and "&Fine": from the answer of the page shown.
     void abilitaNavigazione();
+    // Shows, on each number page, the page's message while its box holds a number that is no
+    // answer (the reason "&Avanti >" is off), and hides it otherwise.
+    void spiegaAvanti();
     void annulla();
     forms::Control& nav(int index) const;
     void pulisciOpzioni(const QString& array, int first, int last);

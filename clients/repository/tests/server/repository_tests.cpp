@@ -6,6 +6,7 @@
 #include "repository_test_support.h"
 #include "userfile/tests/user_file_property.h"
 
+#include "com/data_transfer.h"
 #include "com/error_info.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -118,7 +120,28 @@ class repositoryServer : public repositoryByteArray
         return store->Commit(list);
     }
 
+    // The file of a document the tool put in as Reports/`name` with `content`, as alice's
+    // session (kept by the fixture) reaches it; none, with a failure, when it cannot be had.
+    CComPtr<IInfoObjectFile> storedFile(const std::string& name, const std::string& content)
+    {
+        const fs::path source = fs::path(folder_) / name;
+        std::ofstream(source) << content;
+        EXPECT_EQ(repotool("put Sales " + source.string() + " Reports/" + name), 0);
+        EXPECT_EQ(logon(u"alice", u"s3cret", u"Sales", session_), S_OK);
+        CComPtr<IInfoObjectFile> file;
+        if (!session_)
+            return file;
+        CComPtr<IInfoObject> doc = named(storeOf(session_), com::ToUtf16(name));
+        CComPtr<IInfoObjectFiles> files;
+        if (doc)
+            doc->GetFiles(&files);
+        if (files)
+            EXPECT_EQ(files->Item(CComVariant(LONG(1)), &file), S_OK);
+        return file;
+    }
+
     fs::path repo_;
+    CComPtr<IEnterpriseSession> session_;
 };
 
 } // namespace
@@ -388,17 +411,8 @@ TEST_F(repositoryServer, TheToolReadsAReadOnlyRepository)
 // is refused as access denied and leaves it as it was; one over a writable file replaces it.
 TEST_F(repositoryServer, AGetOrACopyNeverReplacesAReadOnlyFile)
 {
-    const fs::path source = fs::path(folder_) / "source.rpt";
-    std::ofstream(source) << "stored";
-    ASSERT_EQ(repotool("put Sales " + source.string() + " Reports/doc.rpt"), 0);
-    CComPtr<IEnterpriseSession> session;
-    ASSERT_EQ(logon(u"alice", u"s3cret", u"Sales", session), S_OK);
-    CComPtr<IInfoObject> doc = named(storeOf(session), u"doc.rpt");
-    ASSERT_TRUE(doc);
-    CComPtr<IInfoObjectFiles> files;
-    doc->GetFiles(&files);
-    CComPtr<IInfoObjectFile> file;
-    ASSERT_EQ(files->Item(CComVariant(LONG(1)), &file), S_OK);
+    const CComPtr<IInfoObjectFile> file = storedFile("doc.rpt", "stored");
+    ASSERT_TRUE(file);
     const fs::path target = fs::path(folder_) / "kept.rpt";
     const struct {
         const char* what;
@@ -428,6 +442,39 @@ TEST_F(repositoryServer, AGetOrACopyNeverReplacesAReadOnlyFile)
                 EXPECT_FALSE(entry.path().filename().string().starts_with(".kept.rpt."))
                     << "a partial copy is left: " << entry.path();
         }
+    }
+}
+
+// A copy onto a full disk, of a stored file or of bytes in memory, answers as every member that
+// writes a user's file does: a full medium, with a description naming the file it could not
+// write; no file is left there.
+TEST_F(repositoryServer, WritesOntoAFullDiskAnswerAFullMedium)
+{
+    const std::string large(userfile::testing::kFullFileSystemLimit * 4, 'x');
+    const CComPtr<IInfoObjectFile> file = storedFile("large.rpt", large);
+    ASSERT_TRUE(file);
+    // Called directly: a late-bound caller finds the description in the exception it is handed.
+    CComPtr<IByteArray> array;
+    ASSERT_EQ(CoCreateInstance(CLSID_ByteArray, nullptr, CLSCTX_ALL, IByteArray::iid, array.out()), S_OK);
+    ASSERT_EQ(array->SetData(bytesOf(large), 0), S_OK);
+    const fs::path target = fs::path(folder_) / "copy.rpt";
+    const CComVariant targetText(com::ToUtf16(target.string()));
+    const struct {
+        const char* member;
+        std::function<HRESULT()> call;
+    } members[] = {
+        {"CopyTo", [&] { return file->CopyTo(targetText); }},
+        {"SaveToFile", [&] { return array->SaveToFile(targetText.bstrVal, -1); }},
+    };
+    for (const auto& m : members) {
+        const std::string answer = userfile::testing::AnswerOnAFullFileSystem([&] {
+            const HRESULT hr = m.call();
+            return std::to_string(hr) + " " + com::ToUtf8(errorText());
+        });
+        EXPECT_EQ(
+            answer.rfind(std::to_string(STG_E_MEDIUMFULL) + " Cannot write " + target.string() + ": ", 0), 0u)
+            << m.member << ": " << answer;
+        EXPECT_FALSE(fs::exists(target)) << m.member;
     }
 }
 

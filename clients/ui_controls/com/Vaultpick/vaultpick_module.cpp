@@ -5,7 +5,11 @@
 
 #include "com/export.h"
 
-CMfcResComModule _Module;
+namespace
+{
+com::LastingModule<CMfcResComModule> vaultpickModule;
+}
+CMfcResComModule& _Module = *vaultpickModule;
 
 com::ModuleBase& com::ThisModule()
 {

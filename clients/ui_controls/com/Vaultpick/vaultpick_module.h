@@ -13,7 +13,7 @@ class CMfcResComModule : public CResComModule
     void UnloadResourceDll() override;
 };
 
-extern CMfcResComModule _Module;
+extern CMfcResComModule& _Module;
 
 class CVaultpickApp : public CSModule
 {

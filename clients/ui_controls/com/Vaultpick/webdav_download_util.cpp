@@ -1,6 +1,7 @@
 #include "webdav_download_util.h"
 
 #include "cs/cs_error.h"
+#include "cs/cs_text.h"
 #include "cs/cs_url_transfer.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
@@ -54,12 +55,19 @@ std::u16string text(BSTR value)
 HRESULT TransferCodeToHResult(cs::Code code);
 
 // The HRESULT of a transfer; a failure that says more than its code (a redirect the client
-// refused, naming both addresses) gives that as error information.
-HRESULT transferResult(cs::Code code)
+// refused, naming both addresses) gives that as error information. A full disk, on this side
+// or the server's, names what could not be written (`written`, the local file of a download or
+// the address of an upload), as every member that writes a user's file says it.
+HRESULT transferResult(cs::Code code, const std::u16string& written)
 {
     const HRESULT hr = TransferCodeToHResult(code);
     if (const CSErrorRef error = cs::GetThreadError(); FAILED(hr) && error && !error->message.empty()) {
         CComBSTR description(error->message);
+        setError(description);
+    } else if (code == cs::DiskFull) {
+        const std::u16string reason = cs::LoadCodeText(cs::DiskFull);
+        CComBSTR description(u"Cannot write " + written + u": " +
+                             (reason.empty() ? u"the disk is full." : reason));
         setError(description);
     }
     return hr;
@@ -109,7 +117,8 @@ HRESULT CSDAVUtil::DownloadFile(VARIANT vObjFile, BSTR localFilename)
     std::u16string address;
     if (!addressOf(vObjFile, address))
         return E_NOT_A_URL;
-    return transferResult(cs::DownloadUrlToFile(address, text(localFilename), progress_));
+    return transferResult(cs::DownloadUrlToFile(address, text(localFilename), progress_),
+                          text(localFilename));
 }
 
 HRESULT CSDAVUtil::UploadFile(BSTR FileName, VARIANT vObj)
@@ -118,7 +127,7 @@ HRESULT CSDAVUtil::UploadFile(BSTR FileName, VARIANT vObj)
     std::u16string address;
     if (!addressOf(vObj, address))
         return E_NOT_A_URL;
-    return transferResult(cs::UploadFileToUrl(text(FileName), address, true, progress_));
+    return transferResult(cs::UploadFileToUrl(text(FileName), address, true, progress_), address);
 }
 
 HRESULT CSDAVUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory, BSTR fileDisplayName,
@@ -147,7 +156,7 @@ HRESULT CSDAVUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory
     const cs::Code code =
         cs::UploadFileToUrl(text(localFilename), target, vbOverwriteIfExists != VARIANT_FALSE, progress_);
     if (code != cs::Success)
-        return transferResult(code);
+        return transferResult(code, target);
     if (const HRESULT cleared = VariantClear(pvObjFile); FAILED(cleared))
         return cleared;
     pvObjFile->bstrVal = SysAllocStringLen(target.data(), UINT(target.size()));

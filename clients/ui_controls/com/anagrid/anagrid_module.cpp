@@ -11,7 +11,11 @@
 
 #include "com/export.h"
 
-CResComModule _Module;
+namespace
+{
+com::LastingModule<CResComModule> anagridModule;
+}
+CResComModule& _Module = *anagridModule;
 
 com::ModuleBase& com::ThisModule()
 {

@@ -3,4 +3,4 @@
 
 #include "ruzo_zedu/lib/res_module.h"
 
-extern CResComModule _Module;
+extern CResComModule& _Module;

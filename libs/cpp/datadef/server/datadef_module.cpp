@@ -11,7 +11,8 @@
 namespace
 {
 
-com::ModuleBase dataDefModule;
+com::LastingModule<com::ModuleBase> lastingDataDefModule;
+com::ModuleBase& dataDefModule = *lastingDataDefModule;
 
 HRESULT CreateRowsetMetaData(IUnknown* outer, REFIID iid, void** object)
 {

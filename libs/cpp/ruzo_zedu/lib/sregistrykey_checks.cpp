@@ -108,6 +108,19 @@ void RefuseDeeperTree()
            u" levels of keys below it, through sub-keys and values.");
 }
 
+void RefuseSubKeyWithoutName(std::u16string_view name, std::u16string_view holderPath)
+{
+    constexpr LCID userLanguage = 1024;
+    CComBSTR format;
+    format.Attach(LoadResourceMessage(userLanguage, IDS_SUB_KEY_WITHOUT_NAME));
+    const std::u16string shownName(name), shownPath(holderPath);
+    const SABStrShared text = SABStrFormat(format.view().empty() ? u"%1 %2" : format.get())
+                                  .AddArgument(shownName.c_str())
+                                  .AddArgument(shownPath.c_str())
+                                  .Format();
+    ThrowError(userLanguage, E_INVALIDARG, text.get(), SA_SOURCE_FILE, __LINE__);
+}
+
 void CheckValueName(std::u16string_view name)
 {
     checkNameLength(name, maxValueName, u"A value name");

@@ -12,8 +12,6 @@
 
 #include <libxml/tree.h>
 
-#include <set>
-
 using namespace _xml_util;
 
 namespace
@@ -85,8 +83,8 @@ template <class Write> void writeHeldObject(ISRegistryKey* key, const std::u16st
         write();
         return;
     }
-    settings_key::ClientCall([&] { return asResult(write); },
-                             [&what] { return u"The " + what + u" could not be written as XML"; });
+    settings_key::CallClientOrRaise([&] { return asResult(write); },
+                                    [&what] { return u"The " + what + u" could not be written as XML"; });
 }
 
 xmlNode* appendChild(xmlNode* parent, std::u16string_view name)
@@ -156,11 +154,7 @@ class SubKeyItems : public CXmlSerializableContainer
     {
     }
     LONG Count() override { return LONG(saved_.size()); }
-    void Clear() override
-    {
-        read_.clear();
-        folded_.clear();
-    }
+    void Clear() override { read_ = settings_key::SubKeyTable(); }
     void SaveItem(xmlNode* item, IUnknown* context, LONG index) override
     {
         const auto& [name, key] = saved_[size_t(index)];
@@ -178,18 +172,17 @@ class SubKeyItems : public CXmlSerializableContainer
         std::u16string name = elementText(nameElement);
         settings_key::CheckSubKeyName(name);
         // An exact duplicate is dropped; one spelt otherwise would be the same registry key.
-        if (const auto sibling = folded_.find(name); sibling != folded_.end() && *sibling != name)
+        if (const auto sibling = read_.SiblingInAnotherCase(name))
             settings_key::RefuseSiblingInAnotherCase(name, *sibling);
         CComPtr<ISRegistryKey> key;
         if (CComPtr<ISPersistXml> object = ReadObjectValue(valueElement, nullptr, context))
             object->QueryInterface(ISRegistryKey::iid, key.out());
-        folded_.insert(name);
-        read_.emplace(std::move(name), settings_key::KeyRef(std::move(key)));
+        if (!read_.Find(name))
+            read_.Entry(name) = settings_key::KeyRef(std::move(key));
     }
-    std::map<SubKeyName, settings_key::KeyRef> read_;
+    settings_key::SubKeyTable read_;
 
   private:
-    std::set<std::u16string, settings_key::CaseInsensitiveLess> folded_;
     SubKeyList saved_;
     std::u16string holder_;
 };
@@ -272,7 +265,7 @@ void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
     keyName_ = std::make_shared<const settings_key::KeyNamePart>(
         settings_key::KeyNamePart{nullptr, std::u16string(keyName.view())});
     values_.swap(valueItems.read_);
-    subKeys_.swap(subKeyItems.read_);
+    subKeys_.Swap(subKeyItems.read_);
     for (const settings_key::KeyRef& key : heldKeys(true))
         attach(key);
     recomputePath();

@@ -180,7 +180,7 @@ CComBSTR nameText(const std::optional<std::u16string>& name)
 }
 
 // A failed HRESULT of the key's own work leaves as an error of ISRegistryKey (a call into a
-// key of another implementation goes through ClientCall instead). The thread's error
+// key of another implementation goes through CallClient instead). The thread's error
 // information is cleared before the expression runs: a failure is described by what that call
 // set, never by an earlier failure that was passed over.
 #define KEY_CHECK(expression, self)                                                                          \
@@ -226,14 +226,6 @@ void CSRegistryKeyImpl::recomputePath()
 {
     // The path is built whenever the key is opened: only the open handle goes.
     Close();
-}
-
-std::optional<std::u16string> CSRegistryKeyImpl::siblingInAnotherCase(std::u16string_view name) const
-{
-    for (const auto& [sibling, key] : subKeys_)
-        if (sibling && *sibling != name && settings_key::SameRegistryName(*sibling, name))
-            return sibling;
-    return std::nullopt;
 }
 
 std::optional<std::u16string> CSRegistryKeyImpl::keyNameText() const
@@ -533,6 +525,18 @@ std::vector<CSRegistryKeyImpl::SharedCopy> CSRegistryKeyImpl::sharedCopies()
     return copies;
 }
 
+void CSRegistryKeyImpl::refuseSubKeysWithoutName()
+{
+    Lock lock(lock_);
+    for (const KeyRef& key : treeKeys(Order::ParentsFirst, false))
+        if (auto* parent = dynamic_cast<CSRegistryKeyImpl*>(key.get()))
+            for (const auto& [name, sub] : parent->subKeys_)
+                if (auto* child = dynamic_cast<CSRegistryKeyImpl*>(sub.get());
+                    child && child->keyNameText().value_or(u"").empty())
+                    settings_key::RefuseSubKeyWithoutName(name.value_or(u""),
+                                                          parent->PathText().value_or(u""));
+}
+
 void CSRegistryKeyImpl::saveSharedUnderEachParent(bool onlyMissing)
 {
     Lock lock(lock_);
@@ -551,6 +555,7 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
 {
     const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
+    refuseSubKeysWithoutName();
     // The copies of shared keys first, then sub-keys before their parents, so that a key's own
     // registry key has none left when it is deleted.
     for (const SharedCopy& copy : sharedCopies()) {
@@ -569,7 +574,7 @@ HRESULT CSRegistryKeyImpl::DeleteRegistry()
             checkRegistry(key.DeleteKey(), key.PathText(), u"deleted");
         },
         [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key] { return key->DeleteRegistry(); },
                 [&heldAs] { return u"The " + heldAs + u" could not be deleted from the registry"; });
         });
@@ -602,7 +607,7 @@ HRESULT CSRegistryKeyImpl::LoadFromRegistry()
             }
         },
         [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key] {
                     const HRESULT hr = key->LoadFromRegistry();
                     return settings_key::IsMissingInRegistry(hr) ? S_FALSE : hr;
@@ -625,6 +630,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistry()
 {
     const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
+    refuseSubKeysWithoutName();
     eachTreeKey(
         Order::ParentsFirst,
         [this](CSRegistryKeyImpl& key) {
@@ -632,7 +638,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistry()
             checkRegistry(key.Process(RegSave), key.PathText(), u"saved");
         },
         [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key] { return key->SaveToRegistry(); },
                 [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
         });
@@ -644,6 +650,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
 {
     const settings_key::MemberCall member(this);
     SA_GUARD_BEGIN
+    refuseSubKeysWithoutName();
     eachTreeKey(
         Order::ParentsFirst,
         [this](CSRegistryKeyImpl& key) {
@@ -651,7 +658,7 @@ HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
             checkRegistry(key.Process(RegSaveAsDefault), key.PathText(), u"saved");
         },
         [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key] { return key->SaveToRegistryAsDefault(); },
                 [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
         });
@@ -736,20 +743,20 @@ void CSRegistryKeyImpl::copyInto(ISRegistryKey* destination, LONG options, Copie
         auto* own = dynamic_cast<CSRegistryKeyImpl*>(key.get());
         if (const auto copied = own ? copies.find(own) : copies.end(); copied != copies.end()) {
             const CComPtr<ISRegistryKey> copy = copied->second;
-            settings_key::ClientCall([&] { return parent->put_SubKey(n, copy); },
-                                     failure(u"the destination did not take its copy"));
+            settings_key::CallClientOrRaise([&] { return parent->put_SubKey(n, copy); },
+                                            failure(u"the destination did not take its copy"));
             continue;
         }
         CComPtr<ISRegistryKey> target;
-        settings_key::ClientCall([&] { return parent->AddSubKey(n, &target); },
-                                 failure(u"the destination did not add it"));
+        settings_key::CallClientOrRaise([&] { return parent->AddSubKey(n, &target); },
+                                        failure(u"the destination did not add it"));
         if (!target)
             continue;
         if (own)
             begin(*own, target);
         else
-            settings_key::ClientCall([&] { return key->CopyTo(target, options); },
-                                     failure(u"it did not copy itself"));
+            settings_key::CallClientOrRaise([&] { return key->CopyTo(target, options); },
+                                            failure(u"it did not copy itself"));
     }
 }
 
@@ -758,8 +765,8 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
     const auto failure = [this](std::u16string step) {
         return [this, step = std::move(step)] { return u"Copying " + describedKey() + u" failed: " + step; };
     };
-    settings_key::ClientCall([destination] { return destination->RemoveAll(); },
-                             failure(u"the destination could not be emptied"));
+    settings_key::CallClientOrRaise([destination] { return destination->RemoveAll(); },
+                                    failure(u"the destination could not be emptied"));
     std::optional<std::u16string> company, keyName;
     HKEY root = 0;
     Values values;
@@ -772,12 +779,12 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
         values = values_;
     }
     if (options & caRegistryKeyCopyLocation) {
-        settings_key::ClientCall([&] { return destination->put_RootKey(LONG(root)); },
-                                 failure(u"the destination did not take its root key"));
-        settings_key::ClientCall([&] { return destination->put_CompanyKey(nameText(company)); },
-                                 failure(u"the destination did not take its company key"));
-        settings_key::ClientCall([&] { return destination->put_KeyName(nameText(keyName)); },
-                                 failure(u"the destination did not take its key name"));
+        settings_key::CallClientOrRaise([&] { return destination->put_RootKey(LONG(root)); },
+                                        failure(u"the destination did not take its root key"));
+        settings_key::CallClientOrRaise([&] { return destination->put_CompanyKey(nameText(company)); },
+                                        failure(u"the destination did not take its company key"));
+        settings_key::CallClientOrRaise([&] { return destination->put_KeyName(nameText(keyName)); },
+                                        failure(u"the destination did not take its key name"));
     }
     if (options & caRegistryKeyCopyValues)
         for (const auto& [name, value] : values) {
@@ -790,8 +797,9 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
                 given.vt = VT_BYREF | data.vt;
                 given.ppunkVal = &object;
             }
-            settings_key::ClientCall([&] { return destination->put_Value(n, &given); },
-                                     failure(u"the destination did not take the value \"" + name + u"\""));
+            settings_key::CallClientOrRaise(
+                [&] { return destination->put_Value(n, &given); },
+                failure(u"the destination did not take the value \"" + name + u"\""));
         }
 }
 
@@ -837,7 +845,7 @@ HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
             key.Close();
         },
         [root](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key, root] { return key->put_RootKey(root); },
                 [&heldAs] { return u"The " + heldAs + u" could not take the root key"; });
         });
@@ -867,7 +875,7 @@ HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
             key.recomputePath();
         },
         [text](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key, text] { return key->put_CompanyKey(text); },
                 [&heldAs] { return u"The " + heldAs + u" could not take the company key"; });
         });
@@ -915,7 +923,7 @@ HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
             const auto& name = found->second;
             const CComBSTR text =
                 name ? CComBSTR(std::u16string_view(settings_key::FullName(*name))) : CComBSTR();
-            settings_key::ClientCall(
+            settings_key::CallClientOrRaise(
                 [key, &text] { return key->put_KeyName(text); },
                 [&heldAs] { return u"The " + heldAs + u" could not take its key name"; });
         });
@@ -951,8 +959,8 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
     bool found = false;
     {
         Lock lock(lock_);
-        if (const auto it = subKeys_.find(key); it != subKeys_.end()) {
-            chosen = it->second;
+        if (const KeyRef* held = subKeys_.Find(key)) {
+            chosen = *held;
             found = true;
         }
     }
@@ -975,16 +983,16 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
                 return u"The sub-key \"" + *key + u"\" of " + describedKey() + u" could not be placed";
             };
             const CComBSTR childText(std::u16string_view(settings_key::FullName(*childName)));
-            settings_key::ClientCall([&] { return created->put_RootKey(LONG(root)); }, failure);
-            settings_key::ClientCall([&] { return created->put_CompanyKey(company); }, failure);
-            settings_key::ClientCall([&] { return created->put_KeyName(childText); }, failure);
+            settings_key::CallClientOrRaise([&] { return created->put_RootKey(LONG(root)); }, failure);
+            settings_key::CallClientOrRaise([&] { return created->put_CompanyKey(company); }, failure);
+            settings_key::CallClientOrRaise([&] { return created->put_KeyName(childText); }, failure);
         }
         const KeyRef made(std::move(created));
         Lock lock(lock_);
-        if (const auto it = subKeys_.find(key); it != subKeys_.end()) {
-            chosen = it->second;
+        if (const KeyRef* held = subKeys_.Find(key)) {
+            chosen = *held;
         } else {
-            if (const auto sibling = siblingInAnotherCase(*key))
+            if (const auto sibling = subKeys_.SiblingInAnotherCase(*key))
                 settings_key::RefuseSiblingInAnotherCase(*key, *sibling);
             if (levelsAbove() + 1 > settings_key::maxKeyDepth)
                 settings_key::RefuseDeeperTree();
@@ -995,7 +1003,7 @@ HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
                 own->keyName_ = settings_key::SubKeyNameUnder(keyName_, *key);
                 own->recomputePath();
             }
-            subKeys_[key] = made;
+            subKeys_.Entry(key) = made;
             attach(made);
             chosen = made;
         }
@@ -1013,10 +1021,10 @@ HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
     KeyRef held;
     {
         Lock lock(lock_);
-        const auto it = subKeys_.find(optionalText(name));
-        if (it == subKeys_.end())
+        const KeyRef* found = subKeys_.Find(optionalText(name));
+        if (!found)
             return S_FALSE;
-        held = it->second;
+        held = *found;
     }
     *key = held.Counted().Detach();
     return S_OK;
@@ -1033,10 +1041,10 @@ HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
     // released after the lock.
     const KeyRef given(key);
     Lock lock(lock_);
-    if (const auto sibling = siblingInAnotherCase(std::u16string_view(name, SysStringLen(name))))
+    if (const auto sibling = subKeys_.SiblingInAnotherCase(std::u16string_view(name, SysStringLen(name))))
         settings_key::RefuseSiblingInAnotherCase(std::u16string_view(name, SysStringLen(name)), *sibling);
     checkMayHold(given);
-    KeyRef& entry = subKeys_[optionalText(name)];
+    KeyRef& entry = subKeys_.Entry(optionalText(name));
     detach(entry);
     entry = given;
     attach(entry);
@@ -1217,7 +1225,7 @@ HRESULT CSRegistryKeyImpl::RemoveAll()
     Lock lock(lock_);
     detachAll();
     values.swap(values_);
-    subKeys.swap(subKeys_);
+    subKeys.Swap(subKeys_);
     return S_OK;
 }
 
@@ -1250,7 +1258,7 @@ HRESULT CSRegistryKeyImpl::LoadSubKeys()
         // A sub-key spelt otherwise in memory is the same registry key: it is kept as it is.
         {
             Lock lock(lock_);
-            if (siblingInAnotherCase(name))
+            if (subKeys_.SiblingInAnotherCase(name))
                 continue;
         }
         CComPtr<ISRegistryKey> key;

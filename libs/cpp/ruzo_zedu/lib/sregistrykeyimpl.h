@@ -13,6 +13,7 @@
 
 #include "reg_options.h"
 #include "sabstr.h"
+#include "sregistrykey_children.h"
 #include "sregistrykey_interfaces.h"
 #include "xml_interfaces.h"
 
@@ -64,6 +65,13 @@ bool SameRegistryName(std::u16string_view a, std::u16string_view b);
 inline constexpr int maxKeyDepth = 84;
 // Raises E_INVALIDARG, saying so, for a key that would grow deeper than maxKeyDepth.
 [[noreturn]] void RefuseDeeperTree();
+// The string resource (of the module that serves settings keys, in the user's language) that
+// refuses to save or delete a tree holding a sub-key without a key name of its own: %1 the
+// sub-key's name, %2 its holder's path.
+inline constexpr UINT IDS_SUB_KEY_WITHOUT_NAME = 2401;
+// Raises E_INVALIDARG with that text: such a key's path is the company key alone, and saving
+// it would write its values there, deleting it remove every value there.
+[[noreturn]] void RefuseSubKeyWithoutName(std::u16string_view name, std::u16string_view holderPath);
 // Begins every member of a key, as its first statement, and ends it last:
 // - the key is kept alive for the whole call. What the member releases (a value or sub-key
 //   replaced or emptied) or any client's code it runs may drop the last other reference to
@@ -99,8 +107,8 @@ template <class Call> HRESULT CallClient(Call&& call)
         SetErrorInfo(0, nullptr);
     return hr;
 }
-// The same for a call whose failure fails the member: raised with RaiseClientFailure(sentence()).
-template <class Call, class Sentence> HRESULT ClientCall(Call&& call, Sentence&& sentence)
+// CallClient for a call whose failure fails the member: raised with RaiseClientFailure(sentence()).
+template <class Call, class Sentence> HRESULT CallClientOrRaise(Call&& call, Sentence&& sentence)
 {
     const HRESULT hr = CallClient(call);
     if (FAILED(hr))
@@ -112,8 +120,6 @@ template <class Call, class Sentence> HRESULT ClientCall(Call&& call, Sentence&&
 bool IsMissingInRegistry(HRESULT hr);
 // The one lock of every settings key of the process.
 com::CalloutMutex& TreeLock();
-// A key as another key holds it.
-using KeyRef = com::SharedRef<ISRegistryKey>;
 // A value as a key holds it: the data and, for an object that is a key, that key (asked once,
 // when the value is put, with no lock held).
 struct Stored {
@@ -213,16 +219,12 @@ class CSRegistryKeyImpl : public CRegOptions,
     HRESULT GetXmlVersion(LONG* version) override;
 
   private:
-    // A sub-key name: none (a null name) sorts before every text.
-    using SubKeyName = std::optional<std::u16string>;
+    using SubKeyName = settings_key::SubKeyTable::Name;
     using KeyRef = settings_key::KeyRef;
-    using SubKeys = std::map<SubKeyName, KeyRef>;
+    using SubKeys = settings_key::SubKeyTable;
     using Values = std::map<std::u16string, settings_key::StoredValue, settings_key::CaseInsensitiveLess>;
 
     void recomputePath();
-    // The name of a sub-key that the registry keeps as one with `name` but that is spelt
-    // otherwise, if there is one.
-    std::optional<std::u16string> siblingInAnotherCase(std::u16string_view name) const;
     std::optional<std::u16string> keyNameText() const;
     // The key as a failure names it: "the key" and its path in quotes.
     std::u16string describedKey() const;
@@ -259,6 +261,10 @@ class CSRegistryKeyImpl : public CRegOptions,
     };
     // Where those other copies go: each holder's path and name that is not the key's own.
     std::vector<SharedCopy> sharedCopies();
+    // Raises RefuseSubKeyWithoutName for the first sub-key of the tree below this key (this
+    // key's own sub-keys and theirs) that has no key name: a fresh key put as a sub-key keeps
+    // none. Checked before a save or delete touches the registry, which is then left as it was.
+    void refuseSubKeysWithoutName();
     HRESULT deleteValues();
     HRESULT storeValue(const std::u16string& name, const VARIANT& given);
     // Puts a value made outside the lock.

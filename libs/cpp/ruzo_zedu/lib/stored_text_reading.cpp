@@ -66,10 +66,7 @@ HRESULT LongOfStoredText(std::u16string_view text, LONG& out)
         return S_OK;
     VARIANT read;
     VariantInit(&read);
-    HRESULT hr = numberOfText(text, VT_I4, read);
-    if (hr == DISP_E_OVERFLOW)
-        hr = numberOfText(text, VT_UI4, read);
-    if (FAILED(hr))
+    if (const HRESULT hr = numberOfText(text, VT_I4, read); FAILED(hr))
         return hr;
     out = read.lVal;
     return S_OK;

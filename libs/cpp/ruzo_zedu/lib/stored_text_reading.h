@@ -15,9 +15,9 @@ namespace settings_key
 // True for "Yes", "True", "-1", "1" and any number but zero; false for "No", "False", "0" and
 // an empty text. DISP_E_TYPEMISMATCH for any other text.
 HRESULT BoolOfStoredText(std::u16string_view text, VARIANT_BOOL& out);
-// A number rounded to a whole one; one past the signed range, up to 4294967295, as its 32 bits
-// (as a registry number of four bytes reads); the Boolean words as -1 and 0; an empty text as
-// 0. DISP_E_OVERFLOW past that, DISP_E_TYPEMISMATCH for any other text.
+// A number rounded to a whole one; the Boolean words as -1 and 0; an empty text as 0.
+// DISP_E_OVERFLOW past the signed 32-bit range (4294967295 is no -1), DISP_E_TYPEMISMATCH for
+// any other text.
 HRESULT LongOfStoredText(std::u16string_view text, LONG& out);
 // The nearest double; the Boolean words as -1 and 0; an empty text as 0.
 HRESULT DoubleOfStoredText(std::u16string_view text, double& out);

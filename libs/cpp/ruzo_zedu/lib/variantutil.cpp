@@ -390,85 +390,27 @@ HRESULT numericValue(const VARIANT* value, VARTYPE parsedType, VARIANT& holder, 
     return hr;
 }
 
-HRESULT asDouble(const VARIANT& v, double& out)
+// The value converted into `type` by the runtime's one conversion: the numbers a value holds
+// (a text parsed as numericValue parses it as `parsedType`) rounded once, refused where they do
+// not fit; an empty or null value is zero. `*out` takes the result's `field`, only on success.
+template <class T>
+HRESULT convertedNumber(const VARIANT* value, VARTYPE parsedType, VARTYPE type, com::WholeRounding rounding,
+                        T VARIANT::*field, T* out)
 {
-    switch (v.vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-        out = 0;
-        return S_OK;
-    case VT_I1:
-        out = v.cVal;
-        return S_OK;
-    case VT_I2:
-        out = v.iVal;
-        return S_OK;
-    case VT_BOOL:
-        out = v.boolVal;
-        return S_OK;
-    case VT_UI1:
-        out = v.bVal;
-        return S_OK;
-    case VT_UI2:
-        out = v.uiVal;
-        return S_OK;
-    case VT_I4:
-        out = v.lVal;
-        return S_OK;
-    case VT_INT:
-        out = v.intVal;
-        return S_OK;
-    case VT_UI4:
-        out = v.ulVal;
-        return S_OK;
-    case VT_UINT:
-        out = v.uintVal;
-        return S_OK;
-    case VT_I8:
-        out = double(v.llVal);
-        return S_OK;
-    case VT_UI8:
-        out = double(v.ullVal);
-        return S_OK;
-    case VT_R4:
-        out = v.fltVal;
-        return S_OK;
-    case VT_R8:
-        out = v.dblVal;
-        return S_OK;
-    case VT_DECIMAL:
-        out = decimalToDouble(reinterpret_cast<const DECIMAL&>(v));
-        return S_OK;
-    case VT_CY:
-        out = nearestDouble(v);
-        return S_OK;
-    case VT_DATE:
-        out = v.date;
-        return S_OK;
-    default:
-        return DISP_E_TYPEMISMATCH;
-    }
-}
-// What a conversion to a number reads: the number, and the type and bits of the value it was
-// read from (a text is parsed as `parsedType`).
-struct NumberRead {
-    double number = 0;
-    VARTYPE type = VT_EMPTY;
-    ULONG bits = 0;
-};
-
-HRESULT readNumber(const VARIANT* value, VARTYPE parsedType, NumberRead& out)
-{
+    if (!value || !out)
+        return E_POINTER;
     VARIANT holder;
     const VARIANT* v = nullptr;
-    HRESULT hr = numericValue(value, parsedType, holder, v);
-    if (SUCCEEDED(hr))
-        hr = asDouble(*v, out.number);
-    if (v) {
-        out.type = v->vt;
-        out.bits = v->ulVal;
-    }
-    return hr;
+    if (const HRESULT hr = numericValue(value, parsedType, holder, v); FAILED(hr))
+        return hr;
+    VARIANT zero, converted;
+    VariantInit(&zero);
+    VariantInit(&converted);
+    if (const HRESULT hr = com::ChangeType(&converted, v->vt == VT_NULL ? &zero : v, 0, type, rounding);
+        FAILED(hr))
+        return hr;
+    *out = converted.*field;
+    return S_OK;
 }
 
 } // namespace
@@ -636,41 +578,23 @@ HRESULT XmlTextToVariant(VARTYPE wanted, LPCOLESTR text, VARIANT* out, LCID loca
 
 HRESULT VariantToLong(const VARIANT* value, LONG* out)
 {
-    if (!value || !out)
-        return E_POINTER;
-    NumberRead read;
-    if (const HRESULT hr = readNumber(value, VT_I4, read); FAILED(hr))
-        return hr;
-    // Unsigned 32-bit values keep their bits; everything else must fit.
-    if (read.type == VT_UI4 || read.type == VT_UINT) {
-        *out = LONG(read.bits);
-        return S_OK;
-    }
-    const double whole = std::trunc(read.number);
-    if (!(whole >= -2147483648.0 && whole <= 2147483647.0))
-        return DISP_E_OVERFLOW;
-    *out = LONG(whole);
-    return S_OK;
+    return convertedNumber(value, VT_I4, VT_I4, com::WholeRounding::TowardZero, &VARIANT::lVal, out);
 }
 
 HRESULT VariantToDouble(const VARIANT* value, double* out)
 {
-    if (!value || !out)
-        return E_POINTER;
-    NumberRead read;
-    const HRESULT hr = readNumber(value, VT_R8, read);
-    if (SUCCEEDED(hr))
-        *out = read.number;
-    return hr;
+    return convertedNumber(value, VT_R8, VT_R8, com::WholeRounding::HalfEven, &VARIANT::dblVal, out);
 }
 
 HRESULT VariantToBool(const VARIANT* value, VARIANT_BOOL* out)
 {
-    if (!value || !out)
-        return E_POINTER;
-    NumberRead read;
-    const HRESULT hr = readNumber(value, VT_BOOL, read);
-    if (SUCCEEDED(hr))
-        *out = std::trunc(read.number) != 0.0 ? VARIANT_TRUE : VARIANT_FALSE;
-    return hr;
+    // True where the number cut toward zero is not zero, judged on its exact value: cut into a
+    // byte, a number that does not fit is far from zero.
+    char cut = 0;
+    const HRESULT hr = convertedNumber(value, VT_BOOL, VT_I1, com::WholeRounding::TowardZero, &VARIANT::cVal,
+                                       out ? &cut : nullptr);
+    if (FAILED(hr) && hr != DISP_E_OVERFLOW)
+        return hr;
+    *out = hr == DISP_E_OVERFLOW || cut != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
 }

@@ -30,8 +30,12 @@ HRESULT VariantToBSTR(const VARIANT* value, BSTR* out, LCID locale, LONG datePar
 // not fit the wanted type give DISP_E_OVERFLOW, texts that are no value of it
 // DISP_E_TYPEMISMATCH; `out` is meant to be used only on success.
 HRESULT XmlTextToVariant(VARTYPE wanted, LPCOLESTR text, VARIANT* out, LCID locale);
-// Any value as a number or a Boolean (-1/0); text is read in the neutral form. The out
-// value is written only on success.
+// Any value as a number or a Boolean (-1/0), through the runtime's one conversion of a value
+// into a type (com::ChangeType): text is read in the neutral form (as XmlTextToVariant reads
+// it as VT_I4, VT_R8 or VT_BOOL), an empty or null value is 0. VariantToLong cuts a fraction
+// off (toward zero) and VariantToBool is true where that leaves a number other than 0, both
+// on the exact value; a number out of the long's range is DISP_E_OVERFLOW, never its low bits.
+// A value that is no number is DISP_E_TYPEMISMATCH. The out value is written only on success.
 HRESULT VariantToLong(const VARIANT* value, LONG* out);
 HRESULT VariantToDouble(const VARIANT* value, double* out);
 HRESULT VariantToBool(const VARIANT* value, VARIANT_BOOL* out);

@@ -2,6 +2,7 @@
 
 #include "com/utf.h"
 #include "uilib/gdi/device_state.h"
+#include "userfile/user_file_device.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -524,12 +525,22 @@ BOOL DeleteDC(HDC dc)
     DeviceContext* device = Device(dc);
     if (!device)
         return FALSE;
+    bool done = true;
     if (device->external)
         device->painter->restore(); // the paint event's painter gets its state back
     else if (device->ownPainter)
-        device->ownPainter->end();
+        done = device->ownPainter->end() || !device->pdfFile;
+    // A PDF context's file is in place only when its painting ended and every byte reached it.
+    const std::shared_ptr<userfile::UserFileDevice> file = std::move(device->pdfFile);
     tables().devices.erase(dc);
-    return TRUE;
+    if (file && done) {
+        try {
+            file->Commit();
+        } catch (const userfile::WriteError&) {
+            done = false;
+        }
+    }
+    return done ? TRUE : FALSE;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
@@ -790,7 +801,15 @@ HDC CreatePdfDC(const QString& path, int width, int height, int dpi)
 {
     if (width <= 0 || height <= 0 || dpi <= 0)
         return 0;
-    auto writer = std::make_unique<QPdfWriter>(path);
+    // The file is written through the one writer of users' files: the one there stays whole
+    // until DeleteDC puts the whole new one in its place.
+    std::shared_ptr<userfile::UserFileDevice> file;
+    try {
+        file = std::make_shared<userfile::UserFileDevice>(path.toStdString());
+    } catch (const userfile::WriteError&) {
+        return 0;
+    }
+    auto writer = std::make_unique<QPdfWriter>(file.get());
     writer->setResolution(dpi);
     writer->setPageMargins(QMarginsF(0, 0, 0, 0));
     writer->setPageSize(QPageSize(QSizeF(width * 72.0 / dpi, height * 72.0 / dpi), QPageSize::Point));
@@ -802,6 +821,7 @@ HDC CreatePdfDC(const QString& path, int width, int height, int dpi)
     context.painter = painter.get();
     context.ownPainter = std::move(painter);
     context.pdf = std::move(writer);
+    context.pdfFile = std::move(file);
     return AddDevice(std::move(context));
 }
 

@@ -279,7 +279,9 @@ BOOL GetTextExtentPoint32W(HDC dc, LPCOLESTR text, int count, SIZE* size);
 BOOL Polyline(HDC dc, const POINT* points, int count);
 
 // A context that draws on a one-page PDF file of the given size in device pixels at the
-// resolution; the file is complete once DeleteDC has run. 0 when the file cannot be made.
+// resolution, through the one writer of users' files: the file is in place, whole, once DeleteDC
+// has run and said TRUE; a DeleteDC that says FALSE (a full disk) leaves the file there as it
+// was. 0 when the file cannot be made (a read-only file, no such folder).
 HDC CreatePdfDC(const QString& path, int width, int height, int dpi);
 
 // Icons: an image with its transparency behind a handle of the same table; 0 is no icon.

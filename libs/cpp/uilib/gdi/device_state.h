@@ -16,6 +16,10 @@
 #include <vector>
 
 class QPdfWriter;
+namespace userfile
+{
+class UserFileDevice;
+}
 class QPrinter;
 
 namespace uilib::detail
@@ -74,13 +78,14 @@ struct SavedState {
 };
 
 struct DeviceContext {
-    QPainter* painter = nullptr;          // the painter drawn through, once open
-    std::unique_ptr<QPainter> ownPainter; // on the selected bitmap or the PDF page
-    std::unique_ptr<QPdfWriter> pdf;      // a PDF context's file
-    QPrinter* printer = nullptr;          // a printer context's printer (not owned)
-    bool printerOutput = false;           // draws on the printer's pages, not only measures
-    bool external = false;                // draws through a paint event's painter
-    bool memory = false;                  // draws on the selected bitmap
+    QPainter* painter = nullptr;                       // the painter drawn through, once open
+    std::unique_ptr<QPainter> ownPainter;              // on the selected bitmap or the PDF page
+    std::shared_ptr<userfile::UserFileDevice> pdfFile; // a PDF context's file, through the writer
+    std::unique_ptr<QPdfWriter> pdf;                   // and its writer
+    QPrinter* printer = nullptr;                       // a printer context's printer (not owned)
+    bool printerOutput = false;                        // draws on the printer's pages, not only measures
+    bool external = false;                             // draws through a paint event's painter
+    bool memory = false;                               // draws on the selected bitmap
     HBITMAP bitmap = 0;
     HFONT font = 0;
     HBRUSH brush = 0;

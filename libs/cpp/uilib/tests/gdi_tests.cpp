@@ -1,12 +1,16 @@
 #include "dib_fixture.h"
 #include "uilib/gdi/device.h"
 #include "uilib/gdi/sys_color_bitmap.h"
+#include "userfile/tests/user_file_property.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using namespace uilib;
 using uilib::testing::MakeDib;
@@ -352,6 +356,29 @@ TEST(uilibGdi, PdfContextWritesAFile)
     EXPECT_TRUE(file.read(5).startsWith("%PDF"));
     file.remove();
     EXPECT_EQ(CreatePdfDC(QDir::temp().filePath("no/such/folder/x.pdf"), 10, 10, 96), 0u);
+}
+
+// The PDF context's file replaces the user's whole or leaves it as it was, a full disk included:
+// the writer's property under the file watch (userfile/tests/user_file_property.h).
+TEST(uilibGdi, APdfContextsFileIsWholeOrTheOld)
+{
+    const QTemporaryDir scratch;
+    EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+        scratch.path().toStdString(),
+        [](const std::string&) {
+            return userfile::testing::Prepared{
+                [](const std::filesystem::path& target) {
+                    const HDC dc = CreatePdfDC(QString::fromStdString(target.string()), 800, 600, 96);
+                    if (!dc)
+                        return false;
+                    for (int line = 0; line < 30; ++line)
+                        TextOutW(dc, 10, 10 + line * 18, u"The grid as the user printed it", 31);
+                    return DeleteDC(dc) != FALSE;
+                },
+                {},
+                userfile::testing::IsWholePdf};
+        },
+        8));
 }
 
 TEST(uilibGdi, IconsAreTheirOwnKindOfHandle)

@@ -118,7 +118,8 @@ class Sealed : public com::ModuleObjectRoot, public ISupportErrorInfo
     HRESULT InterfaceSupportsErrorInfo(REFIID) override { return S_FALSE; }
 };
 
-com::ModuleBase sampleModule;
+com::LastingModule<com::ModuleBase> lastingSampleModule;
+com::ModuleBase& sampleModule = *lastingSampleModule;
 
 template <const CLSID& Clsid, const char16_t* Name> HRESULT updateRegistry(BOOL registering)
 {

@@ -1,6 +1,8 @@
 // The command-line tools given what a user or a script may throw at them: each hostile input
 // ends with a one-line message on stderr and exit status 1, never an abort.
 #include "grvocx/tests/nested_blocks.h"
+#include "userfile/tests/file_watch.h"
+#include "userfile/tests/user_file_property.h"
 
 #include <QFile>
 #include <QProcess>
@@ -8,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -134,6 +140,57 @@ TEST_F(grvTools, AnEmptySheetIsShownAndANestedDrawingExported)
     ASSERT_EQ(run(GRVTOOL, {"sheet", base("n"), base("nested.dxf"), "0", "0", "0", "0"}).status, 0);
     const Outcome exported = run(GRVTOOL, {"export", base("n.dxf"), base("n_Blocchi")});
     EXPECT_EQ(exported.status, 0) << exported.err.toStdString();
+}
+
+} // namespace
+
+namespace
+{
+
+// What the tools write where the user names it, run as a user runs them: each a row of the
+// writer's property under the file watch (userfile/tests/user_file_property.h), which kills the
+// tool at each step of its writer and fills its disk.
+TEST_F(grvTools, WhatTheToolsWriteIsWholeOrTheOld)
+{
+    ASSERT_EQ(run(GRVTOOL, {"sheet", base("plan"), GRVOCX_BLOCK_LIBRARY, "40", "30", "4", "10"}).status, 0);
+    const std::string plan = base("plan").toStdString();
+    const auto wholeDxf = [](const std::string& content) {
+        return content.starts_with("0\nSECTION\n") && content.ends_with("0\nENDSEC\n0\nEOF\n");
+    };
+    const struct {
+        const char* what;
+        std::function<std::vector<std::string>(const std::string& target)> command;
+        std::function<bool(const std::string&)> whole;
+    } rows[] = {
+        {"grvtool export",
+         [&](const std::string& target) {
+             return std::vector<std::string>{
+                 GRVTOOL,       "export",      target, plan + "_Blocchi", plan + "_Etichette",
+                 plan + "_Loc", plan + "_CBas"};
+         },
+         wholeDxf},
+        {"grvview --pdf",
+         [&](const std::string& target) {
+             return std::vector<std::string>{GRVVIEW, "--sheet", plan, "--pdf", target};
+         },
+         userfile::testing::IsWholePdf},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::filesystem::path scratch = dir.filePath(QString::fromUtf8(row.what)).toStdString();
+        std::filesystem::create_directories(scratch);
+        EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+            scratch,
+            [&](const std::string&) {
+                return userfile::testing::Prepared{[&](const std::filesystem::path& target) {
+                                                       return userfile::testing::RunProgram(
+                                                                  row.command(target.string())) == 0;
+                                                   },
+                                                   {},
+                                                   row.whole};
+            },
+            6));
+    }
 }
 
 } // namespace

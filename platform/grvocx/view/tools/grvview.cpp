@@ -10,6 +10,8 @@
 #include "grvocx/sample_sheet.h"
 #include "grvocx/view/grvocx_view.h"
 #include "grvocx/view/paper_output.h"
+#include "userfile/printer_file.h"
+#include "userfile/user_file_device.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QToolBar>
 
 #include <iostream>
+#include <optional>
 
 using namespace grvocx;
 
@@ -57,6 +60,15 @@ int plotPdf(Grvocx& e, const QString& file, double scale)
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
     printer.setPageOrientation(QPageLayout::Landscape);
+    // The file the user named is written through the one writer of users' files: the one there
+    // stays whole unless the whole plot is in its place.
+    std::optional<userfile::PrinterFile> plotted;
+    try {
+        plotted.emplace(printer);
+    } catch (const userfile::WriteError& error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
     view::PaperOutput out(printer, view::DeviceUnits::Millimetres);
     if (!out.begin()) {
         std::cerr << out.errorText().toStdString() << '\n';
@@ -77,6 +89,12 @@ int plotPdf(Grvocx& e, const QString& file, double scale)
     e.DrawDeviceFrame(0, 0, 10, e.GetLastPen() + 1, 0);
     if (!out.end()) {
         std::cerr << out.errorText().toStdString() << '\n';
+        return 1;
+    }
+    try {
+        plotted->Commit();
+    } catch (const userfile::WriteError& error) {
+        std::cerr << error.what() << '\n';
         return 1;
     }
     return 0;
@@ -182,8 +200,13 @@ int main(int argc, char** argv)
     }
     if (!grab.isEmpty())
         QTimer::singleShot(300, [&] {
-            window.grab().save(grab);
-            app.quit();
+            try {
+                userfile::SaveImage(window.grab().toImage(), grab.toStdString());
+                app.quit();
+            } catch (const userfile::WriteError& error) {
+                std::cerr << error.what() << '\n';
+                app.exit(1);
+            }
         });
     return app.exec();
 }

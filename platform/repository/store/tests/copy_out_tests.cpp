@@ -49,8 +49,8 @@ TEST_F(repositoryStore, PartialCopiesOfAKilledCopyAreRemovedByTheNextOneAndTheUs
         writeFile(base_ / name, "half");
         return base_ / name;
     };
-    const fs::path abandoned = file(userfile::testing::PartialName("doc.rpt", 0x01234567));
-    const fs::path running = file(userfile::testing::PartialName("doc.rpt", 0xfedcba98));
+    const fs::path abandoned = file(userfile::testing::PartialName(0));
+    const fs::path running = file(userfile::testing::PartialName(1));
     const int lock = ::open(running.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(lock, 0);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0); // its writer is alive

@@ -3,6 +3,8 @@
 // members' switches and probes, and the report text.
 #include "drawing/layer/tests/plant_fixture.h"
 
+#include "core/NumeroDigitato.h"
+
 #include "core/clsTraduzioni.h"
 #include "dao/dao.h"
 #include "drawing/layer/NetworkCheckTexts.h"
@@ -143,23 +145,32 @@ TEST_F(LayerCheckTest, ReportListsEveryNetworkInMetresAndTheUnconnectedUnits)
     unit(0, -30000);
     unit(0, -35000);
 
+    // The lengths with the decimal sign of the report's language, whatever the system's locale.
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German));
+    const auto expected = [&](const char* length) {
+        return text("Inf01") + " N1\r\n" + text("Inf02") + " C-Bus\r\n" + text("Inf03") + " " + length +
+               "\r\n" + findings({}) + "\r\n\r\n" + text("Inf01") + " T1\r\n" + text("Inf02") + " t-LAN\r\n" +
+               text("Inf03") + " 10\r\n" + findings({}) + "\r\n\r\n" + text("Inf04") + " :2" + text("Inf05");
+    };
+    traduzioni->linguaVideo = 1;
     layer->ControlloReti();
-    const QString expected = text("Inf01") + " N1\r\n" + text("Inf02") + " C-Bus\r\n" + text("Inf03") +
-                             " 12.5\r\n" + findings({}) + "\r\n\r\n" + text("Inf01") + " T1\r\n" +
-                             text("Inf02") + " t-LAN\r\n" + text("Inf03") + " 10\r\n" + findings({}) +
-                             "\r\n\r\n" + text("Inf04") + " :2" + text("Inf05");
-    EXPECT_EQ(layer->repReti, expected);
+    EXPECT_EQ(layer->repReti, expected("12.5"));
+    traduzioni->linguaVideo = 0;
+    layer->ControlloReti();
+    EXPECT_EQ(layer->repReti, expected("12,5"));
     EXPECT_TRUE(layer->ControlloWizard);
+    QLocale::setDefault(saved);
 
     // A second run gives the same: nothing accumulates.
     layer->ControlloReti();
-    EXPECT_EQ(layer->repReti, expected);
+    EXPECT_EQ(layer->repReti, expected("12,5"));
     EXPECT_EQ(cBus.nMaster, 1);
     EXPECT_EQ(layer->nMasterControl(), 1);
 }
 
 // Whatever single a network's length holds, the report writes it in fixed form with every
-// digit it needs: the text reads back as the same single.
+// digit it needs: the text reads back as the same single, read as the windows read numbers.
 TEST_F(LayerCheckTest, ReportWritesANetworksLengthAsATextThatReadsBackAsIt)
 {
     clsReti& cBus = network(QStringLiteral("N1"), -1, 1, 0);
@@ -171,9 +182,11 @@ TEST_F(LayerCheckTest, ReportWritesANetworksLengthAsATextThatReadsBackAsIt)
         layer->ControlloReti();
         const qsizetype da = layer->repReti.indexOf(prima) + prima.size();
         RC_ASSERT(da >= prima.size());
-        const std::string shown =
-            layer->repReti.mid(da, layer->repReti.indexOf(QLatin1Char('\r'), da) - da).toStdString();
-        RC_LOG() << length << " shown \"" << shown << "\"\n";
+        const QString text = layer->repReti.mid(da, layer->repReti.indexOf(QLatin1Char('\r'), da) - da);
+        RC_LOG() << length << " shown \"" << text.toStdString() << "\"\n";
+        const std::optional<QString> digits = userNumberDigits(text, traduzioni->linguaVideo);
+        RC_ASSERT(digits.has_value());
+        const std::string shown = digits->toStdString();
         float read = -1;
         const auto r =
             std::from_chars(shown.data(), shown.data() + shown.size(), read, std::chars_format::fixed);
@@ -190,7 +203,8 @@ TEST_F(LayerCheckTest, EmptyLayerGivesAnEmptyReportAndUnconnectedUnitsOnlyTheirS
     EXPECT_EQ(layer->repReti, QString());
     unit(0, 0);
     layer->ControlloReti();
-    EXPECT_EQ(layer->repReti, text("Inf04") + " :1" + text("Inf05"));
+    // One unit: the sentence speaks of one.
+    EXPECT_EQ(layer->repReti, text("Inf04.1") + " :1" + text("Inf05.1"));
 }
 
 TEST_F(LayerCheckTest, SlaveWithoutItsMasterAndMastersSharingAnAddressFailTheirNetwork)

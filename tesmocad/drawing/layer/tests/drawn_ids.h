@@ -1,11 +1,12 @@
 // What a layer's rows and its drawing each name, sorted, for tests that compare the two: the ids
-// of the unit blocks, of the unit rows, and of every entity on a drawing layer.
+// of the unit blocks, of the unit and room rows, and of every entity on a drawing layer.
 #pragma once
 
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
 #include "grvocx/grvocx.h"
 #include "plan/clsIndoorUnit.h"
+#include "plan/clsLocale.h"
 
 #include <QStringList>
 
@@ -28,6 +29,16 @@ inline QStringList unitIds(const clsLayer& layer)
     QStringList ids;
     for (int k = 1; k <= layer.nUI(); ++k)
         ids << layer.ui(k).IDGrafico;
+    ids.sort();
+    return ids;
+}
+
+// The drawing ids of the layer's rooms.
+inline QStringList roomIds(const clsLayer& layer)
+{
+    QStringList ids;
+    for (int k = 1; k <= layer.nLocali(); ++k)
+        ids << layer.locale(k).IDGrafico.trimmed();
     ids.sort();
     return ids;
 }

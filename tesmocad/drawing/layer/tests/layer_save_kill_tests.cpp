@@ -42,15 +42,6 @@ QStringList networkIds(const clsLayer& layer)
     return ids;
 }
 
-QStringList roomIds(const clsLayer& layer)
-{
-    QStringList ids;
-    for (int k = 1; k <= layer.nLocali(); ++k)
-        ids << layer.locale(k).IDGrafico.trimmed();
-    ids.sort();
-    return ids;
-}
-
 // What the child said before it died: the new unit's id, and whether Save reported success.
 struct Detto {
     bool salvato = false;

@@ -32,7 +32,7 @@ class LayerRoomTest : public PlantTest
         splitter.cutX = 10;
         splitter.keepParentPiece = keepParentPiece;
         layer->AUX = &splitter;
-        cad().ClearAreaDivisioni(sheetBase(*layer));
+        const auto pieces = cad().ClearAreaDivisioni(sheetBase(*layer));
         double x = 15, y = 5;
         layer->DividiLocale(x, y);
     }

@@ -36,7 +36,7 @@ TEST_F(LayerRoomSplitTest, RoomCutByTheUserBecomesTwoRoomsWithTheirUnits)
     control.SetPopupMenus(&menus);
     MolvexRoomSplitter splitter(control);
     layer->AUX = &splitter;
-    cad().ClearAreaDivisioni(sheetBase(*layer));
+    const auto pieces = cad().ClearAreaDivisioni(sheetBase(*layer));
     points.point(10, -1); // the cut line, across the room
     points.point(10, 11);
     points.cancel();

@@ -17,12 +17,15 @@
 #include "report/tests/pdf_text.h"
 #include "report/tests/scripted_viewer_dialogs.h"
 #include "report/viewer.h"
+#include "userfile/tests/user_file_property.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <filesystem>
 
 namespace
 {
@@ -134,6 +137,56 @@ TEST_F(frmPrintTest, PrintShowsTheReportOnceTheTimerTicksAndTheUserSavesItAsPdf)
     EXPECT_TRUE(scripted);
     EXPECT_TRUE(messages.Shown().empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The bill's Print (into a PDF file where no printer is installed) and its Save as PDF replace the
+// file the user named whole or leave it as it was: the writer's property under the file watch
+// (userfile/tests/user_file_property.h). A file not written is told with BOM05 in the user's
+// language, and stays as it was.
+TEST_F(frmPrintTest, PrintAndSaveAsPdfReplaceTheFileWholeOrLeaveItAsItWas)
+{
+    modals.On(QStringLiteral("frmPrint"), [&](forms::Form& form) {
+        auto& window = static_cast<frmPrint&>(form);
+        window.Timer1_Timer();
+        report::Viewer& viewer = window.QZViewer1();
+        for (const bool print : {true, false}) {
+            SCOPED_TRACE(print ? "Print" : "Save as PDF");
+            const auto write = [&](const std::filesystem::path& target) {
+                QString& answer = print ? viewerDialogs.printAnswer : viewerDialogs.pdfAnswer;
+                answer = QString::fromStdString(target.string());
+                return print ? viewer.PrintReport() : viewer.SaveAsPdf();
+            };
+            const std::filesystem::path scratch =
+                folder->File(print ? QStringLiteral("printed") : QStringLiteral("saved")).toStdString();
+            std::filesystem::create_directories(scratch);
+            EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+                scratch,
+                [&](const std::string&) {
+                    return userfile::testing::Prepared{write, {}, userfile::testing::IsWholePdf};
+                },
+                6));
+
+            const QString readOnly = folder->File(QStringLiteral("read-only.pdf"));
+            QFile::remove(readOnly);
+            {
+                QFile file(readOnly);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("the bill before");
+                file.close();
+                file.setPermissions(QFileDevice::ReadOwner);
+            }
+            messages.Clear();
+            EXPECT_FALSE(write(readOnly.toStdString()));
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("BOM05")));
+            QFile kept(readOnly);
+            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), QByteArray("the bill before"));
+            QFile(readOnly).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        form.Unload();
+    });
+    EXPECT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
 }
 
 TEST_F(frmPrintTest, EachPrintRecordsThePrintLanguageAfresh)

@@ -14,17 +14,24 @@
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
 #include "drawing/layer/tests/layer_fixture.h"
+#include "userfile/tests/user_file_property.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QTest>
 
+#include <csignal>
+#include <filesystem>
 #include <optional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace printing_test;
 
@@ -279,6 +286,120 @@ TEST_F(PrintWindowTest, APrintOverAnExistingFileAsksFirst)
     EXPECT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(printers.shown(), 3);
     EXPECT_TRUE(contents(pdf("other.pdf")).startsWith("%PDF"));
+}
+
+// Every file the plan print writes where the user names it, as a row: printed from the dialog
+// and from the preview. Each is checked by the writer's property under the file watch
+// (userfile/tests/user_file_property.h): the file printed before whole or the new print whole.
+TEST_F(PrintWindowTest, EveryPrintIntoAFileIsWholeOrTheOldAndGoesThroughTheWriter)
+{
+    for (int i = 0; i < 40; ++i)
+        line(i, 0, 40 - i, 25);
+    frmStampa& d = dialog();
+    click(d, "Option1", 1); // the whole drawing
+    click(d, "Check1", 2);  // with a header that embeds its font: the file passes 4 KiB
+    d(QStringLiteral("Text1")).SetText(QStringLiteral("Pianta del piano terra, stampa di prova 0123456789"));
+    // Prints into `target` through the dialog's command or the preview's; true when the user was
+    // told of no failure.
+    const auto print = [&](const std::filesystem::path& target, bool fromPreview) {
+        planPrintSettings().reset(); // the printer chosen anew, for this file
+        printers.pdf(QString::fromStdString(target.string()));
+        if (QFileInfo::exists(QString::fromStdString(target.string())))
+            messages.Answer(forms::msg::Yes); // the file printed before is replaced
+        const size_t before = messages.Shown().size();
+        if (fromPreview) {
+            modals.On(QStringLiteral("frmAnteprimaDWG"), [](forms::Form& f) { click(f, "Stampa"); });
+            click(d, "Command1", 2);
+        } else {
+            click(d, "Command1", 1);
+        }
+        for (size_t i = before; i < messages.Shown().size(); ++i)
+            if ((messages.Shown()[i].style & 0x7) != forms::msg::YesNo)
+                return false;
+        return true;
+    };
+    // Larger than the property's full file system takes.
+    const std::filesystem::path sized = pdf("sized.pdf").toStdString();
+    ASSERT_TRUE(print(sized, false));
+    ASSERT_GT(std::filesystem::file_size(sized), 4096u);
+    for (const bool fromPreview : {false, true}) {
+        SCOPED_TRACE(fromPreview ? "from the preview" : "from the dialog");
+        const std::filesystem::path scratch =
+            folder->File(fromPreview ? QStringLiteral("preview") : QStringLiteral("dialog")).toStdString();
+        std::filesystem::create_directories(scratch);
+        EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+            scratch,
+            [&](const std::string&) {
+                return userfile::testing::Prepared{
+                    [&](const std::filesystem::path& target) { return print(target, fromPreview); },
+                    {},
+                    userfile::testing::IsWholePdf};
+            },
+            6));
+    }
+}
+
+// The user reads which file was not written and why, in the windows' language, and the file
+// printed before is kept: a read-only file, a folder under the name, a folder that is not there,
+// a full disk.
+TEST_F(PrintWindowTest, APrintIntoAFileNotWrittenSaysWhichAndWhy)
+{
+    line(0, 0, 10, 5);
+    frmStampa& d = dialog();
+    click(d, "Option1", 1);
+    QFile readOnly(pdf("read-only.pdf"));
+    ASSERT_TRUE(readOnly.open(QIODevice::WriteOnly));
+    readOnly.write("the print before");
+    readOnly.close();
+    readOnly.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    ASSERT_TRUE(QDir(folder->File(QString())).mkpath(QStringLiteral("a folder.pdf")));
+    const struct {
+        QString file;
+        const char* message;
+    } cases[] = {
+        {pdf("read-only.pdf"), "STP11"},
+        {pdf("a folder.pdf"), "STP12"},
+        {pdf("none/plan.pdf"), "STP13"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        planPrintSettings().reset();
+        messages.Clear();
+        printers.pdf(c.file);
+        if (QFileInfo::exists(c.file))
+            messages.Answer(forms::msg::Yes);
+        click(d, "Command1", 1);
+        ASSERT_FALSE(messages.Shown().empty());
+        EXPECT_EQ(
+            messages.Shown().back().prompt,
+            traduzioni->GetMessage(QString::fromLatin1(c.message)).arg(QDir::toNativeSeparators(c.file)));
+    }
+    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+    EXPECT_EQ(readOnly.readAll(), QByteArray("the print before"));
+
+    // A full disk, in a child whose files may not grow past 4 KiB.
+    const QString full = pdf("full.pdf");
+    planPrintSettings().reset();
+    messages.Clear();
+    printers.pdf(full);
+    click(d, "Check1", 2);
+    d(QStringLiteral("Text1")).SetText(QStringLiteral("Pianta del piano terra, stampa di prova 0123456789"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        click(d, "Command1", 1);
+        const bool told =
+            !messages.Shown().empty() &&
+            messages.Shown().back().prompt ==
+                traduzioni->GetMessage(QStringLiteral("STP10")).arg(QDir::toNativeSeparators(full));
+        ::_exit(told ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a full disk is not told as such";
+    EXPECT_FALSE(QFileInfo::exists(full));
 }
 
 TEST_F(PrintWindowTest, TheDialogOpensAsDesignedAndItsOptionsEnableTheirBoxes)
@@ -642,7 +763,7 @@ TEST_F(PenTableWindowTest, WidthsTypedInTheLocaleReachThePenTableOnOk)
     std::optional<ItalianLocale> italian(std::in_place);
     select({3});
     click(*pens, "OptCustom");
-    EXPECT_EQ(width(3), QStringLiteral("0.25")); // "Personalizza" starts at 0.25
+    EXPECT_EQ(width(3), QStringLiteral("0,25")); // "Personalizza" starts at 0.25, as the window writes it
     EXPECT_TRUE(box().Enabled());
     box().SetText(QStringLiteral("0,5"));
     EXPECT_EQ(width(3), QStringLiteral("0,5"));
@@ -709,7 +830,7 @@ TEST_F(PenTableWindowTest, AllPensBackToDrawnAndClosingWithoutOkChangesNothing)
     click(*pens, "CmdSelectAll");
     EXPECT_EQ(list().selectedItems().size(), 255);
     click(*pens, "OptCustom");
-    EXPECT_EQ(width(200), QStringLiteral("0.25"));
+    EXPECT_EQ(width(200), QStringLiteral("0,25"));
     click(*pens, "OptDisegno");
     EXPECT_EQ(width(5), QStringLiteral("Disegno"));
     EXPECT_FALSE(box().Enabled());

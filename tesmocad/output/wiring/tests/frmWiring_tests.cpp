@@ -12,6 +12,7 @@
 #include "output/wiring/DxfFileChooser.h"
 #include "output/wiring/frmWiring.h"
 #include "output/wiring/tests/wiring_fixture.h"
+#include "userfile/tests/user_file_property.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace
 {
@@ -192,6 +195,40 @@ TEST_F(WiringWindowTest, ExportDxf)
                                     "INSERT TI 6\n"
                                     "LINE 12\n"
                                     "TEXT 23\n");
+}
+
+// The exported diagram replaces the file the user named whole or leaves it as it was: the
+// writer's property under the file watch (userfile/tests/user_file_property.h). A failure is told
+// with Fin03.
+TEST_F(WiringWindowTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
+{
+    twoLayerProject();
+    const std::filesystem::path scratch = (folder->Path() + QStringLiteral("exports")).toStdString();
+    std::filesystem::create_directories(scratch);
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = QStringLiteral("P1");
+    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& w) {
+        // Exports into `target` as the user does; true when no failure was told.
+        const auto exportTo = [&](const std::filesystem::path& target) {
+            ScriptedDxfFile chosen(QString::fromStdString(target.string()));
+            const size_t before = messages.Shown().size();
+            menu(w, "mnuExportDxf");
+            return messages.Shown().size() == before;
+        };
+        const auto wholeDxf = [](const std::string& content) {
+            return content.starts_with("0\nSECTION\n") && content.ends_with("0\nENDSEC\n0\nEOF\n");
+        };
+        const std::filesystem::path sized = scratch / "sized.dxf";
+        ASSERT_TRUE(exportTo(sized));
+        ASSERT_GT(std::filesystem::file_size(sized), 4096u) << "a full file system would not stop it";
+        EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+            scratch / "property",
+            [&](const std::string&) {
+                return userfile::testing::Prepared{exportTo, {}, wholeDxf};
+            },
+            6));
+    });
+    wiring.ShowModal();
 }
 
 // Clear empties the wiring sheet and nothing else: the plan's drawing files stay as they are.

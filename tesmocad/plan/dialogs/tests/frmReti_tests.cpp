@@ -17,8 +17,11 @@ QStringList shown(forms::Form& box, const char* name)
 
 } // namespace
 
+// The length is written in the box's language, whatever the system's locale (here German).
 TEST_F(PlanDialogTest, NetworkBoxesShowTheCurrentNetworksWithTheirKindAsAMessage)
 {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German));
     struct Case {
         QString kind;
         QString shownKind;
@@ -37,7 +40,7 @@ TEST_F(PlanDialogTest, NetworkBoxesShowTheCurrentNetworksWithTheirKindAsAMessage
             captions = shown(box, "lbDescr");
         });
         Windows::Get<frmRetiCB>().ShowModal();
-        EXPECT_EQ(values, (QStringList{"12", c.shownKind, "4", "12.5", "FG7-2x1"}));
+        EXPECT_EQ(values, (QStringList{"12", c.shownKind, "4", "12,5", "FG7-2x1"}));
         EXPECT_EQ(captions[1], QStringLiteral("Tipo di rete: "));
         EXPECT_EQ(captions[2], QStringLiteral("Terminali [N°]: "));
     }
@@ -45,6 +48,7 @@ TEST_F(PlanDialogTest, NetworkBoxesShowTheCurrentNetworksWithTheirKindAsAMessage
     english();
     ASSERT_TRUE(layer->addReteT_Lan(QStringLiteral("77")));
     layer->curReteTL->NTerminali = 6;
+    layer->curReteTL->LungRete = 7.5f;
     layer->curReteTL->KindOfCable = QStringLiteral("-");
     QStringList values, captions;
     modals.On(QStringLiteral("frmRetiTL"), [&](forms::Form& box) {
@@ -53,15 +57,16 @@ TEST_F(PlanDialogTest, NetworkBoxesShowTheCurrentNetworksWithTheirKindAsAMessage
         EXPECT_EQ(box.Caption(), QStringLiteral("Network:"));
     });
     Windows::Get<frmRetiTL>().ShowModal();
-    EXPECT_EQ(values, (QStringList{"77", "t-LAN", "6", "0", "-"}));
+    EXPECT_EQ(values, (QStringList{"77", "t-LAN", "6", "7.5", "-"}));
     EXPECT_EQ(captions[2], QStringLiteral("Terminals [N°]: "));
+    QLocale::setDefault(saved);
 }
 
 // A network's length shows every digit its single needs and never an exponent.
 TEST_F(PlanDialogTest, NetworkLengthShowsTheSingleWholeInFixedForm)
 {
     ASSERT_TRUE(layer->addReteT_Lan(QStringLiteral("77")));
-    for (const auto& [length, text] : {std::pair{0.00001f, "0.00001"}, std::pair{12.345679f, "12.345679"},
+    for (const auto& [length, text] : {std::pair{0.00001f, "0,00001"}, std::pair{12.345679f, "12,345679"},
                                        std::pair{123456790.0f, "123456792"}}) {
         layer->curReteTL->LungRete = length;
         QStringList values;

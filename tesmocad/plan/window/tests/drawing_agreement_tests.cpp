@@ -169,9 +169,13 @@ TEST_F(DrawingAgreementTest, ADrawingThatDisagreesWithTheSavedRowsIsBroughtInLin
                 EXPECT_TRUE(
                     prompt.contains(traduzioni->GetMessage(QString::fromLatin1(kind)) + QStringLiteral(": ")))
                     << prompt.toStdString();
-                // A row gone: its drawing was removed; a file of before: drawings drawn again.
-                EXPECT_TRUE(prompt.contains(
-                    traduzioni->GetMessage(c.table ? QStringLiteral("Ria06") : QStringLiteral("Ria05"))))
+                // A row gone: its drawing was removed; a file of before: drawings drawn again. The
+                // count and its words agree.
+                const int count = c.table ? 1 : c.rows;
+                EXPECT_TRUE(
+                    prompt.contains(QString::number(count) + QLatin1Char(' ') +
+                                    traduzioni->GetMessage(
+                                        c.table ? QStringLiteral("Ria06") : QStringLiteral("Ria05"), count)))
                     << prompt.toStdString();
             }
         }

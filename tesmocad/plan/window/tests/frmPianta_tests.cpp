@@ -2,6 +2,7 @@
 // pressed, points clicked on the drawing, dialogs answered.
 #include "plan/window/tests/plan_fixture.h"
 
+#include "core/NumeroDigitato.h"
 #include "core/browser/AnteprimaLayer.h"
 #include "core/tests/NoticeLog.h"
 #include "drawing/MessageLine.h"
@@ -9,6 +10,7 @@
 #include "output/wiring/frmWiring.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
+#include "userfile/tests/user_file_property.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
 
 namespace
 {
@@ -287,8 +292,8 @@ TEST_F(PlanWindowRoadTest, TheRealMouseClicksOnTheDrawing)
         QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QApplication::sendEvent(&view, &move);
-        EXPECT_NEAR(p(QStringLiteral("txtX")).Text().toDouble(), 30, 0.5);
-        EXPECT_NEAR(p(QStringLiteral("txtY")).Text().toDouble(), 40, 0.5);
+        EXPECT_NEAR(parseUserNumber(p(QStringLiteral("txtX")).Text()).value_or(NAN), 30, 0.5);
+        EXPECT_NEAR(parseUserNumber(p(QStringLiteral("txtY")).Text()).value_or(NAN), 40, 0.5);
     });
 }
 
@@ -511,6 +516,58 @@ TEST_F(PlanWindowRoadTest, SnapGridAndOrthoBoxes)
     });
 }
 
+// The status boxes write their numbers in the window's language, as they read them, whatever the
+// system's locale: the snap's half unit, the cursor read-out; also when the window shows again
+// after the language changed.
+TEST_F(PlanWindowRoadTest, TheBoxesWriteNumbersInTheWindowsLanguage)
+{
+    const QLocale saved;
+    const struct {
+        const char* system;
+        int16_t lingua;
+        const char* snap;
+        const char* x;
+        const char* y;
+    } cases[] = {
+        {"de_DE", 1, "0.5", "1.50", "-2.25"},
+        {"en_US", 0, "0,5", "1,50", "-2,25"},
+        {"de_DE", 0, "0,5", "1,50", "-2,25"},
+        {"C", 1, "0.5", "1.50", "-2.25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + (c.lingua ? " English" : " Italian"));
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.system)));
+        traduzioni->linguaVideo = c.lingua;
+        Windows::ReleaseAll(); // the plan window is made in this language and locale
+        openLayer([&](frmPianta& p) {
+            EXPECT_EQ(p(QStringLiteral("txt_SnapVal")).Text(), QString::fromLatin1(c.snap));
+            EXPECT_FLOAT_EQ(edificio->CAD->SnapVal, 0.5f);
+            p.MouseMove(1.5, -2.25);
+            EXPECT_EQ(p(QStringLiteral("txtX")).Text(), QString::fromLatin1(c.x));
+            EXPECT_EQ(p(QStringLiteral("txtY")).Text(), QString::fromLatin1(c.y));
+        });
+    }
+
+    // A window first shown in Italian, shown again in English: it writes in English.
+    traduzioni->linguaVideo = 0;
+    Windows::ReleaseAll();
+    openLayer([&](frmPianta& p) {
+        p(QStringLiteral("txt_SnapVal")).SetText(QStringLiteral("0,25"));
+        emit static_cast<QLineEdit*>(p(QStringLiteral("txt_SnapVal")).widget())->returnPressed();
+    });
+    traduzioni->linguaVideo = 1;
+    openLayer([&](frmPianta& p) {
+        EXPECT_EQ(p(QStringLiteral("txt_SnapVal")).Text(), QStringLiteral("0.5"))
+            << "each opening starts again";
+        EXPECT_FLOAT_EQ(edificio->CAD->SnapVal, 0.5f);
+        p.MouseMove(3, 4.5);
+        EXPECT_EQ(p(QStringLiteral("txtX")).Text(), QStringLiteral("3.00"));
+        EXPECT_EQ(p(QStringLiteral("txtY")).Text(), QStringLiteral("4.50"));
+    });
+    traduzioni->linguaVideo = 0;
+    QLocale::setDefault(saved);
+}
+
 TEST_F(PlanWindowRoadTest, BackgroundDrawingAndDxfExportFollowTheFileDialog)
 {
     const QString dxf = folder->File(QStringLiteral("plan.dxf"));
@@ -558,6 +615,61 @@ TEST_F(PlanWindowRoadTest, BackgroundDrawingAndDxfExportFollowTheFileDialog)
         EXPECT_EQ(layer().BackGround, dxf);
         EXPECT_EQ(layer().BackGroundVisible, 1);
         EXPECT_NE(p.dbGraf().reference("BackDwg"), nullptr);
+    });
+}
+
+// The plan exported to DXF replaces the file the user named whole or leaves it as it was, the
+// question answered Yes included: the writer's property under the file watch
+// (userfile/tests/user_file_property.h). A refusal is told with Fin01, which says the data are
+// left as they were, and so they are.
+TEST_F(PlanWindowRoadTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
+{
+    openLayer([&](frmPianta& p) {
+        confirmUnitDialog();
+        press(p, QStringLiteral("cmdIcon"), 2);
+        for (const double x : {0.0, 4.0, 8.0})
+            p.MouseClick(1, x, 0);
+        // Exports into `target` as the user does; true when no failure was told.
+        const auto exportTo = [&](const std::filesystem::path& target) {
+            const QString file = QString::fromStdString(target.string());
+            files.answer(file);
+            if (QFileInfo::exists(file))
+                messages.Answer(forms::msg::Yes);
+            const size_t before = messages.Shown().size();
+            p(QStringLiteral("mnFiles"), 5).action()->trigger();
+            for (size_t i = before; i < messages.Shown().size(); ++i)
+                if (messages.Shown()[i].prompt == traduzioni->GetMessage(QStringLiteral("Fin01")))
+                    return false;
+            return true;
+        };
+        const auto wholeDxf = [](const std::string& content) {
+            return content.starts_with("0\nSECTION\n") && content.ends_with("0\nENDSEC\n0\nEOF\n");
+        };
+        const std::filesystem::path sized = folder->File(QStringLiteral("sized.dxf")).toStdString();
+        ASSERT_TRUE(exportTo(sized));
+        ASSERT_GT(std::filesystem::file_size(sized), 4096u) << "a full file system would not stop it";
+        const std::filesystem::path scratch = folder->File(QStringLiteral("exports")).toStdString();
+        std::filesystem::create_directories(scratch);
+        EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+            scratch,
+            [&](const std::string&) {
+                return userfile::testing::Prepared{exportTo, {}, wholeDxf};
+            },
+            6));
+
+        const QString readOnly = folder->File(QStringLiteral("read-only.dxf"));
+        {
+            QFile file(readOnly);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the user's drawing");
+            file.close();
+            file.setPermissions(QFileDevice::ReadOwner);
+        }
+        messages.Clear();
+        EXPECT_FALSE(exportTo(readOnly.toStdString()));
+        QFile kept(readOnly);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("the user's drawing"));
     });
 }
 

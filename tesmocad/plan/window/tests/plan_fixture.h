@@ -24,11 +24,26 @@
 #include "plan/window/SceltaFileDisegno.h"
 #include "plan/window/frmPianta.h"
 
+#include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 
 #include <deque>
 #include <functional>
+
+// Runs a short Python program with the system's DXF reader (ezdxf) on the file; its output.
+inline QString ezdxf(const QString& program, const QString& file)
+{
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
+                               ? QStringLiteral("/usr/bin/python3")
+                               : QStringLiteral("python3");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), program, file});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("failed: ") + QString::fromUtf8(p.readAllStandardError());
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 
 // Answers of the plan window's file dialog, in order; an empty answer is a cancelled dialog.
 class ScriptedFiles : public SceltaFileDisegno

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -44,19 +43,6 @@ QStringList rooms(const clsLayer& l)
     for (int k = 1; k <= l.nLocali(); ++k)
         out << l.locale(k).IDGrafico + '/' + l.locale(k).codLocale + '/' + QString::number(l.locale(k).sup);
     return out;
-}
-
-// Runs a short Python program with the system's DXF reader on the file; its output.
-QString ezdxf(const QString& program, const QString& file)
-{
-    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3"))
-                               ? QStringLiteral("/usr/bin/python3")
-                               : QStringLiteral("python3");
-    QProcess p;
-    p.start(python, {QStringLiteral("-c"), program, file});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("failed: ") + QString::fromUtf8(p.readAllStandardError());
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
 using PlanRoadTest = PlanWindowTest;

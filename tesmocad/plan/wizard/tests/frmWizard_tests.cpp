@@ -110,7 +110,8 @@ TEST_F(WizardTest, NextWaitsForAnAnswer)
 }
 
 // A plant needs a fan coil, and every zone one of them: other counts are no answer, so the step
-// where they are typed keeps "&Avanti >" off and stays for another answer.
+// where they are typed keeps "&Avanti >" off and stays for another answer. The page says why, in
+// the user's language and without a box: its own message beside the button that is off.
 TEST_F(WizardTest, CountsThatMakeNoPlantAreRefusedWhereTheyAreTyped)
 {
     const struct {
@@ -144,9 +145,18 @@ TEST_F(WizardTest, CountsThatMakeNoPlantAreRefusedWhereTheyAreTyped)
             EXPECT_FALSE(enabled(w, Next));
             EXPECT_TRUE(messages.Shown().empty());
             EXPECT_EQ(step(w), c.zones ? "1" : "0") << "the step stays";
+            const int page = c.zones ? 1 : 0;
+            forms::Control& why = w(QStringLiteral("lbPerche"), page);
+            EXPECT_TRUE(why.Visible()) << "the page does not say why";
+            EXPECT_EQ(why.Caption(),
+                      traduzioni->GetMessage(page ? QStringLiteral("WIZ02") : QStringLiteral("WIZ01")));
+            // Nothing is told of a box not typed in yet, nor of a count that makes a plant.
+            type(w, c.zones ? QStringLiteral("txtNZone") : QStringLiteral("txtNFC"), QString());
+            EXPECT_FALSE(why.Visible());
             // A count that makes a plant goes on.
             type(w, QStringLiteral("txtNFC"), QStringLiteral("6"));
             type(w, QStringLiteral("txtNZone"), QStringLiteral("6"));
+            EXPECT_FALSE(why.Visible());
             press(w, QStringLiteral("cmdNav"), Next);
             EXPECT_EQ(step(w), c.zones ? "2" : "1");
             press(w, QStringLiteral("cmdNav"), Cancel);

@@ -44,10 +44,13 @@ TEST_F(WizardScreenshot, EveryStepAndTheProgressWindow)
     frmWizard& w = Windows::Get<frmWizard>();
     modals.On(w.Name(), [&](forms::Form&) {
         w.show();
-        auto shot = [&](int step) {
+        auto shot = [&](int step, const QString& suffix = {}) {
             settle();
-            w.grab().save(folder + QStringLiteral("/wizard_step%1.png").arg(step));
+            w.grab().save(folder + QStringLiteral("/wizard_step%1%2.png").arg(step).arg(suffix));
         };
+        // A count that makes no plant: the page says why "&Avanti >" is off.
+        type(w, QStringLiteral("txtNFC"), QStringLiteral("2500"));
+        shot(0, QStringLiteral("_refused"));
         type(w, QStringLiteral("txtNFC"), QStringLiteral("20"));
         shot(0);
         press(w, QStringLiteral("cmdNav"), Next);

@@ -28,9 +28,12 @@
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
+#include <rapidcheck.h>
 
 #include <sqlite3.h>
 
+#include <sstream>
+#include <stdexcept>
 #include <vector>
 
 using namespace wizard_test;
@@ -89,6 +92,13 @@ class WizardRoadTest : public BrowserTest
         }
         sqlite3_close(other);
         return n;
+    }
+    // The id the next new layer gets, which names its drawing files.
+    int nextLayerId() const
+    {
+        auto rs = edificio->dbProgetti().OpenRecordset(
+            QStringLiteral("SELECT COALESCE(MAX(seq), 0) + 1 FROM sqlite_sequence WHERE name = 'Layers'"));
+        return rs->Value(0).toInt();
     }
     QStringList fileLayer() const
     {
@@ -402,6 +412,111 @@ TEST_F(WizardRoadTest, CancelAtAnyStepLeavesNoLayer)
         EXPECT_FALSE(Windows::Get<frmPB>().IsLoaded());
         EXPECT_NE(edificio->CAD->schema, &Windows::Get<frmPianta>().dbGraf()) << "the plan window is let go";
     }
+}
+
+// What a plant creation left bound when it ended: the plan window's drawing (never shown on
+// this road) holding files, the adapter or a layer still reporting to the plan or progress
+// window, the progress window up, the browser still waiting. Empty when nothing.
+std::string leftBound(frmOpen& b)
+{
+    std::ostringstream why;
+    frmPianta& plan = Windows::Get<frmPianta>();
+    for (int n : plan.dbGraf().layerNumbers())
+        if (plan.dbGraf().layer(n)->bound())
+            why << "the plan window's drawing layer " << n << " is bound; ";
+    if (edificio->CAD->schema == &plan.dbGraf() || edificio->CAD->Text == &plan.txtMSG() ||
+        edificio->CAD->view == &plan.vista())
+        why << "the adapter stays on the plan window; ";
+    for (int16_t n = 1; n <= edificio->nLayer; ++n)
+        if (const clsLayer* l = edificio->layer(n); l && (l->txtWizard || l->PB))
+            why << "layer " << n << " still reports its progress; ";
+    if (Windows::Get<frmPB>().IsLoaded())
+        why << "the progress window stays; ";
+    if (!b(QStringLiteral("cmdWizard")).Enabled())
+        why << "the browser still waits; ";
+    return why.str();
+}
+
+// Generated plants, each ended at a generated dialog of the creation in a generated way: the user
+// confirms every dialog, cancels one, or one fails (the error reaches the browser); or the plan's
+// drawing files cannot be opened at all. Whatever the end, nothing of the creation stays bound,
+// and the layer is listed exactly when its plant was made.
+TEST_F(WizardRoadTest, NoPlantCreationLeavesAnythingBoundHoweverItEnds)
+{
+    enum Ending { Confirmed, Cancelled, Failed, SheetUnopenable, kEndings };
+    const char* const endings[] = {"confirmed", "cancelled", "failed", "sheet unopenable"};
+    frmOpen& b = apri();
+    int made = 0, run = 0;
+    rc::detail::TestParams params = rc::detail::configuration().testParams;
+    params.maxSuccess = 8;
+    const auto result = rc::detail::checkTestable(
+        [&] {
+            const int fanCoils = *rc::gen::inRange(1, 6);
+            const int zones = *rc::gen::inRange(1, fanCoils + 1);
+            const bool central = *rc::gen::arbitrary<bool>();
+            const bool same = *rc::gen::arbitrary<bool>();
+            const Ending ending = Ending(*rc::gen::inRange(0, int(kEndings)));
+            // The dialog the ending comes at: the super master's (0, in a centralised plant), a
+            // unit's, or the check's report (the last).
+            const int at = *rc::gen::inRange(0, 8);
+            RC_LOG() << fanCoils << " fan coils, " << zones << " zones, " << (central ? "" : "not ")
+                     << "centralised, " << (same ? "the same" : "own") << " accessories; " << endings[ending]
+                     << " at dialog " << at << "\n";
+
+            const QString code = QStringLiteral("R%1").arg(run++);
+            // The new layer's rooms file, the last of its sheet, is no drawing file: made once the
+            // layer is, the sheet opens up to it and fails there.
+            const QString damaged = folder->File(
+                QStringLiteral("Progetti/L%1_Loc.dbf").arg(nextLayerId(), 7, 10, QLatin1Char('0')));
+            nuovoLayer(code);
+            const Answers answers{QString::number(fanCoils), QString::number(zones), 1, central ? 0 : 1,
+                                  same ? 0 : 1};
+            modals.On(QStringLiteral("frmWizard"), [&](forms::Form& w) {
+                answer(w, answers);
+                if (ending == SheetUnopenable) {
+                    QFile file(damaged);
+                    if (file.open(QIODevice::WriteOnly))
+                        file.write("no drawing file");
+                }
+            });
+            dialoghi();
+            int dialog = 0;
+            bool ended = ending == SheetUnopenable;
+            // The report has nothing to give up: it is only closed, or fails.
+            const auto endHere = [&](forms::Form& w, const QString& confirm, const QString& cancel) {
+                if (dialog++ == at && (ending == Failed || (ending == Cancelled && !cancel.isEmpty()))) {
+                    ended = true;
+                    if (ending == Failed)
+                        throw std::runtime_error("the dialog failed");
+                    press(w, cancel);
+                    return;
+                }
+                if (!confirm.isEmpty())
+                    press(w, confirm);
+            };
+            modals.On(QStringLiteral("frmUE"), [&](forms::Form& w) {
+                pickEntry(w, QStringLiteral("cmbSuperMaster"), 0);
+                type(w, QStringLiteral("txtcodUE"), QStringLiteral("SM1"));
+                endHere(w, QStringLiteral("cmdConferma"), QStringLiteral("cmdAnnulla"));
+            });
+            modals.On(QStringLiteral("frmUI"), [&](forms::Form& w) {
+                endHere(w, QStringLiteral("cmdConferma"), QStringLiteral("cmdAnnulla"));
+            });
+            modals.On(QStringLiteral("frmRepControllo"), [&](forms::Form& w) { endHere(w, {}, {}); });
+            messages.Clear();
+            press(b, QStringLiteral("cmdWizard"));
+            QFile::remove(damaged);
+            const bool listed = voci(b).contains(code + QStringLiteral(": Piano ") + code);
+            made += listed;
+            RC_ASSERT(leftBound(b) == std::string());
+            RC_ASSERT(listed == !ended);
+            RC_ASSERT(voci(b).size() == made);
+            RC_ASSERT(conta(QStringLiteral("Layers")) == made);
+        },
+        rc::detail::TestMetadata{}, params);
+    std::ostringstream told;
+    rc::detail::printResultMessage(result, told);
+    EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << told.str();
 }
 
 TEST_F(WizardRoadTest, ExistingLayersAreNeverTouched)

@@ -1,6 +1,7 @@
 // WebDavDownloadUtil created by its ProgID and driven against a WebDAV server the test
 // starts (lighttpd, see platform/webdav/tests/dav_server.h).
 #include "com/tests/module_copy.h"
+#include "userfile/tests/user_file_property.h"
 #include "webdav/tests/dav_server.h"
 #include "webdav/tests/hostile_server.h"
 
@@ -137,6 +138,23 @@ TEST_F(webdavDownloadUtil, FailuresAnswerStorageCodesWithoutErrorInformation)
     EXPECT_FALSE(fs::exists(server_->File("/ro/work.txt")));
     EXPECT_EQ(ReadFile(local_ / "work.txt"), "the user's work") << "a failed download leaves the local file";
     EXPECT_EQ(std::distance(fs::directory_iterator(local_), fs::directory_iterator()), 1);
+}
+
+// A download onto a full disk answers as every member that writes a user's file does: a full
+// medium, with a description naming the file it could not write; that file stays as it was.
+TEST_F(webdavDownloadUtil, ADownloadOntoAFullDiskAnswersAFullMedium)
+{
+    const std::string path = "/rw/large.bin";
+    WriteFile(server_->File(path), std::string(userfile::testing::kFullFileSystemLimit * 4, 'x'));
+    WriteFile(local_ / "work.txt", "the user's work");
+    const std::string answer = userfile::testing::AnswerOnAFullFileSystem([&] {
+        const HRESULT hr = download(url(path), local_ / "work.txt");
+        const auto info = errorInfo();
+        return std::to_string(hr) + " " + (info ? com::ToUtf8(info->first) : std::string("no description"));
+    });
+    EXPECT_EQ(answer, std::to_string(STG_E_MEDIUMFULL) + " Cannot write " + (local_ / "work.txt").string() +
+                          ": Disk full.");
+    EXPECT_EQ(ReadFile(local_ / "work.txt"), "the user's work");
 }
 
 // A redirect the client does not follow (here from this machine into another host of a

@@ -128,6 +128,49 @@ TEST_F(settingsKey, LocationRulesAndRegistryFailures)
     EXPECT_EQ(fetched, 0u);
 }
 
+// A fresh key put as a sub-key keeps no key name, and its path is the company key alone:
+// saving its holder would write its values there, deleting its holder remove every value
+// there. Both are refused, saying which sub-key of which key, before the registry is touched;
+// once the sub-key has a name of its own both go through.
+TEST_F(settingsKey, ASubKeyWithoutANameOfItsOwnIsNeitherSavedNorDeleted)
+{
+    const std::u16string company = u"SOFTWARE\\Quarzel Group\\10.0";
+    CComPtr<ISRegistryKey> companyKey = newKey();
+    ASSERT_EQ(companyKey->put_StringValue(CComBSTR(u"Kept"), CComBSTR(u"there")), S_OK);
+    ASSERT_EQ(companyKey->SaveToRegistry(), S_OK);
+
+    CComPtr<ISRegistryKey> holder = newKey();
+    ASSERT_EQ(holder->put_KeyName(CComBSTR(u"Holder")), S_OK);
+    ASSERT_EQ(holder->put_StringValue(CComBSTR(u"Own"), CComBSTR(u"value")), S_OK);
+    CComPtr<ISRegistryKey> middle, fresh = newKey();
+    ASSERT_EQ(holder->AddSubKey(CComBSTR(u"Middle"), &middle), S_OK);
+    ASSERT_EQ(fresh->put_StringValue(CComBSTR(u"Kept"), CComBSTR(u"overwritten")), S_OK);
+    ASSERT_EQ(middle->put_SubKey(CComBSTR(u"Fresh"), fresh), S_OK);
+
+    const struct {
+        const char* member;
+        HRESULT (ISRegistryKey::*call)();
+    } members[] = {{"SaveToRegistry", &ISRegistryKey::SaveToRegistry},
+                   {"SaveToRegistryAsDefault", &ISRegistryKey::SaveToRegistryAsDefault},
+                   {"DeleteRegistry", &ISRegistryKey::DeleteRegistry}};
+    for (const auto& m : members) {
+        EXPECT_EQ((holder.get()->*m.call)(), E_INVALIDARG) << m.member;
+        const std::string said = lastError();
+        EXPECT_NE(said.find("Fresh"), std::string::npos) << m.member << ": " << said;
+        EXPECT_NE(said.find("Holder\\Middle"), std::string::npos) << m.member << ": " << said;
+        EXPECT_EQ(regText(company, u"Kept"), u"there") << m.member;
+        EXPECT_FALSE(regText(company + u"\\Holder", u"Own")) << m.member << ": nothing was saved";
+    }
+    CComBSTR own;
+    EXPECT_EQ(holder->get_StringValue(CComBSTR(u"Own"), &own), S_OK) << "nothing was deleted in memory";
+
+    ASSERT_EQ(fresh->put_KeyName(CComBSTR(u"Holder\\Middle\\Fresh")), S_OK);
+    ASSERT_EQ(holder->SaveToRegistry(), S_OK) << lastError();
+    EXPECT_EQ(regText(company + u"\\Holder\\Middle\\Fresh", u"Kept"), u"overwritten");
+    ASSERT_EQ(holder->DeleteRegistry(), S_OK) << lastError();
+    EXPECT_EQ(regText(company, u"Kept"), u"there");
+}
+
 TEST_F(settingsKey, ValueTypesCopiesAndSubKeyReferences)
 {
     CComPtr<ISRegistryKey> key = newKey();

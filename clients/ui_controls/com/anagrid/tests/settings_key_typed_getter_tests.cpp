@@ -6,6 +6,7 @@
 
 #include "com/tests/dispatch_call.h"
 #include "com/tests/exact_number_check.h"
+#include "com/tests/typed_values.h"
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 
@@ -229,7 +230,7 @@ TEST_F(settingsKeyTypedGetters, AValueReadsTheSameBeforeAndAfterTheRegistryGives
              v.ulVal = 3897610331u;
              return v;
          }(),
-         "Long 00000000 -397356965"},
+         "Long 8002000a 0"}, // out of the long's range, not its low 32 bits
         {"the text of a number rounded once", CComVariant(u"1.4999999999999999999"), "Long 00000000 1,"},
         {"the word Yes", CComVariant(u"Yes"), "Bool 00000000 -1"},
     };
@@ -245,6 +246,35 @@ TEST_F(settingsKeyTypedGetters, AValueReadsTheSameBeforeAndAfterTheRegistryGives
         ASSERT_EQ(key->SaveToRegistry(), S_OK) << c.name;
         EXPECT_EQ(answers(readFromRegistry(key), name), before) << c.name;
     }
+}
+
+// LongValue, DoubleValue and BoolValue of any value a key takes, of every type over its whole
+// range: the value's exact number rounded once into the getter's type, or an overflow where it
+// does not fit (4294967295 reads as no -1, in whatever type it is stored). A date's text is no
+// number.
+TEST_F(settingsKeyTypedGetters, TypedGettersGiveTheExactValueOrOverflow)
+{
+    CComPtr<ISRegistryKey> key = newKey();
+    const CComBSTR name(u"Value");
+    const bool held = rc::check([&] {
+        CComVariant value = *typed_values::Values();
+        const std::string exact = typed_values::ExactText(value);
+        RC_PRE(!exact.empty());
+        RC_PRE(key->put_Value(name, &value) == S_OK); // the types a key stores
+        RC_LOG() << "type " << value.vt << ": " << exact << std::endl;
+        VARIANT read{};
+        const auto judged = [&](HRESULT hr, VARTYPE type) {
+            read.vt = type;
+            if (value.vt == VT_DATE)
+                return hr == DISP_E_TYPEMISMATCH ? std::string() : "a date read as " + std::to_string(type);
+            return exact_check::Check(exact, type, hr, read);
+        };
+        RC_ASSERT(judged(key->get_LongValue(name, &read.lVal), VT_I4) == "");
+        RC_ASSERT(judged(key->get_DoubleValue(name, &read.dblVal), VT_R8) == "");
+        if (value.vt != VT_DATE)
+            RC_ASSERT(judged(key->get_BoolValue(name, &read.boolVal), VT_BOOL) == "");
+    });
+    EXPECT_TRUE(held);
 }
 
 TEST_F(settingsKeyTypedGetters, APutBooleanTakesWhatTheGetterReads)
@@ -377,6 +407,15 @@ TEST_F(settingsKeyTypedGetters, ValueReadsTheSameAfterXml)
                 DECIMAL d{};
                 d.Lo64 = 150;
                 d.scale = 2;
+                std::memcpy(&v, &d, sizeof d);
+                v.vt = VT_DECIMAL;
+            }),
+         VT_DECIMAL},
+        {"a decimal zero with places written",
+         of(VT_DECIMAL,
+            [](VARIANT& v) {
+                DECIMAL d{};
+                d.scale = 3;
                 std::memcpy(&v, &d, sizeof d);
                 v.vt = VT_DECIMAL;
             }),

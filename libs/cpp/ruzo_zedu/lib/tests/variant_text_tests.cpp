@@ -5,6 +5,7 @@
 #include "com/utf.h"
 
 #include "com/tests/exact_number_check.h"
+#include "com/tests/typed_values.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -384,7 +385,7 @@ TEST(variantText, ReadsAnyValueAsNumberOrBoolean)
         {integer(65536), ok, 65536, 65536, VARIANT_TRUE},
         {boolean(true), ok, -1, -1, VARIANT_TRUE},
         {shortValue, ok, -3, -3, VARIANT_TRUE},
-        {unsignedBits, ok, -1, 4294967295.0, VARIANT_TRUE},
+        {unsignedBits, DISP_E_OVERFLOW, 0, 4294967295.0, VARIANT_TRUE}, // no wrapped -1
         {byRef, ok, 5, 5, VARIANT_TRUE},
         {currency(25000), ok, 2, 2.5, VARIANT_TRUE},
         {decimal(75, 1, true), ok, -7, -7.5, VARIANT_TRUE},
@@ -419,6 +420,28 @@ TEST(variantText, ReadsAnyValueAsNumberOrBoolean)
     EXPECT_EQ(l, 99);
     for (BSTR s : {twelve, yes, no, junk})
         SysFreeString(s);
+}
+
+// Any value of any type read as a long, a double and a Boolean: the long its exact value cut
+// toward zero (a text is read as the long it names, rounded) or an overflow, never the low 32
+// bits; the double the nearest; the Boolean whether the cut value is not zero.
+RC_GTEST_PROP(variantText, ReadersGiveTheExactValueOrOverflow, ())
+{
+    const CComVariant value = *typed_values::Values();
+    const std::string exact = typed_values::ExactText(value);
+    RC_PRE(!exact.empty());
+    RC_LOG() << "type " << value.vt << ": " << exact << std::endl;
+    const bool text = value.vt == VT_BSTR;
+    VARIANT read{};
+    HRESULT hr = VariantToLong(&value, &read.lVal);
+    read.vt = VT_I4;
+    RC_ASSERT(exact_check::Check(text ? exact : typed_values::TruncatedText(exact), VT_I4, hr, read) == "");
+    read.vt = VT_R8;
+    hr = VariantToDouble(&value, &read.dblVal);
+    RC_ASSERT(exact_check::Check(exact, VT_R8, hr, read) == "");
+    read.vt = VT_BOOL;
+    hr = VariantToBool(&value, &read.boolVal);
+    RC_ASSERT(exact_check::Check(text ? exact : typed_values::TruncatedText(exact), VT_BOOL, hr, read) == "");
 }
 
 TEST(variantText, DereferenceBorrowsWhatItPointsAt)

@@ -4,8 +4,12 @@
 #include "control_fixture.h"
 
 #include "com/tests/run_command.h"
+#include "userfile/tests/file_watch.h"
+#include "userfile/tests/user_file_property.h"
 
 #include <QImage>
+
+#include <filesystem>
 
 namespace
 {
@@ -56,4 +60,30 @@ TEST_F(ProbeHost, AScriptedControlLogsItsEventsAndWritesAPicture)
     out = Probe("--host Tesmocad.NoSuchControl.1", status);
     EXPECT_EQ(status, 1) << out;
     EXPECT_TRUE(Has(out, "CO_E_CLASSSTRING")) << out;
+}
+
+// The picture the probe writes replaces the user's file whole or leaves it as it was: the writer's
+// property under the file watch (userfile/tests/user_file_property.h), the probe run as a user runs
+// it, killed at each step of its writer and with its disk full.
+TEST_F(ProbeHost, APictureIsWholeOrTheOld)
+{
+    int status = -1;
+    RunCommand(std::string(COMREG) + " register " + SWATCH_SERVER, &status);
+    ASSERT_EQ(status, 0);
+    const std::filesystem::path scratch = Path("shots");
+    std::filesystem::create_directories(scratch);
+    EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+        scratch,
+        [](const std::string&) {
+            return userfile::testing::Prepared{
+                [](const std::filesystem::path& target) {
+                    return userfile::testing::RunProgram({COMPROBE, "--host", "--size", "200x100",
+                                                          "Tesmocad.Swatch.1", "shot", target.string()}) == 0;
+                },
+                {},
+                [](const std::string& content) {
+                    return content.starts_with("BM") && content.size() > 4096;
+                }};
+        },
+        6, ".bmp"));
 }

@@ -7,6 +7,7 @@
 #include "uilib/control/variant_stream.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/ole_font.h"
+#include "userfile/tests/user_file_property.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -206,6 +207,46 @@ TEST_F(Storages, AnArchiveReplacesAFileOrLeavesItAsItWas)
         if (c.link || c.result != S_OK)
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own");
     }
+}
+
+// A compound file saved over the user's is whole or the old, a full disk and a kill at each step
+// of the writer included: the writer's property under the file watch
+// (userfile/tests/user_file_property.h).
+TEST_F(Storages, ASavedArchiveIsWholeOrTheOld)
+{
+    namespace fs = std::filesystem;
+    const std::string check = Path("check.ole");
+    EXPECT_TRUE(userfile::testing::HoldsWholeOrOld(
+        Path("property"),
+        [&](const std::string& content) {
+            // Longer than the full file system the property makes takes.
+            const std::string state = content + std::string(8192, 's');
+            // Whether `bytes` is a compound file whose Contents hold the state whole.
+            const auto holdsState = [check, state](const std::string& bytes) {
+                std::ofstream(check, std::ios::binary | std::ios::trunc) << bytes;
+                CComPtr<IStorage> read;
+                CComPtr<IStream> contents;
+                std::vector<BYTE> got;
+                return com::OpenStorageFile(check, STGM_READ, &read) == S_OK &&
+                       read->OpenStream(u"Contents", nullptr, STGM_READ, 0, &contents) == S_OK &&
+                       com::ReadAllBytes(contents, got) == S_OK &&
+                       std::string(got.begin(), got.end()) == state;
+            };
+            return userfile::testing::Prepared{
+                [state](const fs::path& target) {
+                    CComPtr<IStorage> root;
+                    CComPtr<IStream> contents;
+                    return com::CreateStorageFile(target.string(), STGM_CREATE | STGM_READWRITE, &root) ==
+                               S_OK &&
+                           root->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE, 0, 0, &contents) ==
+                               S_OK &&
+                           contents->Write(state.data(), ULONG(state.size()), nullptr) == S_OK &&
+                           root->Commit(STGC_DEFAULT) == S_OK;
+                },
+                {},
+                holdsState};
+        },
+        8));
 }
 
 TEST_F(Storages, FilesThatAreNoCompoundFilesAreRefused)

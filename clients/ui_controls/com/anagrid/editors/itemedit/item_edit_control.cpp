@@ -249,26 +249,32 @@ HRESULT CItemEdit::RequestReload(int first, int count)
 
 void CItemEdit::Reload(int first, int count)
 {
-    TokenTextEdit* field = Field();
+    const QPointer<TokenTextEdit> field = Field();
     if (!field)
         return;
+    const uint64_t reload = ++reloads_;
     {
         TokenTextEdit::Frozen frozen(*field);
         field->SetUpdating(true);
         field->clear();
         // The owner may put a model (the same one too) inside any answer; its put_Model
-        // asks for a reload of its own, and this one stops.
+        // asks for a reload of its own, and this one stops. So it does when the owner ended
+        // the window (the field went, or is another's) or ran the event loop through a newer
+        // reload: what that left stands.
         if (const auto model = CallOutToModel()) {
+            const auto goOn = [&] {
+                return model.Current() && field && Field() == field && reloads_ == reload;
+            };
             LONG items = 0;
             if (FAILED(model->GetItemCount(id_, &items)))
                 items = 0;
             QStringList names;
-            for (LONG index = 0; index < items && model.Current(); ++index) {
+            for (LONG index = 0; index < items && goOn(); ++index) {
                 CComPtr<IEditItem> item;
                 if (SUCCEEDED(model->GetItem(id_, index, &item)) && item)
                     names.push_back(QString::fromStdU16String(NameOf(model.Guard(), item.get())));
             }
-            if (!model.Current() || Field() != field)
+            if (!goOn())
                 return;
             field->InsertTokens(names, QString::fromStdU16String(separatorText_));
         }

@@ -23,6 +23,7 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -139,6 +140,8 @@ class CItemEdit : public com::ModuleObjectRoot,
     CComPtr<IFontDisp> font_;
     bool readOnly_ = false;
     bool resizeSuppressed_ = false;
+    // Counts the text's rebuilds: one under way stops when a newer one ran in its reads.
+    uint64_t reloads_ = 0;
     DWORD dropEffect_ = DROPEFFECT_NONE;
     std::pair<int, int> reportedSelection_{-1, -1};
     LONG backColor_;

@@ -84,6 +84,10 @@ intptr_t ItemEditWindow::HandleMessage(UINT message, uintptr_t wParam, intptr_t 
 
 bool ItemEditWindow::event(QEvent* event)
 {
+    // A client that runs the event loop in a call out may have it delete the window ended
+    // meanwhile: the window stays until the editor's code no longer runs in it.
+    if (uilib::CallOut::HoldDeletion(*this, *event))
+        return true;
     // The host may release the editor from inside the model's answer to an event: the
     // window then stays until the event is over.
     const uilib::CallOut callOut(*this);
@@ -159,7 +163,11 @@ bool ItemEditWindow::FilterMouse(QMouseEvent* event)
         return true;
     }
     case QEvent::MouseMove:
-        if (!dragCandidate_ || !(event->buttons() & Qt::LeftButton))
+        // The button was let go where the field did not hear it (over a client's box): no
+        // drag waits for it any more.
+        if (!(event->buttons() & Qt::LeftButton))
+            dragCandidate_.reset();
+        if (!dragCandidate_)
             return false;
         if ((at - *dragCandidate_).manhattanLength() < QApplication::startDragDistance())
             return true;

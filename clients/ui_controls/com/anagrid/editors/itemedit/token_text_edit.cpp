@@ -97,16 +97,16 @@ void TokenTextEdit::SetTextFont(const QFont& font)
     document()->markContentsDirty(0, document()->characterCount());
 }
 
-TokenTextEdit::Frozen::Frozen(TokenTextEdit& edit) : edit_(edit)
+TokenTextEdit::Frozen::Frozen(TokenTextEdit& edit) : edit_(&edit)
 {
-    if (edit_.frozen_++ == 0)
-        edit_.setUpdatesEnabled(false);
+    if (edit_->frozen_++ == 0)
+        edit_->setUpdatesEnabled(false);
 }
 
 TokenTextEdit::Frozen::~Frozen()
 {
-    if (--edit_.frozen_ == 0)
-        edit_.setUpdatesEnabled(true);
+    if (edit_ && --edit_->frozen_ == 0)
+        edit_->setUpdatesEnabled(true);
 }
 
 QTextCharFormat TokenTextEdit::TokenFormat(const QString& name)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFont>
+#include <QPointer>
 #include <QStringList>
 #include <QTextCharFormat>
 #include <QTextEdit>
@@ -48,7 +49,8 @@ class TokenTextEdit : public QTextEdit
     void SetUpdating(bool updating);
     bool Updating() const { return updating_; }
 
-    // Freezes the display while alive; the last one to end repaints.
+    // Freezes the display while alive; the last one to end repaints. The field may go while
+    // it is frozen (its owner's code runs meanwhile): the end then touches nothing.
     class Frozen
     {
       public:
@@ -58,7 +60,7 @@ class TokenTextEdit : public QTextEdit
         Frozen& operator=(const Frozen&) = delete;
 
       private:
-        TokenTextEdit& edit_;
+        QPointer<TokenTextEdit> edit_;
     };
     bool IsFrozen() const { return frozen_ > 0; }
 

@@ -262,6 +262,10 @@ HRESULT MultiFieldRangeForm::Accept()
 
 bool MultiFieldRangeForm::event(QEvent* event)
 {
+    // A client that runs the event loop in a call out may have it delete the form ended
+    // meanwhile: the form stays until the editor's code no longer runs in it.
+    if (uilib::CallOut::HoldDeletion(*this, *event))
+        return true;
     return uilib::DeliverPostedMessage(event, *this) || QWidget::event(event);
 }
 

@@ -73,10 +73,15 @@ template <class I> class HostedEditor : public AnagridEditors
         AnagridEditors::TearDown();
     }
 
-    // The host holds a new editor of the class, after a test had it release the last one.
+    // The host holds a new editor of the class, after a test had it release the last one (a
+    // new host, when the test deleted the last one).
     void rehost()
     {
         editor_.Release();
+        if (!host_) {
+            host_ = std::make_unique<uilib::ControlHost>();
+            host_->resize(size_);
+        }
         ASSERT_EQ(host_->CreateControl(progId_), S_OK);
         editor_ = host_->Control<I>();
         ASSERT_TRUE(editor_);

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 using editorsamples::RangeModel;
 using editorsamples::Relation;
 
@@ -585,10 +587,28 @@ TEST_F(FieldRangeEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheModel)
                     remove->click();
             }
     };
-    rounds.SetActions(10, {rounds.PutModel(modelObject_, otherObject),
+    // What the user does meanwhile: keys typed into a value box, the list's Delete, a value
+    // box's drop-down button pressed and let go.
+    rounds.SetUserInput([&] {
+        QWidget* window = rounds.Window();
+        if (!window)
+            return;
+        if (auto* value = window->findChild<QComboBox*>(QString::fromLatin1(rounds.Pick(2) ? "203" : "204"));
+            value && value->lineEdit())
+            clientfuzz::PostKey(value->lineEdit(), std::array{Qt::Key_Return, Qt::Key_B,
+                                                              Qt::Key_Backspace}[size_t(rounds.Pick(3))]);
+        if (auto* list = window->findChild<QListWidget*>(QStringLiteral("206")); list && rounds.Pick(2))
+            clientfuzz::PostKey(list, Qt::Key_Delete);
+        if (auto* box = window->findChild<QComboBox*>(QStringLiteral("203"))) {
+            clientfuzz::PostMouse(box, QEvent::MouseButtonPress, box->rect().center(), Qt::LeftButton);
+            clientfuzz::PostButtonReleased(box, box->rect().center());
+        }
+    });
+    rounds.SetActions(12, {rounds.PutModel(modelObject_, otherObject),
                            [&] { editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }, rounds.RunEventLoop(),
                            chooseRelation, typeValue, rounds.ShowOrHide(), rounds.Deactivate(),
-                           rounds.LetGo(), removeListed});
+                           rounds.LetGo(), removeListed, rounds.DeleteForm(), rounds.ShowBox(),
+                           [&] { editor_->Accept(VARIANT_TRUE, VARIANT_TRUE); }});
     for (RangeModel* m : {model_, other}) {
         m->relations = {{u"equal to", FRCAT_SINGLE},
                         {u"in", FRCAT_SELECTION},

@@ -615,40 +615,95 @@ TEST_F(ItemEditor, StockPropertiesAreKeptAndPersisted)
 }
 
 // Seeded rounds of an owner acting inside the model (owner_rounds.h), here also removing and
-// copying the selection, the user's keys and the model's own change events.
+// copying the selection, the user's keys, clicks and drags, and the model's own change events.
 TEST_F(ItemEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheModel)
 {
     attach({u"Name", u"Size", u"Notes", u"Price"});
     ItemsModel* other = nullptr;
     const CComPtr<IItemEditModel> otherObject = ItemsModel::Make(&other, {u"Town", u"Road"});
     OwnerRounds<IItemEdit> rounds(editor_, host_, [this] { rehost(); });
-    const auto edit = [&] {
+    const auto edit = [&]() -> QTextEdit* {
         QWidget* window = rounds.Window();
         return window ? window->findChild<QTextEdit*>(QStringLiteral("20482")) : nullptr;
     };
+    const auto somewhere = [&](QWidget* on) {
+        return QPoint(rounds.Pick(on->width()), rounds.Pick(on->height()));
+    };
     const auto pressKey = [&] {
-        if (QTextEdit* field = edit())
+        if (const QPointer<QTextEdit> field = edit())
             QTest::keyClick(field,
                             std::array{Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Left,
                                        Qt::Key_End}[size_t(rounds.Pick(4))],
                             rounds.Pick(2) ? Qt::ShiftModifier : Qt::NoModifier);
     };
     const auto fireChange = [&] {
-        model_->Fire(rounds.Pick(2) ? DISPID_OnItemsChanged : DISPID_OnItemsAdded,
-                     {LONG(rounds.Pick(4)), LONG(1 + rounds.Pick(3))});
+        model_->Fire(std::array{DISPID_OnItemsChanged, DISPID_OnItemsAdded, DISPID_OnItemsRemoved,
+                                DISPID_OnItemsMoved}[size_t(rounds.Pick(4))],
+                     {LONG(rounds.Pick(4)), LONG(1 + rounds.Pick(3)), LONG(rounds.Pick(3))});
     };
     const auto selectAll = [&] {
         if (QTextEdit* field = edit())
             field->selectAll();
     };
-    rounds.SetActions(10,
-                      {rounds.PutModel(modelObject_, otherObject), [&] { editor_->RemoveSelectedItems(); },
-                       rounds.RunEventLoop(), pressKey, fireChange, rounds.ShowOrHide(), rounds.Deactivate(),
-                       rounds.LetGo(), [&] { editor_->DoCopy(); }, selectAll});
+    // What the user does meanwhile: keys typed, the button pressed, moved with or released.
+    rounds.SetUserInput([&] {
+        QTextEdit* field = edit();
+        if (!field)
+            return;
+        QWidget* viewport = field->viewport();
+        const QPoint at = somewhere(viewport);
+        switch (rounds.Pick(5)) {
+        case 0:
+            clientfuzz::PostKey(field,
+                                std::array{Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Right, Qt::Key_C,
+                                           Qt::Key_V}[size_t(rounds.Pick(5))],
+                                rounds.Pick(2) ? Qt::ControlModifier : Qt::ShiftModifier);
+            break;
+        case 1:
+            clientfuzz::PostMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton);
+            break;
+        case 2:
+            clientfuzz::PostMouse(viewport, QEvent::MouseMove, at,
+                                  rounds.Pick(2) ? Qt::LeftButton : Qt::NoButton);
+            break;
+        case 3:
+            clientfuzz::PostMouse(viewport, QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+            break;
+        default:
+            clientfuzz::PostButtonReleased(viewport, at);
+            break;
+        }
+    });
+    // A drag the user lets go of, or carries onto the tokens and drops.
+    uilib::SetDragScript([&](uilib::DragSession& drag) {
+        if (QTextEdit* field = edit(); field && rounds.Pick(2))
+            drag.MoveTo(field->viewport()->mapToGlobal(somewhere(field->viewport())), uilib::MK_LBUTTON);
+        drag.ChangeKeys(0);
+    });
+    // A box and the event loop are what owners do most: each stands for two draws.
+    rounds.SetActions(16, {rounds.PutModel(modelObject_, otherObject),
+                           [&] { editor_->RemoveSelectedItems(); }, rounds.RunEventLoop(),
+                           rounds.RunEventLoop(), pressKey, fireChange, rounds.ShowOrHide(),
+                           rounds.Deactivate(), rounds.LetGo(), [&] { editor_->DoCopy(); }, selectAll,
+                           rounds.DeleteForm(), [&] { editor_->SetSel(rounds.Pick(5) - 1, rounds.Pick(3)); },
+                           [&] { editor_->DoPaste(); }, rounds.ShowBox()});
     for (ItemsModel* m : {model_, other}) {
         m->duringCall = [&](const std::string&) { rounds.Act(); };
         m->duringRead = [&](const char*) { rounds.Act(); };
     }
+    const auto sendToField = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        if (QTextEdit* field = edit()) {
+            QMouseEvent event(type, at, field->viewport()->mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(field->viewport(), &event);
+        }
+    };
+    // A token and its separator text ", " take three characters.
+    const auto onToken = [&](int token) {
+        QTextEdit* field = edit();
+        return field ? field->viewport()->mapFromGlobal(pointAt(field, 3 * token)) + QPoint(3, 0) : QPoint();
+    };
     rounds.Run({{"put_Model", [&] { editor_->put_Model(modelObject_); }},
                 {"the model's items changed",
                  [&] {
@@ -656,13 +711,30 @@ TEST_F(ItemEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheModel)
                  }},
                 {"the selection deleted",
                  [&] {
-                     if (QTextEdit* field = this->field()) {
+                     if (QPointer<QTextEdit> field = edit()) {
                          field->selectAll();
-                         QTest::keyClick(field, Qt::Key_Delete);
+                         if (field)
+                             QTest::keyClick(field, Qt::Key_Delete);
                      }
                  }},
-                {"a copy", [&] { editor_->DoCopy(); }}},
-               10, [&](unsigned) {
+                {"a copy", [&] { editor_->DoCopy(); }},
+                {"a paste",
+                 [&] {
+                     editor_->DoCopy();
+                     if (editor_)
+                         editor_->DoPaste();
+                 }},
+                {"tokens dragged",
+                 [&] {
+                     if (editor_ && SUCCEEDED(editor_->SetSel(1, 2))) {
+                         sendToField(QEvent::MouseButtonPress, onToken(1), Qt::LeftButton);
+                         sendToField(QEvent::MouseMove, onToken(1) + QPoint(0, 30), Qt::LeftButton);
+                         sendToField(QEvent::MouseButtonRelease, onToken(1) + QPoint(0, 30), Qt::NoButton);
+                     }
+                 }},
+                {"a token double-clicked",
+                 [&] { sendToField(QEvent::MouseButtonDblClick, onToken(2), Qt::LeftButton); }}},
+               30, [&](unsigned) {
                    model_->items.clear();
                    for (const char16_t* item : {u"Name", u"Size", u"Notes", u"Price"})
                        model_->items.push_back(editorsamples::NamedItem::Make(item));

@@ -351,10 +351,22 @@ TEST_F(MultiFieldRangeEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheMode
             bar && bar->count() > 0)
             bar->setCurrentIndex(rounds.Pick(bar->count()));
     };
-    rounds.SetActions(8, {rounds.PutModel(modelObject_, otherObject),
-                          [&] { editor_->put_CurrentTabIndex(rounds.Pick(5) - 1); }, rounds.RunEventLoop(),
-                          [&] { editor_->Accept(); }, rounds.ShowOrHide(), rounds.Deactivate(),
-                          rounds.LetGo(), clickTab});
+    // What the user does meanwhile: a click on a tab, keys typed into the range shown.
+    rounds.SetUserInput([&] {
+        QWidget* window = rounds.Window();
+        QTabBar* bar = window ? window->findChild<QTabBar*>(QStringLiteral("504")) : nullptr;
+        if (!bar || bar->count() == 0)
+            return;
+        const QPoint on = bar->tabRect(rounds.Pick(bar->count())).center();
+        clientfuzz::PostMouse(bar, QEvent::MouseButtonPress, on, Qt::LeftButton);
+        clientfuzz::PostButtonReleased(bar, on);
+        if (auto* value = window->findChild<QComboBox*>(QStringLiteral("203")); value && value->lineEdit())
+            clientfuzz::PostKey(value->lineEdit(), rounds.Pick(2) ? Qt::Key_Return : Qt::Key_A);
+    });
+    rounds.SetActions(11, {rounds.PutModel(modelObject_, otherObject),
+                           [&] { editor_->put_CurrentTabIndex(rounds.Pick(5) - 1); }, rounds.RunEventLoop(),
+                           [&] { editor_->Accept(); }, rounds.ShowOrHide(), rounds.Deactivate(),
+                           rounds.LetGo(), clickTab, rounds.DeleteForm(), rounds.ShowBox()});
     for (MultiModel* m : {model_, other}) {
         m->duringCall = [&](const std::string&) { rounds.Act(); };
         m->duringRead = [&](const char*) { rounds.Act(); };
@@ -362,7 +374,7 @@ TEST_F(MultiFieldRangeEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheMode
     rounds.Run({{"put_Model", [&] { editor_->put_Model(modelObject_); }},
                 {"a tab chosen", [&] { editor_->put_CurrentTabIndex(2); }},
                 {"Accept", [&] { editor_->Accept(); }}},
-               10, [&](unsigned) {
+               20, [&](unsigned) {
                    while (model_->entries.size() < 3)
                        model_->add(u"Range");
                    ASSERT_EQ(editor_->put_Model(nullptr), S_OK);

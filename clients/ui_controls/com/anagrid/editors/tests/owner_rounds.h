@@ -1,11 +1,16 @@
 // Seeded rounds of an owner that acts inside its model's calls. The editor under test is run
 // through each command once per seed; while it runs, every read, write and notification the
-// model answers may run one action drawn from the test's set (the editor's commands and the
-// user's input, dropping or replacing the model, hiding the editor, ending its window, letting
-// it go, running the event loop), at most 25 a round and two deep. The work under way goes on
-// over what the owner left or stops; under the address sanitizer any touch of what went ends
-// the test. A watchdog counts the calls: a round past it stops acting and fails.
+// model answers, and every message box the editor shows, may run one action drawn from the
+// test's set (the editor's commands and the user's input, dropping or replacing the model,
+// hiding the editor, ending its window, letting it go, deleting the host's form, running the
+// event loop or showing a box of the owner's own while the user's input arrives), at most 25 a
+// round and two deep. The work under way goes on over what the owner left or stops; under the
+// address sanitizer any touch of what went ends the test. A watchdog counts the calls: a round
+// past it stops acting and fails. Once a round's events have run, the screen shows what the
+// editor's window paints.
 #pragma once
+
+#include "tests/client_fuzz.h"
 
 #include "uilib/control/control_host.h"
 
@@ -22,7 +27,6 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,10 +37,10 @@ template <class Editor> class OwnerRounds
     using Action = std::function<void()>;
     using Command = std::pair<const char*, std::function<void()>>;
 
-    static constexpr int kWatchdog = 20000;
     static constexpr int kActionsPerRound = 25;
 
-    // `rehost` gives the host a new editor after a round had it let the last one go.
+    // `rehost` gives the host a new editor (and the test a new host, when the owner deleted
+    // the last one) after a round had it let the last one go.
     OwnerRounds(CComPtr<Editor>& editor, std::unique_ptr<uilib::ControlHost>& host,
                 std::function<void()> rehost)
         : editor_(editor), host_(host), rehost_(std::move(rehost))
@@ -50,22 +54,17 @@ template <class Editor> class OwnerRounds
         choices_ = choices;
         actions_ = std::move(actions);
     }
+    // The user's input that reaches the editor while the owner runs a loop: it posts events
+    // to the editor's windows (Window() is the editor's window while there is one).
+    void SetUserInput(Action post) { userInput_ = std::move(post); }
 
-    int Pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random_)); }
+    int Pick(int n) { return client_.Pick(n); }
     QWidget* Window() const { return host_ ? host_->ControlWindow() : nullptr; }
 
     // Called from inside every call the model answers.
     void Act()
     {
-        if (++calls_ > kWatchdog)
-            budget_ = 0;
-        if (depth_ >= 2 || budget_ <= 0 || Pick(3) != 0 || !editor_)
-            return;
-        ++depth_;
-        --budget_;
-        const size_t drawn = size_t(Pick(choices_));
-        actions_[std::min(drawn, actions_.size() - 1)]();
-        --depth_;
+        client_.MaybeAct([this] { Draw(); });
     }
 
     // The owner's actions every editor meets.
@@ -73,9 +72,15 @@ template <class Editor> class OwnerRounds
     {
         return [this, mine, other] { editor_->put_Model(Pick(3) == 0 ? nullptr : Pick(2) ? mine : other); };
     }
-    static Action RunEventLoop()
+    Action RunEventLoop()
     {
-        return [] { QApplication::processEvents(); };
+        return [this] { clientfuzz::RunEventLoop(userInput_); };
+    }
+    // A box of the owner's own: the user's input arrives while it is up, and the owner may act
+    // once more from inside it.
+    Action ShowBox()
+    {
+        return [this] { clientfuzz::ShowBox(Pick(2) == 0, [this] { WhileABoxIsUp(); }); };
     }
     Action ShowOrHide()
     {
@@ -99,9 +104,19 @@ template <class Editor> class OwnerRounds
     Action LetGo()
     {
         return [this] {
-            if (Pick(4) == 0) {
+            if (Pick(2) == 0) {
                 editor_.Release();
                 host_->ReleaseControl();
+            }
+        };
+    }
+    // The owner deletes the host's form, the editor's window with it.
+    Action DeleteForm()
+    {
+        return [this] {
+            if (Pick(2) == 0) {
+                editor_.Release();
+                host_.reset();
             }
         };
     }
@@ -112,36 +127,62 @@ template <class Editor> class OwnerRounds
     void Run(const std::vector<Command>& commands, unsigned seeds,
              const std::function<void(unsigned)>& prepare)
     {
-        for (const auto& [name, run] : commands)
+        // The caret shows steadily: the screen and a paint of the window agree on it.
+        const int flash = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const clientfuzz::BoxesThatRunALoop boxes([this] { return Pick(2) == 0; },
+                                                  [this] { WhileABoxIsUp(); });
+        for (size_t command = 0; command < commands.size(); ++command)
             for (unsigned seed = 1; seed <= seeds; ++seed) {
+                const auto& [name, run] = commands[command];
                 SCOPED_TRACE(std::string(name) + " seed " + std::to_string(seed));
-                budget_ = 0;
+                client_.EndRound();
                 if (!editor_ || !Window() || !Window()->isVisible()) {
                     rehost_();
                     host_->show();
                 }
                 prepare(seed);
                 if (::testing::Test::HasFatalFailure())
-                    return;
-                random_.seed(seed);
-                calls_ = 0;
-                budget_ = kActionsPerRound;
+                    break;
+                // Each command draws its own choices under the same seed.
+                client_.StartRound(seed + 1000 * unsigned(command), kActionsPerRound);
                 run();
-                budget_ = 0;
+                // What the command posted (a rebuild, a removal) runs while the owner still acts.
+                QApplication::processEvents();
+                client_.EndRound();
                 QApplication::processEvents();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                EXPECT_LE(calls_, kWatchdog) << "the calls did not settle";
+                EXPECT_TRUE(client_.Settled()) << "the calls did not settle";
+                if (QWidget* window = Window(); window && window->isVisible())
+                    EXPECT_TRUE(clientfuzz::ScreenShowsWhatItPaints(*window));
             }
+        QApplication::setCursorFlashTime(flash);
     }
 
   private:
+    // The owner's code runs while its box is up: the user's input arrives, the owner acts.
+    void WhileABoxIsUp()
+    {
+        if (userInput_)
+            userInput_();
+        client_.Act([this] { Draw(); });
+    }
+    void Draw()
+    {
+        if (!editor_)
+            return;
+        const size_t drawn = std::min(size_t(Pick(choices_)), actions_.size() - 1);
+        clientfuzz::ActSomehow(client_, userInput_, [this, drawn] {
+            if (editor_)
+                actions_[drawn]();
+        });
+    }
+
     CComPtr<Editor>& editor_;
     std::unique_ptr<uilib::ControlHost>& host_;
     std::function<void()> rehost_;
-    std::mt19937 random_;
+    clientfuzz::Choices client_;
     std::vector<Action> actions_;
+    Action userInput_;
     int choices_ = 1;
-    int budget_ = 0;
-    int depth_ = 0;
-    int calls_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "com/library.h"
 #include "ruzo_zedu/lib/res_module.h"
+#include "userfile/user_file_device.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -76,7 +77,12 @@ int main(int argc, char** argv)
             PaintOn(dc, grid, picture);
             uilib::SelectObject(dc, previous);
             uilib::DeleteDC(dc);
-            written = uilib::BitmapImage(bitmap).save(path);
+            try {
+                userfile::SaveImage(uilib::BitmapImage(bitmap), argv[i]);
+                written = true;
+            } catch (const userfile::WriteError& error) {
+                std::fprintf(stderr, "gridrender: %s\n", error.what());
+            }
             uilib::DeleteObject(bitmap);
         }
         if (!written) {

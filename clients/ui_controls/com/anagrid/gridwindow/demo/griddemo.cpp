@@ -4,9 +4,12 @@
 #include "com/library.h"
 #include "demo_grid.h"
 #include "gridwindow/sizer_cursors.h"
+#include "userfile/user_file_device.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -28,5 +31,11 @@ int main(int argc, char** argv)
     window.activateWindow();
     QApplication::processEvents();
     gridengine::StageScene(window);
-    return window.grab().save(options.value("shot")) ? 0 : 1;
+    try {
+        userfile::SaveImage(window.grab().toImage(), options.value("shot").toStdString());
+    } catch (const userfile::WriteError& error) {
+        std::fprintf(stderr, "griddemo: %s\n", error.what());
+        return 1;
+    }
+    return 0;
 }

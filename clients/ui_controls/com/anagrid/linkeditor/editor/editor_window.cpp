@@ -2,6 +2,7 @@
 
 #include "link_editor.h"
 
+#include "uilib/control/call_out.h"
 #include "uilib/window_messages.h"
 
 #include <QAbstractSlider>
@@ -135,6 +136,13 @@ void EditorWindow::SetPositions(int horizontal, int vertical)
     const QSignalBlocker blockV(vertical_);
     horizontal_->setValue(horizontal);
     vertical_->setValue(vertical);
+}
+
+bool EditorWindow::event(QEvent* event)
+{
+    // A client that runs the event loop in a call out may have it delete the window ended
+    // meanwhile: the window stays until the editor's code no longer runs in it.
+    return uilib::CallOut::HoldDeletion(*this, *event) || QWidget::event(event);
 }
 
 void EditorWindow::resizeEvent(QResizeEvent*)

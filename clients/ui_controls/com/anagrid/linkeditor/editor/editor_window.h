@@ -51,6 +51,7 @@ class EditorWindow : public QWidget
     void Detach();
 
   protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 

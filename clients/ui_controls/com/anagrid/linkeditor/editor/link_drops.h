@@ -2,6 +2,8 @@
 // The link editor's two drop callbacks: the surface takes tables the host drags in (the
 // model says which), and a table's list takes a field dragged from another table and turns
 // the drop into a request for a link between the two fields.
+#include "table_window.h"
+
 #include "linkeditor/drop_target_interface.h"
 
 #include <QPointer>
@@ -14,7 +16,6 @@ namespace linkeditor
 {
 
 class CLinkEditor;
-class TableWindow;
 
 class LinkEditorDropTarget : public DropTargetInterface
 {

@@ -245,6 +245,19 @@ class CLinkEditor : public com::ModuleObjectRoot,
     // activate: the active one, else the first.
     TableWindow* ArrangeTables(const ModelGuard& model);
 
+    // Counts the reads of the model that build the diagram while alive.
+    class DiagramRead
+    {
+      public:
+        explicit DiagramRead(int& count) : count_(count) { ++count_; }
+        ~DiagramRead() { --count_; }
+        DiagramRead(const DiagramRead&) = delete;
+        DiagramRead& operator=(const DiagramRead&) = delete;
+
+      private:
+        int& count_;
+    };
+
     // Hides a shown surface while alive. Qt works out, for every table window moved or made
     // on a shown surface, what its siblings cover: with thousands of tables, a layout or the
     // opening of a schema is done on the hidden surface and shown once.
@@ -289,6 +302,9 @@ class CLinkEditor : public com::ModuleObjectRoot,
     QPointer<EditorWindow> window_;
     CComPtr<IDropTarget> surfaceDrops_;
     QRect dropOutline_;
+    // How many reads that build the diagram from the model run now (OnDataChanged, a table
+    // added): a model let go meanwhile takes the half-read diagram with it.
+    int readingDiagram_ = 0;
     // Undo steps reach the editor only while it lives.
     std::shared_ptr<CLinkEditor*> alive_;
 };

@@ -109,6 +109,10 @@ HRESULT CLinkEditor::put_Model(IUnknown* model)
     if (!model) {
         DisconnectModel();
         model_.Release();
+        // The tables shown stay, but not a diagram half read from the model let go: a read
+        // under way stops there, and what it made of that model goes with it.
+        if (readingDiagram_ > 0)
+            DropAllTables();
         RedrawSurface();
         return S_OK;
     }
@@ -139,6 +143,7 @@ HRESULT CLinkEditor::OnDataChanged()
     TableWindow* shown = nullptr;
     HRESULT hr = S_OK;
     {
+        const DiagramRead reading(readingDiagram_);
         SurfaceHidden hidden(Surface());
         DropAllTables();
         ResetSurface();
@@ -191,6 +196,7 @@ HRESULT CLinkEditor::OnAddTable(IVLTable* table)
         return E_POINTER;
     QRect place = pending_;
     pending_ = QRect();
+    const DiagramRead reading(readingDiagram_);
     // The client may put a model (none, another, or the same one again, which shows it
     // whole), or let the editor go, inside the table's reads: the guard keeps the editor, and
     // the window is not made over what it left.

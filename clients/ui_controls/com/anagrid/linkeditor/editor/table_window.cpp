@@ -513,6 +513,14 @@ int TableWindow::AnchorY(int row) const
 
 // --- Painting and the mouse on the frame ---------------------------------------------------
 
+bool TableWindow::event(QEvent* event)
+{
+    // The editor drops a table while a client's answer runs (a model replaced, the table
+    // hidden); a loop the client runs there may deliver the deletion while the command that
+    // called out still uses the table: it waits until that command is over.
+    return uilib::CallOut::HoldDeletion(*this, *event) || QWidget::event(event);
+}
+
 void TableWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -588,6 +596,13 @@ void TableWindow::mouseMoveEvent(QMouseEvent* event)
 {
     if (!tracking_)
         return;
+    // The button was let go where this window did not hear it (over a client's box): the
+    // move or resize ended there.
+    if (!(event->buttons() & Qt::LeftButton)) {
+        tracking_.reset();
+        host_.TableMoveEnded(*this);
+        return;
+    }
     const QPoint delta = event->globalPosition().toPoint() - tracking_->startCursor;
     QRect proposed = tracking_->startGeometry;
     const bool sizing = tracking_->left || tracking_->right || tracking_->top || tracking_->bottom;

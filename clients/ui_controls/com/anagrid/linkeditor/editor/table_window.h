@@ -82,6 +82,7 @@ class TableWindow : public QWidget
     QString Caption() const { return windowTitle(); }
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -107,7 +107,6 @@ struct BagAction {
 
 TEST_F(HostileLayoutBag, EveryCallOfTheBagMayActAndTheEditorStaysWhole)
 {
-    hostile::Watchdog watchdog;
     // The layout saved by a quiet bag, every table moved 40 pixels to the right and down.
     Reopen();
     SweepBag* quiet = nullptr;
@@ -164,6 +163,8 @@ TEST_F(HostileLayoutBag, EveryCallOfTheBagMayActAndTheEditorStaysWhole)
             for (int at = 0; at < (saving ? saveCalls : loadCalls) + 1; ++at) {
                 SCOPED_TRACE(std::string(action.name) + (saving ? " in a save" : " in a load") + " at call " +
                              std::to_string(at));
+                // Each run may block (a bag's act that never returns), not the whole sweep.
+                const hostile::Watchdog watchdog;
                 Reopen();
                 SweepBag* bag = nullptr;
                 CComPtr<SweepBag> held = MakeBag(bag);

@@ -1,0 +1,30 @@
+# The scan of writes past the writer of users' files (scripts/user_file_writes.py) over the fixture
+# tree user_file_writes/, whose every planted write it must list, line by line, and over copies of
+# it that lack a folder, hold a folder the scan does not know, or are not there at all.
+# Arguments: -DPYTHON -DSCRIPT -DFIXTURE -DEXPECTED -DWORK -DCASE.
+file(REMOVE_RECURSE ${WORK})
+if(CASE STREQUAL "found")
+  set(source ${FIXTURE})
+  file(READ ${EXPECTED} wanted)
+  set(status 1)
+else()
+  file(COPY ${FIXTURE}/ DESTINATION ${WORK})
+  set(source ${WORK})
+  if(CASE STREQUAL "missing_folder")
+    file(REMOVE_RECURSE ${WORK}/tesmocad)
+    set(wanted "folders to read are missing: tesmocad\n")
+  elseif(CASE STREQUAL "unknown_folder")
+    file(WRITE ${WORK}/plugins/saver.cpp "void Save() {}\n")
+    set(wanted "folders of sources the scan does not know: plugins (read them in FOLDERS or say why not in LEFT_OUT)\n")
+  elseif(CASE STREQUAL "no_source")
+    set(source ${WORK}/none)
+    set(wanted "no source folder ${WORK}/none\n")
+  endif()
+  set(status 1)
+endif()
+execute_process(COMMAND ${PYTHON} ${SCRIPT} --source ${source} OUTPUT_VARIABLE out ERROR_VARIABLE err
+                RESULT_VARIABLE result)
+if(NOT result EQUAL status OR NOT "${out}${err}" STREQUAL "${wanted}")
+  message(FATAL_ERROR "status ${result} (${status} wanted), output:\n${out}${err}\nwanted:\n${wanted}")
+endif()
+message(STATUS "the scan said what it must")

@@ -1,0 +1,7 @@
+// A test removes its own files as it likes.
+#include <QFile>
+
+void Clean()
+{
+    QFile::remove("fixture.dxf");
+}
