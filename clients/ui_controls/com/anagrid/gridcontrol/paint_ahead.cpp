@@ -41,7 +41,8 @@ bool InPasses(const QWidget* top)
 }
 } // namespace
 
-PaintAhead::PaintAhead(MessageWidget& window) : window_(&window)
+PaintAhead::PaintAhead(MessageWidget& window, std::function<bool()> prepareDirect)
+    : window_(&window), prepareDirect_(std::move(prepareDirect))
 {
     Windows().push_back(this);
     Watch();
@@ -105,20 +106,34 @@ bool PaintAhead::paintInPasses(QObject* watched, QEvent* event)
         explicit Passes(const QWidget* t) : top(t) { InPasses().push_back(top); }
         ~Passes() { InPasses().erase(std::find(InPasses().begin(), InPasses().end(), top)); }
     } const passes(top.data());
-    for (PaintAhead* ahead : served) {
-        ahead->firstPass_ = true;
-        ahead->asked_ = QRegion();
-    }
-    watched->event(event);
-    for (const auto& ahead : served)
-        if (ahead)
-            ahead->firstPass_ = false;
-    // The client destroyed the top-level, or moved or ended a window, inside a call out:
-    // the paint that was coming is not done.
+    // The client may destroy the top-level, or move or end a window, inside a preparation:
+    // the paint that was coming is not done, or not the window's.
     const auto stillThere = [&top](const PaintAhead* ahead) {
         return top && ahead && ahead->window_ && ahead->window_->window() == top &&
                ahead->window_->isVisible();
     };
+    for (const auto& ahead : served) {
+        if (!stillThere(ahead) || !ahead->prepareDirect_)
+            continue;
+        const std::function<bool()> prepare = ahead->prepareDirect_;
+        if (prepare() && ahead)
+            ahead->direct_ = true;
+    }
+    if (!alive || !top)
+        return true;
+    for (const auto& ahead : served)
+        if (ahead && !ahead->direct_) {
+            ahead->firstPass_ = true;
+            ahead->asked_ = QRegion();
+        }
+    watched->event(event);
+    for (const auto& ahead : served)
+        if (ahead) {
+            ahead->firstPass_ = false;
+            ahead->direct_ = false;
+        }
+    // The client destroyed the top-level, or moved or ended a window, inside a call out:
+    // the paint that was coming is not done.
     for (const auto& ahead : served)
         if (alive && stillThere(ahead) && !ahead->asked_.isEmpty())
             ahead->paintPicture(ahead->asked_);
@@ -144,6 +159,8 @@ bool PaintAhead::paintInPasses(QObject* watched, QEvent* event)
 
 bool PaintAhead::Paint(QPaintEvent& event)
 {
+    if (direct_)
+        return false;
     if (firstPass_) {
         asked_ += event.region();
         if (!picture_.isNull())

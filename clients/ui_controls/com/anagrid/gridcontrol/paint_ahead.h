@@ -12,6 +12,10 @@
 // run before the paint returns, so a client sees its events inside the repaint as before.
 // A paint that reaches the window outside these passes (a picture of it taken with grab or
 // render) paints directly, as any window does.
+// A window whose paint needs no call out once its owner has made the ones it can make first
+// (PrepareDirect: the paint's own events, the values of the cells it shows) paints directly in
+// Qt's one pass instead, as fast as any window: nothing of Qt's paint is under way while
+// those call outs run either.
 #pragma once
 
 #include <QImage>
@@ -20,6 +24,7 @@
 #include <QRegion>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -40,7 +45,9 @@ namespace gridcontrol
 class PaintAhead final : public QObject
 {
   public:
-    explicit PaintAhead(uilib::MessageWidget& window);
+    // `prepareDirect` runs before each paint of the top-level, outside it, and may call out:
+    // true when the window has made its paint's call outs and paints directly in Qt's pass.
+    PaintAhead(uilib::MessageWidget& window, std::function<bool()> prepareDirect);
     ~PaintAhead() override;
     PaintAhead(const PaintAhead&) = delete;
     PaintAhead& operator=(const PaintAhead&) = delete;
@@ -48,6 +55,8 @@ class PaintAhead final : public QObject
     // The window's paint event: true when it was served from the picture, false when the
     // window paints directly.
     bool Paint(QPaintEvent& event);
+    // Whether the window paints directly in Qt's pass of its top-level after PrepareDirect.
+    bool Direct() const { return direct_; }
     // The owner drew (or declined to draw) the cell at `pixels` of `dc` (its device
     // coordinates) in the paint under way; kept when that paint is the picture's. `shape`
     // counts the changes of the grid that move or remove cells (its shape generation).
@@ -93,9 +102,11 @@ class PaintAhead final : public QObject
         uint64_t shape;
     };
     std::map<std::pair<int, int>, OwnerDrawing> ownerDrawn_;
+    std::function<bool()> prepareDirect_;
     bool intoPicture_ = false;
     bool firstPass_ = false;
     bool secondPass_ = false;
+    bool direct_ = false;
 };
 
 } // namespace gridcontrol

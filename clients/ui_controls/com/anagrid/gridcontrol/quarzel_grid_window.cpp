@@ -49,7 +49,7 @@ short ShiftState()
 }
 
 CQuarzelGridWindow::CQuarzelGridWindow(GridWindowOwner& owner)
-    : owner_(&owner), ahead_(std::make_unique<PaintAhead>(*this))
+    : owner_(&owner), ahead_(std::make_unique<PaintAhead>(*this, [this] { return prepareDirectPaint(); }))
 {
 }
 
@@ -120,8 +120,32 @@ void CQuarzelGridWindow::paintEvent(QPaintEvent* event)
         return;
     }
     const PaintCallOuts before = std::exchange(callOuts_, PaintCallOuts::Held);
+    const bool direct = std::exchange(directPaint_, ahead_->Direct());
     CGridWindow::paintEvent(event);
+    directPaint_ = direct;
     callOuts_ = before;
+}
+
+bool CQuarzelGridWindow::prepareDirectPaint()
+{
+    if (std::exchange(paintAheadNext_, false) || !owner_ || owner_->CustomDrawAllowed() ||
+        callOuts_ != PaintCallOuts::All || painting_ || preparing_)
+        return false;
+    // A window ended by the client inside this goes once back in the event loop.
+    const uilib::WindowMessage message(*this);
+    const QPointer<CQuarzelGridWindow> alive(this);
+    unanswered_.clear();
+    if (QuarzelGridEvents* e = events())
+        e->PaintingNotify(false);
+    if (!alive || !owner_)
+        return false;
+    preparing_ = true;
+    ResolveShownCells();
+    if (!alive)
+        return false;
+    preparing_ = false;
+    PostWindowMessage(this, kPaintFinishedMessage, 0, 0);
+    return true;
 }
 
 void CQuarzelGridWindow::RenderWith(PaintCallOuts callOuts, HDC dc, const RECT& rect, int mode)
@@ -219,6 +243,12 @@ bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::C
     if (!e)
         return false;
     if (callOuts_ == PaintCallOuts::Held) {
+        // Asked just before this direct paint, and left as it was by everyone asked.
+        if (directPaint_ && unanswered_.count({row, column}))
+            return false;
+        // Met unasked (the grid changed since): the next paint asks it ahead of Qt's.
+        if (directPaint_)
+            paintAheadNext_ = true;
         repaintLater();
         return false;
     }
@@ -226,7 +256,12 @@ bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::C
     const CComPtr<IGridValueModel> model = model_;
     const uilib::CallOut call(*this);
     const PaintCallOut paintCall(*this);
-    return ResolveDeferredCell(call, model.get(), *e, row, column, GetColumnFormat(column), cell);
+    const QPointer<CQuarzelGridWindow> alive(this);
+    const bool answered =
+        ResolveDeferredCell(call, model.get(), *e, row, column, GetColumnFormat(column), cell);
+    if (!answered && alive && preparing_)
+        unanswered_.insert({row, column});
+    return answered;
 }
 
 void CQuarzelGridWindow::OnInvalidate(const QRect& area)

@@ -119,6 +119,10 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
     void SetColumnFormat(int column, int32_t value);
 
     // --- Repainting and scrolling.
+    // Asks the deferred values of the cells the window shows now (the fixed ones and those
+    // of each pane, the last one partly shown too), as a paint of the whole window would;
+    // stops when the grid's shape changes meanwhile.
+    void ResolveShownCells();
     void Invalidate(bool deferred);
     void InvalidateBlock(int row, int column, int rows, int columns, bool deferred) override;
     void ScrollRowsTo(int position, int pane, bool redraw);

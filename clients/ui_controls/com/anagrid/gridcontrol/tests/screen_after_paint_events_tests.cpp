@@ -97,13 +97,14 @@ class ScreenAfterPaintEvents : public HostedGrid
         HostedGrid::TearDown();
     }
 
-    // A fresh grid of deferred cells, custom drawn, settled on the screen.
-    void Fresh()
+    // A fresh grid of deferred cells, custom drawn or not, settled on the screen. Without
+    // custom drawing the window asks its values before Qt's paint and paints in Qt's one pass.
+    void Fresh(bool customDrawn = true)
     {
         client.Unadvise();
         ASSERT_EQ(control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone), S_OK);
         ASSERT_EQ(control->ResizeGrid(40, 6, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred), S_OK);
-        ASSERT_EQ(control->put_CustomDrawEnable(VARIANT_TRUE), S_OK);
+        ASSERT_EQ(control->put_CustomDrawEnable(customDrawn ? VARIANT_TRUE : VARIANT_FALSE), S_OK);
         ASSERT_EQ(control->SetScrolledRows(0), S_OK);
         CComPtr<IFormatDesc> plain;
         ASSERT_EQ(control->GetCellFormat(1, 1, Bool(true), &plain), S_OK);
@@ -217,28 +218,29 @@ TEST_F(ScreenAfterPaintEvents, TheScreenShowsAFullRepaintOfWhatTheGridHolds)
          [](ScreenAfterPaintEvents& t) { t.control->Invalidate(qgia_SetDeferred); }},
     };
     int failures = 0;
-    for (const auto& paint : paints)
-        for (unsigned seed = 1; seed <= 40 && failures < 8; ++seed) {
-            Fresh();
-            random_.seed(seed);
-            log_.clear();
-            budget_ = 1 + Pick(3);
-            paint.paint(*this);
-            Settle();
-            budget_ = 0;
-            const QImage shown = ScreenOf(Window());
-            Window().update();
-            Settle();
-            const QImage repainted = ScreenOf(Window());
-            const Difference differing = Differing(shown, repainted);
-            if (differing.pixels != 0)
-                ++failures;
-            const QRect& where = differing.where;
-            EXPECT_EQ(differing.pixels, 0)
-                << paint.what << ", seed " << seed << ":" << log_
-                << ": pixels differ from a full repaint within (" << where.x() << "," << where.y() << " "
-                << where.width() << "x" << where.height() << ")";
-        }
+    for (const bool customDrawn : {true, false})
+        for (const auto& paint : paints)
+            for (unsigned seed = 1; seed <= 40 && failures < 8; ++seed) {
+                Fresh(customDrawn);
+                random_.seed(seed);
+                log_.clear();
+                budget_ = 1 + Pick(3);
+                paint.paint(*this);
+                Settle();
+                budget_ = 0;
+                const QImage shown = ScreenOf(Window());
+                Window().update();
+                Settle();
+                const QImage repainted = ScreenOf(Window());
+                const Difference differing = Differing(shown, repainted);
+                if (differing.pixels != 0)
+                    ++failures;
+                const QRect& where = differing.where;
+                EXPECT_EQ(differing.pixels, 0)
+                    << paint.what << (customDrawn ? ", custom drawn" : ", plain") << ", seed " << seed << ":"
+                    << log_ << ": pixels differ from a full repaint within (" << where.x() << "," << where.y()
+                    << " " << where.width() << "x" << where.height() << ")";
+            }
 }
 
 // A format put on a block repaints everything its cells draw: a framed cell's frame reaches a
