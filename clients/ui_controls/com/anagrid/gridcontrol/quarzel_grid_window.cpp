@@ -104,6 +104,8 @@ bool CQuarzelGridWindow::event(QEvent* event)
         return CGridWindow::event(event);
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         ahead_->Watch();
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+        invalidated_ = true;
     const uilib::WindowMessage message(*this);
     return CGridWindow::event(event);
 }
@@ -128,15 +130,21 @@ void CQuarzelGridWindow::paintEvent(QPaintEvent* event)
 
 bool CQuarzelGridWindow::prepareDirectPaint()
 {
-    if (std::exchange(paintAheadNext_, false) || !owner_ || owner_->CustomDrawAllowed() ||
+    // Only a paint the window asked for itself: a paint of the top-level that leaves the
+    // window as it is raises none of its events.
+    if (std::exchange(paintAheadNext_, false) || !invalidated_ || !owner_ || owner_->CustomDrawAllowed() ||
         callOuts_ != PaintCallOuts::All || painting_ || preparing_)
         return false;
     // A window ended by the client inside this goes once back in the event loop.
     const uilib::WindowMessage message(*this);
     const QPointer<CQuarzelGridWindow> alive(this);
     unanswered_.clear();
-    if (QuarzelGridEvents* e = events())
+    // A paint whose end the client has not been told yet is still the one under way for it.
+    const bool told = paintTold_;
+    if (QuarzelGridEvents* e = events(); e && !told) {
+        paintTold_ = true;
         e->PaintingNotify(false);
+    }
     if (!alive || !owner_)
         return false;
     preparing_ = true;
@@ -144,7 +152,10 @@ bool CQuarzelGridWindow::prepareDirectPaint()
     if (!alive)
         return false;
     preparing_ = false;
-    PostWindowMessage(this, kPaintFinishedMessage, 0, 0);
+    // What the client invalidated meanwhile is in the paint that follows.
+    invalidated_ = false;
+    if (!told)
+        PostWindowMessage(this, kPaintFinishedMessage, 0, 0);
     return true;
 }
 
@@ -176,18 +187,24 @@ void CQuarzelGridWindow::OnPaintMessage(HDC dc, const RECT& area)
     // The paint's events and deferred values call out; a client running the event loop there
     // must not repaint the window inside this paint.
     const uilib::RepaintHold hold(*this);
-    if (QuarzelGridEvents* e = events()) {
+    // A direct paint's start was raised and its end is still on its way: this paint is part
+    // of the one the client was told about.
+    const bool told = paintTold_;
+    if (QuarzelGridEvents* e = events(); e && !told) {
         const PaintCallOut call(*this);
         e->PaintingNotify(false);
     }
     painting_ = true;
     CGridWindow::OnPaintMessage(dc, area);
     painting_ = false;
-    PostWindowMessage(this, kPaintFinishedMessage, 0, 0);
+    if (!told)
+        PostWindowMessage(this, kPaintFinishedMessage, 0, 0);
 }
 
 intptr_t CQuarzelGridWindow::WindowProc(UINT message, uintptr_t wParam, intptr_t lParam)
 {
+    if (message == kPaintFinishedMessage)
+        paintTold_ = false;
     if (message == kPaintFinishedMessage && !painting_)
         if (QuarzelGridEvents* e = events())
             e->PaintingNotify(true);
@@ -266,6 +283,7 @@ bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::C
 
 void CQuarzelGridWindow::OnInvalidate(const QRect& area)
 {
+    invalidated_ = true;
     if (paintCallOuts_ > 0)
         ahead_->NoteStale(area);
 }

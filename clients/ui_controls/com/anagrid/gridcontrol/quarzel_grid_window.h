@@ -128,6 +128,10 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     // ahead, once this one is over.
     std::set<std::pair<int, int>> unanswered_;
     bool paintAheadNext_ = false;
+    // The window invalidated itself (or was shown or resized) since its last direct paint.
+    bool invalidated_ = false;
+    // A direct paint's start was raised and its end is still on its way to the client.
+    bool paintTold_ = false;
     PaintCallOuts callOuts_ = PaintCallOuts::All;
     bool repaintAsked_ = false;
     std::unique_ptr<PaintAhead> ahead_;
