@@ -285,6 +285,13 @@ class Worksheet : public SheetObject
             return Fail(E_INVALIDARG,
                         u"A value to paste holds more than 32,767 characters, more than a worksheet "
                         u"cell holds: nothing was pasted.");
+        case Book::Pasted::pastTheEdge:
+            return Fail(E_INVALIDARG,
+                        u"The data to paste reach past the worksheet's last row (1,048,576) or last "
+                        u"column (XFD) from the cell chosen: nothing was pasted.");
+        case Book::Pasted::noFile:
+            return Fail(E_ACCESSDENIED, u"The workbook cannot be saved in the temporary folder: nothing "
+                                        u"was pasted.");
         default:
             return E_FAIL;
         }
