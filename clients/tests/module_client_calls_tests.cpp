@@ -1,0 +1,208 @@
+// Every module's own objects that call a client's object, member by member, against clients
+// that drop the object's last reference, come back into the member, reshape its lists, call
+// it from a second thread or set the thread's error from inside their own calls
+// (client_table.h). The classes are those each module the build makes holds objects of
+// (built_modules.h, built_classes.h), less those of the libraries the modules carry, whose
+// own table is ruzo_zedu_tests': a class added to any module fails the first test until the
+// table says which of its members call clients, or that it calls none.
+#include "module_rows.h"
+
+#include "built_modules.h"
+
+#include "com/tests/built_classes.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
+
+#include "com/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+using modulerows::Row;
+using modulerows::Untouched;
+
+std::vector<Row> AllRows()
+{
+    std::vector<Row> rows;
+    for (auto part : {modulerows::AnagridRows})
+        for (Row& row : part())
+            rows.push_back(std::move(row));
+    return rows;
+}
+
+// The modules' classes whose objects take no client's object, and why.
+const char* const control = "a control: a window object, whose calls into its container and clients go "
+                            "through uilib::CallOut and are checked by the controls' own tests";
+const char* const sameEnumerator =
+    "the runtime's enumerator of a connection point's sinks, built for the module's own root; the window "
+    "library's table runs its Next against the same clients";
+const Untouched untouched[] = {
+    {"Anagrid", "gridcontrol::CQuarzelGridControl", control},
+    {"Anagrid", "valuegridcontrol::CSAValueGridControl", control},
+    {"Anagrid", "linkeditor::CLinkEditor", control},
+    {"Anagrid", "CItemEdit", control},
+    {"Anagrid", "CFREditor", control},
+    {"Anagrid", "CMultiFREditor", control},
+    {"Vaultpick", "CSSVaultpick", control},
+    {"Vaultpick", "CSEnterpriseLogonControl", control},
+    {"Vaultpick", "CVaultpickChildControl", control},
+    {"gravikaux_com", "(anonymous namespace)::MolvexCtrl", control},
+    {"gravikaux_com", "(anonymous namespace)::MolvexPropPage", control},
+    {"Anagrid",
+     "com::Enumerator<IEnumConnectionPoints, com::CopyInterface<IConnectionPoint>, com::ModuleObjectRoot, "
+     "IConnectionPoint*>",
+     "lists the connection points of an object of ours, which count with that object"},
+    {"Anagrid", "com::Enumerator<IEnumConnections, com::CopyConnectData, com::ModuleObjectRoot, CONNECTDATA>",
+     sameEnumerator},
+    {"gravikaux_com",
+     "com::Enumerator<IEnumConnectionPoints, com::CopyInterface<IConnectionPoint>, com::ModuleObjectRoot, "
+     "IConnectionPoint*>",
+     "lists the connection points of an object of ours, which count with that object"},
+    {"gravikaux_com",
+     "com::Enumerator<IEnumConnections, com::CopyConnectData, com::ModuleObjectRoot, CONNECTDATA>",
+     sameEnumerator},
+    {"Anagrid",
+     "com::Enumerator<IEnumFORMATETC, (anonymous namespace)::CopyFormatEtc, com::ModuleObjectRoot, "
+     "FORMATETC>",
+     "lists formats"},
+    {"SQLiteRowset", "CSQLiteRowset",
+     "binds values and hands out rows of its own; an object as a parameter is refused"},
+};
+
+// Classes that take clients' objects and have no rows yet: listed so that the test still fails
+// for any class added after them.
+const char* const notYetAudited = "takes clients' objects; its rows are still to be written";
+const Untouched pending[] = {
+    {"Anagrid", "(anonymous namespace)::BrowserHelpEngine", notYetAudited},
+    {"Anagrid", "(anonymous namespace)::ItemEditDropTarget", notYetAudited},
+    {"Anagrid", "CDummyValueGrid", notYetAudited},
+    {"Anagrid", "CExcelOpenerObj", notYetAudited},
+    {"Anagrid", "CIRowsetOnValueGrid", notYetAudited},
+    {"Anagrid", "CRecentFiles", notYetAudited},
+    {"Anagrid", "CSADataObject", notYetAudited},
+    {"Anagrid", "CSAMultiSelectTreeNodes", notYetAudited},
+    {"Anagrid", "CSRegistryKey", notYetAudited},
+    {"Anagrid", "gridcontrol::CFontDesc", notYetAudited},
+    {"Anagrid", "gridcontrol::CFormatDesc", notYetAudited},
+    {"Anagrid", "itemedit::(anonymous namespace)::ItemEditData", notYetAudited},
+    {"Anagrid", "linkeditor::(anonymous namespace)::GenericUndoUnit", notYetAudited},
+    {"Anagrid", "linkeditor::CVLCollection", notYetAudited},
+    {"Anagrid", "linkeditor::CVLFieldCollection", notYetAudited},
+    {"Anagrid", "linkeditor::GenericDropSource", notYetAudited},
+    {"Anagrid", "linkeditor::GenericDropTarget", notYetAudited},
+    {"Anagrid", "valuegridcontrol::(anonymous namespace)::GridBlockView", notYetAudited},
+    {"Anagrid", "valuegridcontrol::ListenerForwarder", notYetAudited},
+    {"Anagrid", "valuegridcontrol::ModelForwarder", notYetAudited},
+    {"DataDefModel", "datadef::CPropertyBag", notYetAudited},
+    {"Repository", "repository::CAuthenticationList", notYetAudited},
+    {"Repository", "repository::CByteArray", notYetAudited},
+    {"Repository", "repository::CInfoObjectRights", notYetAudited},
+    {"Repository", "repository::CPlugin", notYetAudited},
+    {"Repository", "repository::CPluginCatalog", notYetAudited},
+    {"Repository", "repository::CSessionManager", notYetAudited},
+    {"Repository", "repository::CEnterpriseSession", notYetAudited},
+    {"Repository", "repository::CInfoObject", notYetAudited},
+    {"Repository", "repository::CInfoObjectFile", notYetAudited},
+    {"Repository", "repository::CInfoObjectFiles", notYetAudited},
+    {"Repository", "repository::CInfoObjectList", notYetAudited},
+    {"Repository", "repository::CInfoStore", notYetAudited},
+    {"Repository", "repository::browser::CRepositoryBrowserOf<repository::browser::browser1000Class>",
+     notYetAudited},
+    {"Repository", "repository::browser::CRepositoryBrowserOf<repository::browser::browser800Class>",
+     notYetAudited},
+    {"Repository", "repository::browser::CRepositoryBrowserOf<repository::browser::browser900Class>",
+     notYetAudited},
+    {"SheetServer", "sheets::(anonymous namespace)::Application", notYetAudited},
+    {"SheetServer", "sheets::(anonymous namespace)::Range", notYetAudited},
+    {"SheetServer", "sheets::(anonymous namespace)::SheetCollection", notYetAudited},
+    {"SheetServer", "sheets::(anonymous namespace)::Workbook", notYetAudited},
+    {"SheetServer", "sheets::(anonymous namespace)::Workbooks", notYetAudited},
+    {"SheetServer", "sheets::(anonymous namespace)::Worksheet", notYetAudited},
+    {"Vaultpick", "CSDAVUtil", notYetAudited},
+    {"Vaultpick", "CSEnterpriseDownloadUtil", notYetAudited},
+    {"Vaultpick", "CSEnterpriseLogonDialog", notYetAudited},
+    {"Vaultpick", "CSEnterprisePageInfo", notYetAudited},
+    {"grvnttgeo_com", "(anonymous namespace)::NttGeo", notYetAudited},
+};
+
+using ModuleClass = std::pair<std::string, std::string>;
+
+// The classes of the libraries whose own table covers them.
+std::set<std::string> CoveredClasses()
+{
+    std::set<std::string> covered;
+    std::istringstream libraries(COVERED_LIBRARIES);
+    for (std::string library; std::getline(libraries, library, '|');) {
+        const std::set<std::string> classes = builtclasses::ComClassesIn(library);
+        covered.insert(classes.begin(), classes.end());
+    }
+    return covered;
+}
+
+} // namespace
+
+TEST(ModuleClientCalls, EveryClassTheModulesMakeIsInTheTable)
+{
+    const std::set<std::string> covered = CoveredClasses();
+    ASSERT_FALSE(covered.empty());
+    std::set<ModuleClass> built;
+    for (const builtmodules::Module& module : builtmodules::modules) {
+        SCOPED_TRACE(module.file);
+        for (const std::string& made : builtclasses::ComClassesIn(module.file))
+            if (!covered.count(made))
+                built.insert({module.target, made});
+    }
+    std::set<ModuleClass> tabled;
+    for (const Row& row : AllRows())
+        tabled.insert({row.module, row.row.builtClass});
+    for (const Untouched& none : untouched)
+        tabled.insert({none.module, none.builtClass});
+    for (const Untouched& none : pending)
+        tabled.insert({none.module, none.builtClass});
+    std::vector<ModuleClass> missing, stale;
+    std::set_difference(built.begin(), built.end(), tabled.begin(), tabled.end(),
+                        std::back_inserter(missing));
+    std::set_difference(tabled.begin(), tabled.end(), built.begin(), built.end(), std::back_inserter(stale));
+    for (const auto& [module, made] : missing)
+        ADD_FAILURE() << module << " makes " << made << ", which is not in the table";
+    for (const auto& [module, made] : stale)
+        ADD_FAILURE() << made << " is in the table, and " << module << " no longer makes it";
+}
+
+// The modules registered in a registry of the test's own, their classes made by identifier as
+// a client makes them.
+class ModuleMembers : public FreshRegistry
+{
+  protected:
+    void SetUp() override
+    {
+        FreshRegistry::SetUp();
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+        for (const builtmodules::Module& module : builtmodules::modules)
+            ASSERT_NE(LoadRegisteredModule(module.file), nullptr);
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        FreshRegistry::TearDown();
+    }
+};
+
+TEST_F(ModuleMembers, EveryMemberEndsWholeWhateverItsClientsDoInside)
+{
+    for (const Row& row : AllRows()) {
+        SCOPED_TRACE(row.module);
+        for (const clienttable::Act act : clienttable::acts)
+            clienttable::RunCase(row.row, act);
+    }
+}

@@ -1,0 +1,39 @@
+// The rows of the table of members that call clients (client_table.h) for the modules' own
+// classes, by module, and what they share.
+#pragma once
+
+#include "com/tests/client_table.h"
+
+#include <string>
+#include <vector>
+
+namespace modulerows
+{
+
+using clienttable::Act;
+using clienttable::Clients;
+using clienttable::Kept;
+
+// A row of one module's class: the same class name may be built into two modules.
+struct Row {
+    const char* module;
+    clienttable::Row row;
+};
+
+// A class of a module that takes no client's object, and why.
+struct Untouched {
+    const char* module;
+    const char* builtClass;
+    const char* why;
+};
+
+// The object a row made, as the interface it was made as.
+template <class I> I* As(IUnknown* object)
+{
+    return static_cast<I*>(object);
+}
+
+// The objects Anagrid registers that are no controls: the list of edit items.
+std::vector<Row> AnagridRows();
+
+} // namespace modulerows
