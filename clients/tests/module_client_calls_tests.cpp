@@ -34,7 +34,7 @@ using modulerows::Untouched;
 std::vector<Row> AllRows()
 {
     std::vector<Row> rows;
-    for (auto part : {modulerows::AnagridRows})
+    for (auto part : {modulerows::AnagridRows, modulerows::VaultpickRows})
         for (Row& row : part())
             rows.push_back(std::move(row));
     return rows;
@@ -134,7 +134,6 @@ const Untouched pending[] = {
     {"Vaultpick", "CSDAVUtil", notYetAudited},
     {"Vaultpick", "CSEnterpriseDownloadUtil", notYetAudited},
     {"Vaultpick", "CSEnterpriseLogonDialog", notYetAudited},
-    {"Vaultpick", "CSEnterprisePageInfo", notYetAudited},
     {"grvnttgeo_com", "(anonymous namespace)::NttGeo", notYetAudited},
 };
 

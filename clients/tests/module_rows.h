@@ -35,5 +35,7 @@ template <class I> I* As(IUnknown* object)
 
 // The objects Anagrid registers that are no controls: the list of edit items.
 std::vector<Row> AnagridRows();
+// Vaultpick's objects that are no windows: the repository page.
+std::vector<Row> VaultpickRows();
 
 } // namespace modulerows

@@ -1,0 +1,163 @@
+// Rows of Vaultpick's objects that are no windows: the repository page, which keeps a client's
+// logon session and the dialog's listeners.
+#include "module_rows.h"
+
+#include "enterprise_page_interfaces.h"
+#include "repository/repository_interfaces.h"
+#include "user_page_interfaces.h"
+
+#include "com/ptr.h"
+#include "com/runtime.h"
+
+#include <gtest/gtest.h>
+
+namespace modulerows
+{
+namespace
+{
+
+class ListenerClient : public clienttable::Client<ISVaultpickUserPageListener>
+{
+  public:
+    using Client::Client;
+    HRESULT OnSelectionChanged(ISVaultpickUserPageInfo*, VARIANT_BOOL) override
+    {
+        script_.Inside("OnSelectionChanged");
+        return S_OK;
+    }
+    HRESULT OnDoubleClicked(ISVaultpickUserPageInfo*) override
+    {
+        script_.Inside("OnDoubleClicked");
+        return S_OK;
+    }
+};
+
+// A session of a client's own: the page only keeps it until it is asked for the store.
+class SessionClient : public clienttable::Client<IEnterpriseSession, IDispatch>
+{
+  public:
+    using Client::Client;
+    HRESULT GetTypeInfoCount(UINT* count) override { return Refused("GetTypeInfoCount", count); }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return Refused("GetTypeInfo"); }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
+    {
+        return Refused("GetIDsOfNames");
+    }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return Refused("Invoke");
+    }
+    HRESULT GetService(BSTR, BSTR, IUnknown** object) override { return Refused("GetService", object); }
+    HRESULT GetLocale(LONG* locale) override { return Refused("GetLocale", locale); }
+    HRESULT GetPluginCatalog(IPluginCatalog** catalog) override
+    {
+        return Refused("GetPluginCatalog", catalog);
+    }
+    HRESULT GetVersion(LONG* version) override { return Refused("GetVersion", version); }
+
+  private:
+    template <class T = int> HRESULT Refused(const char* what, T* out = nullptr)
+    {
+        script_.Inside(what);
+        if (out)
+            *out = T{};
+        return E_NOTIMPL;
+    }
+};
+
+ISVaultpickUserPageListener* Listener(Clients& clients)
+{
+    return clients.Make<ListenerClient>("page listener");
+}
+
+IEnterpriseSession* Session(Clients& clients)
+{
+    return clients.Make<SessionClient>("logon session");
+}
+
+ISEnterprisePageInfo* AsPage(IUnknown* object)
+{
+    return As<ISEnterprisePageInfo>(object);
+}
+
+CComPtr<ISVaultpickUserPageInfo> UserPage(IUnknown* object)
+{
+    CComPtr<ISVaultpickUserPageInfo> page;
+    EXPECT_EQ(object->QueryInterface(ISVaultpickUserPageInfo::iid, page.out()), S_OK);
+    return page;
+}
+
+// A page with a session and two listeners of the case.
+CComPtr<IUnknown> Page(Clients& clients)
+{
+    CComPtr<ISEnterprisePageInfo> page;
+    EXPECT_EQ(CoCreateInstance(CLSID_EnterprisePageInfo, nullptr, CLSCTX_INPROC_SERVER,
+                               ISEnterprisePageInfo::iid, page.out()),
+              S_OK);
+    if (!page)
+        return nullptr;
+    EXPECT_EQ(page->put_EnterpriseSession(Session(clients)), S_OK);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(UserPage(page)->AddListener(Listener(clients)), S_OK);
+    return CComPtr<IUnknown>(page.get());
+}
+
+// Another session, a listener more and the first one less.
+void ReshapePage(IUnknown* object, Clients& clients)
+{
+    AsPage(object)->put_EnterpriseSession(Session(clients));
+    const CComPtr<ISVaultpickUserPageInfo> page = UserPage(object);
+    page->AddListener(Listener(clients));
+    page->RemoveListener(Listener(clients));
+}
+
+// The page answers a session of the case, or none after one was taken away.
+void SessionIsWhole(IUnknown* object, Clients&, Act)
+{
+    CComPtr<IUnknown> session;
+    EXPECT_EQ(AsPage(object)->get_EnterpriseSession(&session), S_OK);
+}
+
+} // namespace
+
+std::vector<Row> VaultpickRows()
+{
+    const char* const page = "CSEnterprisePageInfo";
+    return {
+        {"Vaultpick",
+         {page, "put_EnterpriseSession", Page,
+          [](IUnknown* o, Clients& c, Kept&) { return AsPage(o)->put_EnterpriseSession(Session(c)); },
+          ReshapePage, SessionIsWhole}},
+        {"Vaultpick",
+         {page, "put_EnterpriseSession to none", Page,
+          [](IUnknown* o, Clients&, Kept&) { return AsPage(o)->put_EnterpriseSession(nullptr); }, ReshapePage,
+          SessionIsWhole}},
+        {"Vaultpick",
+         {page, "get_EnterpriseSession", Page,
+          [](IUnknown* o, Clients&, Kept& kept) {
+              IUnknown* session = nullptr;
+              const HRESULT hr = AsPage(o)->get_EnterpriseSession(&session);
+              kept.Take(session);
+              return hr;
+          },
+          ReshapePage, SessionIsWhole}},
+        {"Vaultpick",
+         {page, "AddListener", Page,
+          [](IUnknown* o, Clients& c, Kept&) { return UserPage(o)->AddListener(Listener(c)); }, ReshapePage,
+          SessionIsWhole}},
+        {"Vaultpick",
+         {page, "RemoveListener", Page,
+          [](IUnknown* o, Clients& c, Kept&) {
+              ISVaultpickUserPageListener* listener = Listener(c);
+              const CComPtr<ISVaultpickUserPageInfo> user = UserPage(o);
+              user->AddListener(listener);
+              return user->RemoveListener(listener);
+          },
+          ReshapePage, SessionIsWhole}},
+        {"Vaultpick",
+         {page, "Dispose", Page, [](IUnknown* o, Clients&, Kept&) { return UserPage(o)->Dispose(); },
+          ReshapePage, SessionIsWhole}},
+    };
+}
+
+} // namespace modulerows
