@@ -34,7 +34,7 @@ using modulerows::Untouched;
 std::vector<Row> AllRows()
 {
     std::vector<Row> rows;
-    for (auto part : {modulerows::AnagridRows, modulerows::VaultpickRows})
+    for (auto part : {modulerows::AnagridRows, modulerows::VaultpickRows, modulerows::SheetServerRows})
         for (Row& row : part())
             rows.push_back(std::move(row));
     return rows;
@@ -46,6 +46,8 @@ const char* const control = "a control: a window object, whose calls into its co
 const char* const sameEnumerator =
     "the runtime's enumerator of a connection point's sinks, built for the module's own root; the window "
     "library's table runs its Next against the same clients";
+const char* const sameSheetInvoke =
+    "reads its arguments through the model's one Invoke, whose rows run on the application";
 const Untouched untouched[] = {
     {"Anagrid", "gridcontrol::CQuarzelGridControl", control},
     {"Anagrid", "valuegridcontrol::CSAValueGridControl", control},
@@ -75,6 +77,11 @@ const Untouched untouched[] = {
      "com::Enumerator<IEnumFORMATETC, (anonymous namespace)::CopyFormatEtc, com::ModuleObjectRoot, "
      "FORMATETC>",
      "lists formats"},
+    {"SheetServer", "sheets::(anonymous namespace)::Range", sameSheetInvoke},
+    {"SheetServer", "sheets::(anonymous namespace)::SheetCollection", sameSheetInvoke},
+    {"SheetServer", "sheets::(anonymous namespace)::Workbook", sameSheetInvoke},
+    {"SheetServer", "sheets::(anonymous namespace)::Workbooks", sameSheetInvoke},
+    {"SheetServer", "sheets::(anonymous namespace)::Worksheet", sameSheetInvoke},
     {"SQLiteRowset", "CSQLiteRowset",
      "binds values and hands out rows of its own; an object as a parameter is refused"},
 };
@@ -125,14 +132,7 @@ const Untouched pending[] = {
      notYetAudited},
     {"Repository", "repository::browser::CRepositoryBrowserOf<repository::browser::browser900Class>",
      notYetAudited},
-    {"SheetServer", "sheets::(anonymous namespace)::Application", notYetAudited},
-    {"SheetServer", "sheets::(anonymous namespace)::Range", notYetAudited},
-    {"SheetServer", "sheets::(anonymous namespace)::SheetCollection", notYetAudited},
-    {"SheetServer", "sheets::(anonymous namespace)::Workbook", notYetAudited},
-    {"SheetServer", "sheets::(anonymous namespace)::Workbooks", notYetAudited},
-    {"SheetServer", "sheets::(anonymous namespace)::Worksheet", notYetAudited},
     {"Vaultpick", "CSDAVUtil", notYetAudited},
-    {"Vaultpick", "CSEnterpriseDownloadUtil", notYetAudited},
     {"Vaultpick", "CSEnterpriseLogonDialog", notYetAudited},
     {"grvnttgeo_com", "(anonymous namespace)::NttGeo", notYetAudited},
 };

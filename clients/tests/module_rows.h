@@ -37,5 +37,7 @@ template <class I> I* As(IUnknown* object)
 std::vector<Row> AnagridRows();
 // Vaultpick's objects that are no windows: the repository page.
 std::vector<Row> VaultpickRows();
+// The spreadsheet server's object model.
+std::vector<Row> SheetServerRows();
 
 } // namespace modulerows

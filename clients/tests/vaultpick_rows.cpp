@@ -1,6 +1,9 @@
 // Rows of Vaultpick's objects that are no windows: the repository page, which keeps a client's
-// logon session and the dialog's listeners.
+// logon session and the dialog's listeners, and the repository transfer utility, which keeps a
+// session.
 #include "module_rows.h"
+
+#include "download_util_interfaces.h"
 
 #include "enterprise_page_interfaces.h"
 #include "repository/repository_interfaces.h"
@@ -118,6 +121,36 @@ void SessionIsWhole(IUnknown* object, Clients&, Act)
     EXPECT_EQ(AsPage(object)->get_EnterpriseSession(&session), S_OK);
 }
 
+// The repository transfer utility's class, as its registration names it.
+constexpr CLSID CLSID_EnterpriseDownloadUtil = com::Guid("{D446BE98-9D92-48CB-877D-E11CE52B2AC7}");
+
+ISEnterpriseDownloadUtil* AsUtility(IUnknown* object)
+{
+    return As<ISEnterpriseDownloadUtil>(object);
+}
+
+CComPtr<IUnknown> Utility(Clients& clients)
+{
+    CComPtr<ISEnterpriseDownloadUtil> utility;
+    EXPECT_EQ(CoCreateInstance(CLSID_EnterpriseDownloadUtil, nullptr, CLSCTX_INPROC_SERVER,
+                               ISEnterpriseDownloadUtil::iid, utility.out()),
+              S_OK);
+    if (utility)
+        EXPECT_EQ(utility->put_EnterpriseSession(Session(clients)), S_OK);
+    return CComPtr<IUnknown>(utility.get());
+}
+
+void ReshapeUtility(IUnknown* object, Clients& clients)
+{
+    AsUtility(object)->put_EnterpriseSession(Session(clients));
+}
+
+void UtilityIsWhole(IUnknown* object, Clients&, Act)
+{
+    CComPtr<IUnknown> session;
+    EXPECT_EQ(AsUtility(object)->get_EnterpriseSession(&session), S_OK);
+}
+
 } // namespace
 
 std::vector<Row> VaultpickRows()
@@ -157,6 +190,19 @@ std::vector<Row> VaultpickRows()
         {"Vaultpick",
          {page, "Dispose", Page, [](IUnknown* o, Clients&, Kept&) { return UserPage(o)->Dispose(); },
           ReshapePage, SessionIsWhole}},
+        {"Vaultpick",
+         {"CSEnterpriseDownloadUtil", "put_EnterpriseSession", Utility,
+          [](IUnknown* o, Clients& c, Kept&) { return AsUtility(o)->put_EnterpriseSession(Session(c)); },
+          ReshapeUtility, UtilityIsWhole}},
+        {"Vaultpick",
+         {"CSEnterpriseDownloadUtil", "get_EnterpriseSession", Utility,
+          [](IUnknown* o, Clients&, Kept& kept) {
+              IUnknown* session = nullptr;
+              const HRESULT hr = AsUtility(o)->get_EnterpriseSession(&session);
+              kept.Take(session);
+              return hr;
+          },
+          ReshapeUtility, UtilityIsWhole}},
     };
 }
 
