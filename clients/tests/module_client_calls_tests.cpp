@@ -34,7 +34,8 @@ using modulerows::Untouched;
 std::vector<Row> AllRows()
 {
     std::vector<Row> rows;
-    for (auto part : {modulerows::AnagridRows, modulerows::VaultpickRows, modulerows::SheetServerRows})
+    for (auto part : {modulerows::AnagridRows, modulerows::VaultpickRows, modulerows::SheetServerRows,
+                      modulerows::DrawingAddonRows})
         for (Row& row : part())
             rows.push_back(std::move(row));
     return rows;
@@ -82,6 +83,7 @@ const Untouched untouched[] = {
     {"SheetServer", "sheets::(anonymous namespace)::Workbook", sameSheetInvoke},
     {"SheetServer", "sheets::(anonymous namespace)::Workbooks", sameSheetInvoke},
     {"SheetServer", "sheets::(anonymous namespace)::Worksheet", sameSheetInvoke},
+    {"DataDefModel", "datadef::CPropertyBag", "a stand-in whose every member answers E_NOTIMPL"},
     {"SQLiteRowset", "CSQLiteRowset",
      "binds values and hands out rows of its own; an object as a parameter is refused"},
 };
@@ -113,7 +115,6 @@ const Untouched pending[] = {
     {"Anagrid", "valuegridcontrol::(anonymous namespace)::GridBlockView", notYetAudited},
     {"Anagrid", "valuegridcontrol::ListenerForwarder", notYetAudited},
     {"Anagrid", "valuegridcontrol::ModelForwarder", notYetAudited},
-    {"DataDefModel", "datadef::CPropertyBag", notYetAudited},
     {"Repository", "repository::CAuthenticationList", notYetAudited},
     {"Repository", "repository::CByteArray", notYetAudited},
     {"Repository", "repository::CInfoObjectRights", notYetAudited},
@@ -134,7 +135,6 @@ const Untouched pending[] = {
      notYetAudited},
     {"Vaultpick", "CSDAVUtil", notYetAudited},
     {"Vaultpick", "CSEnterpriseLogonDialog", notYetAudited},
-    {"grvnttgeo_com", "(anonymous namespace)::NttGeo", notYetAudited},
 };
 
 using ModuleClass = std::pair<std::string, std::string>;

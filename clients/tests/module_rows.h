@@ -39,5 +39,7 @@ std::vector<Row> AnagridRows();
 std::vector<Row> VaultpickRows();
 // The spreadsheet server's object model.
 std::vector<Row> SheetServerRows();
+// The drawing add-ons: the entity transforms.
+std::vector<Row> DrawingAddonRows();
 
 } // namespace modulerows
