@@ -61,6 +61,12 @@ const Untouched untouched[] = {
     {"Vaultpick", "CVaultpickChildControl", control},
     {"gravikaux_com", "(anonymous namespace)::MolvexCtrl", control},
     {"gravikaux_com", "(anonymous namespace)::MolvexPropPage", control},
+    {"Repository", "repository::browser::CRepositoryBrowserOf<repository::browser::browser900Class>",
+     control},
+    {"Repository", "repository::browser::CRepositoryBrowserOf<repository::browser::browser800Class>",
+     control},
+    {"Repository", "repository::browser::CRepositoryBrowserOf<repository::browser::browser1000Class>",
+     control},
     {"Anagrid",
      "com::Enumerator<IEnumConnectionPoints, com::CopyInterface<IConnectionPoint>, com::ModuleObjectRoot, "
      "IConnectionPoint*>",
@@ -88,9 +94,11 @@ const Untouched untouched[] = {
      "binds values and hands out rows of its own; an object as a parameter is refused"},
 };
 
-// Classes that take clients' objects and have no rows yet: listed so that the test still fails
-// for any class added after them.
-const char* const notYetAudited = "takes clients' objects; its rows are still to be written";
+// Classes not yet gone through for the members that call clients, nor given rows: listed, so
+// that the test still fails for any class added after them. Each leaves this list for rows of
+// its own or a reason above.
+const char* const notYetAudited =
+    "not yet gone through: which of its members call clients is still to be seen";
 const Untouched pending[] = {
     {"Anagrid", "(anonymous namespace)::BrowserHelpEngine", notYetAudited},
     {"Anagrid", "(anonymous namespace)::ItemEditDropTarget", notYetAudited},
@@ -127,12 +135,6 @@ const Untouched pending[] = {
     {"Repository", "repository::CInfoObjectFiles", notYetAudited},
     {"Repository", "repository::CInfoObjectList", notYetAudited},
     {"Repository", "repository::CInfoStore", notYetAudited},
-    {"Repository", "repository::browser::CRepositoryBrowserOf<repository::browser::browser1000Class>",
-     notYetAudited},
-    {"Repository", "repository::browser::CRepositoryBrowserOf<repository::browser::browser800Class>",
-     notYetAudited},
-    {"Repository", "repository::browser::CRepositoryBrowserOf<repository::browser::browser900Class>",
-     notYetAudited},
     {"Vaultpick", "CSDAVUtil", notYetAudited},
     {"Vaultpick", "CSEnterpriseLogonDialog", notYetAudited},
 };
