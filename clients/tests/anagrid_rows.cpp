@@ -45,23 +45,6 @@ class ItemClient : public clienttable::Client<IEditItem>
     }
 };
 
-// Made on whatever thread the case runs on: the second thread of a case joins the process's
-// apartment for the call.
-template <class I> CComPtr<I> Made(REFCLSID clsid)
-{
-    struct Joined {
-        const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        ~Joined()
-        {
-            if (SUCCEEDED(hr))
-                CoUninitialize();
-        }
-    } joined;
-    CComPtr<I> made;
-    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, made.out()), S_OK);
-    return made;
-}
-
 IEditItem* Item(Clients& clients)
 {
     return clients.Make<ItemClient>("edit item");

@@ -16,11 +16,7 @@ namespace
 
 CComPtr<IUnknown> Transforms(Clients&)
 {
-    CComPtr<IgrvNttGeo> transforms;
-    EXPECT_EQ(
-        CoCreateInstance(CLSID_grvNttGeo, nullptr, CLSCTX_INPROC_SERVER, IgrvNttGeo::iid, transforms.out()),
-        S_OK);
-    return CComPtr<IUnknown>(transforms.get());
+    return CComPtr<IUnknown>(Made<IgrvNttGeo>(CLSID_grvNttGeo).get());
 }
 
 IgrvNttGeo* AsTransforms(IUnknown* object)

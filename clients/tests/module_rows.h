@@ -4,6 +4,11 @@
 
 #include "com/tests/client_table.h"
 
+#include "com/ptr.h"
+#include "com/runtime.h"
+
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +36,23 @@ struct Untouched {
 template <class I> I* As(IUnknown* object)
 {
     return static_cast<I*>(object);
+}
+
+// An object of a module's class, made as a client makes it, on whatever thread the case runs
+// on: the second thread of a case joins the process's apartment for the call.
+template <class I> CComPtr<I> Made(REFCLSID clsid)
+{
+    struct Joined {
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ~Joined()
+        {
+            if (SUCCEEDED(hr))
+                CoUninitialize();
+        }
+    } joined;
+    CComPtr<I> made;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, I::iid, made.out()), S_OK);
+    return made;
 }
 
 // The objects Anagrid registers that are no controls: the list of edit items.

@@ -33,11 +33,7 @@ class TrueClient : public clienttable::ObjectClient
 
 CComPtr<IUnknown> Application(Clients&)
 {
-    CComPtr<IDispatch> application;
-    EXPECT_EQ(CoCreateInstance(sheets::CLSID_SheetApplication, nullptr, CLSCTX_INPROC_SERVER, IDispatch::iid,
-                               application.out()),
-              S_OK);
-    return CComPtr<IUnknown>(application.get());
+    return CComPtr<IUnknown>(Made<IDispatch>(sheets::CLSID_SheetApplication).get());
 }
 
 DISPID IdOf(IDispatch* object, const char16_t* name)

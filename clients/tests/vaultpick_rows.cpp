@@ -93,10 +93,7 @@ CComPtr<ISVaultpickUserPageInfo> UserPage(IUnknown* object)
 // A page with a session and two listeners of the case.
 CComPtr<IUnknown> Page(Clients& clients)
 {
-    CComPtr<ISEnterprisePageInfo> page;
-    EXPECT_EQ(CoCreateInstance(CLSID_EnterprisePageInfo, nullptr, CLSCTX_INPROC_SERVER,
-                               ISEnterprisePageInfo::iid, page.out()),
-              S_OK);
+    CComPtr<ISEnterprisePageInfo> page = Made<ISEnterprisePageInfo>(CLSID_EnterprisePageInfo);
     if (!page)
         return nullptr;
     EXPECT_EQ(page->put_EnterpriseSession(Session(clients)), S_OK);
@@ -131,10 +128,7 @@ ISEnterpriseDownloadUtil* AsUtility(IUnknown* object)
 
 CComPtr<IUnknown> Utility(Clients& clients)
 {
-    CComPtr<ISEnterpriseDownloadUtil> utility;
-    EXPECT_EQ(CoCreateInstance(CLSID_EnterpriseDownloadUtil, nullptr, CLSCTX_INPROC_SERVER,
-                               ISEnterpriseDownloadUtil::iid, utility.out()),
-              S_OK);
+    CComPtr<ISEnterpriseDownloadUtil> utility = Made<ISEnterpriseDownloadUtil>(CLSID_EnterpriseDownloadUtil);
     if (utility)
         EXPECT_EQ(utility->put_EnterpriseSession(Session(clients)), S_OK);
     return CComPtr<IUnknown>(utility.get());
