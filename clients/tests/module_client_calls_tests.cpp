@@ -142,7 +142,6 @@ const Untouched pending[] = {
     {"Repository", "repository::CInfoObjectList", notYetAudited},
     {"Repository", "repository::CInfoStore", notYetAudited},
     {"Vaultpick", "CSDAVUtil", notYetAudited},
-    {"Vaultpick", "CSEnterpriseLogonDialog", notYetAudited},
 };
 
 using ModuleClass = std::pair<std::string, std::string>;

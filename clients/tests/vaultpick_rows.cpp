@@ -4,11 +4,15 @@
 #include "module_rows.h"
 
 #include "download_util_interfaces.h"
+#include "enterprise/logon_interfaces.h"
 
 #include "enterprise_page_interfaces.h"
 #include "repository/repository_interfaces.h"
 #include "user_page_interfaces.h"
 
+#include "uilib/ole_picture.h"
+
+#include "com/picture.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
 
@@ -145,6 +149,52 @@ void UtilityIsWhole(IUnknown* object, Clients&, Act)
     EXPECT_EQ(AsUtility(object)->get_EnterpriseSession(&session), S_OK);
 }
 
+// A client's object that answers as a picture with an empty picture of the runtime's.
+class PictureClient : public clienttable::ObjectClient
+{
+  public:
+    explicit PictureClient(clienttable::Script& script) : ObjectClient(script)
+    {
+        PICTDESC empty{};
+        empty.cbSizeofstruct = sizeof empty;
+        empty.picType = PICTYPE_NONE;
+        EXPECT_EQ(OleCreatePictureIndirect(&empty, IPicture::iid, TRUE, picture_.out()), S_OK);
+    }
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != IPicture::iid)
+            return ObjectClient::QueryInterface(iid, object);
+        script_.Inside("QueryInterface");
+        return picture_->QueryInterface(iid, object);
+    }
+
+  private:
+    CComPtr<IPicture> picture_;
+};
+
+ISEnterpriseLogonDialog* AsDialog(IUnknown* object)
+{
+    return As<ISEnterpriseLogonDialog>(object);
+}
+
+IUnknown* Picture(Clients& clients)
+{
+    return clients.Make<PictureClient>("picture");
+}
+
+CComPtr<IUnknown> Dialog(Clients& clients)
+{
+    CComPtr<ISEnterpriseLogonDialog> dialog = Made<ISEnterpriseLogonDialog>(CLSID_EnterpriseLogonDialog);
+    if (dialog)
+        EXPECT_EQ(dialog->put_Icon(Picture(clients)), S_OK);
+    return CComPtr<IUnknown>(dialog.get());
+}
+
+void ReshapeDialog(IUnknown* object, Clients& clients)
+{
+    AsDialog(object)->put_Icon(Picture(clients));
+}
+
 } // namespace
 
 std::vector<Row> VaultpickRows()
@@ -197,6 +247,9 @@ std::vector<Row> VaultpickRows()
               return hr;
           },
           ReshapeUtility, UtilityIsWhole}},
+        {"Vaultpick",
+         {"CSEnterpriseLogonDialog", "put_Icon", Dialog,
+          [](IUnknown* o, Clients& c, Kept&) { return AsDialog(o)->put_Icon(Picture(c)); }, ReshapeDialog}},
     };
 }
 
