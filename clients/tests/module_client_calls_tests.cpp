@@ -35,7 +35,7 @@ std::vector<Row> AllRows()
 {
     std::vector<Row> rows;
     for (auto part : {modulerows::AnagridRows, modulerows::VaultpickRows, modulerows::SheetServerRows,
-                      modulerows::DrawingAddonRows})
+                      modulerows::DrawingAddonRows, modulerows::RepositoryRows})
         for (Row& row : part())
             rows.push_back(std::move(row));
     return rows;
@@ -139,7 +139,6 @@ const Untouched pending[] = {
     {"Repository", "repository::CInfoObject", notYetAudited},
     {"Repository", "repository::CInfoObjectFile", notYetAudited},
     {"Repository", "repository::CInfoObjectFiles", notYetAudited},
-    {"Repository", "repository::CInfoObjectList", notYetAudited},
     {"Repository", "repository::CInfoStore", notYetAudited},
     {"Vaultpick", "CSDAVUtil", notYetAudited},
 };

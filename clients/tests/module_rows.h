@@ -63,5 +63,7 @@ std::vector<Row> VaultpickRows();
 std::vector<Row> SheetServerRows();
 // The drawing add-ons: the entity transforms.
 std::vector<Row> DrawingAddonRows();
+// The repository server's objects.
+std::vector<Row> RepositoryRows();
 
 } // namespace modulerows
