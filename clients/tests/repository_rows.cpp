@@ -3,7 +3,7 @@
 #include "module_rows.h"
 
 #include "repository/repository_interfaces.h"
-#include "repository_test_support.h"
+#include "tests/server/repository_test_support.h"
 
 #include "com/ptr.h"
 
@@ -18,30 +18,10 @@ namespace
 {
 
 // A plug-in of a client's own that names a kind the repository knows.
-class PluginClient : public clienttable::Client<IPluginInfo, IDispatch>
+class PluginClient : public clienttable::DispatchClient<IPluginInfo, IDispatch>
 {
   public:
-    using Client::Client;
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        script_.Inside("GetTypeInfoCount");
-        return count ? (*count = 0, S_OK) : E_POINTER;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override
-    {
-        script_.Inside("GetTypeInfo");
-        return DISP_E_BADINDEX;
-    }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        script_.Inside("GetIDsOfNames");
-        return DISP_E_UNKNOWNNAME;
-    }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        script_.Inside("Invoke");
-        return DISP_E_MEMBERNOTFOUND;
-    }
+    using DispatchClient::DispatchClient;
     HRESULT get_ProgId(BSTR* progId) override
     {
         script_.Inside("get_ProgId");

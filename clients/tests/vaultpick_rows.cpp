@@ -40,20 +40,10 @@ class ListenerClient : public clienttable::Client<ISVaultpickUserPageListener>
 };
 
 // A session of a client's own: the page only keeps it until it is asked for the store.
-class SessionClient : public clienttable::Client<IEnterpriseSession, IDispatch>
+class SessionClient : public clienttable::DispatchClient<IEnterpriseSession, IDispatch>
 {
   public:
-    using Client::Client;
-    HRESULT GetTypeInfoCount(UINT* count) override { return Refused("GetTypeInfoCount", count); }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return Refused("GetTypeInfo"); }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        return Refused("GetIDsOfNames");
-    }
-    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return Refused("Invoke");
-    }
+    using DispatchClient::DispatchClient;
     HRESULT GetService(BSTR, BSTR, IUnknown** object) override { return Refused("GetService", object); }
     HRESULT GetLocale(LONG* locale) override { return Refused("GetLocale", locale); }
     HRESULT GetPluginCatalog(IPluginCatalog** catalog) override
