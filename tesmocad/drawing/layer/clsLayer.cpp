@@ -292,13 +292,17 @@ int16_t clsLayer::getIdxUeGr() const
     return indexOfSelected(vUE_, CAD);
 }
 
-int16_t clsLayer::getIdxLocaleGr() const
+int clsLayer::getIdxLocaleGr() const
 {
     if (!CAD)
         return 0;
+    // Found by its id; one whose id differs from the selection by blanks is looked for in order.
+    if (const auto found = vLocali_.find(CAD->IDSelected);
+        found != vLocali_.end() && (*found)->IDGrafico == CAD->IDSelected)
+        return static_cast<int>(found - vLocali_.begin()) + 1;
     for (size_t i = 0; i < vLocali_.size(); ++i)
         if (vLocali_[i]->IDGrafico == CAD->IDSelected)
-            return static_cast<int16_t>(i + 1);
+            return static_cast<int>(i + 1);
     return 0;
 }
 

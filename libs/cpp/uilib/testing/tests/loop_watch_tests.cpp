@@ -119,6 +119,13 @@ TEST_F(LoopWatch, EveryWayIntoTheControlsCodeIsWatched)
          }},
         {"a command the client calls back from inside the control's event",
          [](planted::Control& c, const planted::Loop& loop) { c.RaiseEvent([&] { c.Command(loop); }); }},
+        // A guard allows the client's loops, not the control's own.
+        {"a command under a call out of its own",
+         [](planted::Control& c, const planted::Loop& loop) { c.InsideCallOut(loop); }},
+        {"a command under a call out of no control",
+         [](planted::Control& c, const planted::Loop& loop) { c.InsideCallOutOfNoControl(loop); }},
+        {"a command under a call out kept on the heap",
+         [](planted::Control& c, const planted::Loop& loop) { c.InsideCallOutKeptOnTheHeap(loop); }},
     };
     for (const auto& way : ways)
         for (const planted::Loop& loop : planted::Loops().first(12)) {
@@ -151,7 +158,6 @@ TEST_F(LoopWatch, LoopsInsideTheRunnerOrACallOutAndTheClientsOwnPass)
                      control.ThroughRunner(loop, true);
          }},
         {"a message box through RunMessageBox", [&] { control.MessageThroughRunner(); }},
-        {"the control's loop inside a call out of its own", [&] { control.InsideCallOut(dialog); }},
         {"the client's loops inside the control's event", [&] { control.RaiseEvent(clientsLoops); }},
         {"the client's own loops", clientsLoops},
     };
