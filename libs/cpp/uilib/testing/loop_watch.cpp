@@ -40,10 +40,11 @@ enum class Code { Control, Runner, Client, Other };
 // of the controls), anything else (libraries, Qt).
 const char* const kControlCode[] = {"clients/ui_controls/com/anagrid/", "libs/cpp/uilib/control/"};
 // The module's two programs of its own (a demonstration window and a developer's tool) are no
-// control's code, and neither is the container that hosts controls.
-const char* const kNotControlCode[] = {"clients/ui_controls/com/anagrid/gridwindow/demo/",
-                                       "clients/ui_controls/com/anagrid/gridengine/tool/",
-                                       "libs/cpp/uilib/control/control_host."};
+// control's code, and neither are the container that hosts controls and the link editor's
+// model over a database schema, which clients use as their own model.
+const char* const kNotControlCode[] = {
+    "clients/ui_controls/com/anagrid/gridwindow/demo/", "clients/ui_controls/com/anagrid/gridengine/tool/",
+    "clients/ui_controls/com/anagrid/linkeditor/schemamodel/", "libs/cpp/uilib/control/control_host."};
 // The runner: the one place a control's own code may start a modal loop.
 const char kRunnerCode[] = "libs/cpp/uilib/control/run_modal.";
 const char kClientCode[] = "/tests/";
