@@ -130,6 +130,8 @@ struct Walk {
     // any guard of the control allows the call.
     bool clientCall = false;
     bool reachedControl = false;
+    // The frame of the client's code the control's code was entered from, when one was met.
+    uintptr_t enteredFrom = 0;
 };
 
 _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
@@ -175,6 +177,7 @@ _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
     case Code::Client:
         walk.decided = true;
         walk.bypass = walk.control != 0;
+        walk.enteredFrom = pc;
         return _URC_NORMAL_STOP;
     case Code::Other:
         break;
@@ -201,9 +204,12 @@ void Report(const Walk& walk)
     if (!FirstInThisTest({walk.control, walk.controlStack, walk.guardHolder}))
         return;
     const std::string called = walk.called ? Symbolized(walk.called, "%f") : std::string("an event loop");
+    const std::string entered = walk.enteredFrom ? " (the control's code was entered from " +
+                                                       Symbolized(walk.enteredFrom, "%f at %s:%l") + ")"
+                                                 : std::string();
     if (walk.clientCall) {
         ADD_FAILURE() << "A control called its client outside any call out (uilib::CallOut): "
-                      << Symbolized(walk.control, "%f at %s:%l") << " called " << called;
+                      << Symbolized(walk.control, "%f at %s:%l") << " called " << called << entered;
         return;
     }
     ADD_FAILURE()
@@ -211,7 +217,7 @@ void Report(const Walk& walk)
                 ? "An event loop started in a control's own code under a call out of its own, not its "
                   "client's code nor uilib::RunModal: "
                 : "An event loop started in a control's own code outside uilib::RunModal and any call out: ")
-        << Symbolized(walk.control, "%f at %s:%l") << " called " << called;
+        << Symbolized(walk.control, "%f at %s:%l") << " called " << called << entered;
 }
 
 // A guard belongs to the command on whose stack it lives: one kept on the heap or in an object

@@ -15,6 +15,7 @@
 #include "scripted_value_model.h"
 
 #include "uilib/gdi/device.h"
+#include "uilib/testing/loop_watch.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -125,6 +126,8 @@ class ClientFuzz : public HostedGrid
     // One action in three calls out; actions call out too, up to a depth.
     void MaybeAct()
     {
+        // The grid called inside one of its call outs, however its code reached the client.
+        uilib::testing::CheckClientCalled();
         if (depth_ >= 2 || budget_ <= 0 || Pick(3) != 0)
             return;
         ++depth_;

@@ -10,6 +10,7 @@
 // left. The client's choices come from a seeded generator, so every run makes the same ones.
 #include "gridcontrol/tests/client_loop.h"
 #include "hosted_value_grid.h"
+#include "uilib/testing/loop_watch.h"
 
 #include <QContextMenuEvent>
 #include <QPointer>
@@ -137,6 +138,8 @@ class ValueGridFuzz : public HostedValueGrid
     // One call out in three acts; actions call out too, up to a depth.
     void MaybeAct()
     {
+        // The grid called inside one of its call outs, however its code reached the client.
+        uilib::testing::CheckClientCalled();
         if (++calls_ > kWatchdogCalls)
             budget_ = 0;
         if (depth_ >= 2 || budget_ <= 0 || Pick(3) != 0 || !control)
