@@ -40,10 +40,11 @@ enum class Code { Control, Runner, Client, Other };
 // of the controls), anything else (libraries, Qt).
 const char* const kControlCode[] = {"clients/ui_controls/com/anagrid/", "libs/cpp/uilib/control/"};
 // The module's two programs of its own (a demonstration window and a developer's tool) are no
-// control's code, and neither is the container that hosts controls.
-const char* const kNotControlCode[] = {"clients/ui_controls/com/anagrid/gridwindow/demo/",
-                                       "clients/ui_controls/com/anagrid/gridengine/tool/",
-                                       "libs/cpp/uilib/control/control_host."};
+// control's code, and neither are the container that hosts controls and the link editor's
+// model over a database schema, which clients use as their own model.
+const char* const kNotControlCode[] = {
+    "clients/ui_controls/com/anagrid/gridwindow/demo/", "clients/ui_controls/com/anagrid/gridengine/tool/",
+    "clients/ui_controls/com/anagrid/linkeditor/schemamodel/", "libs/cpp/uilib/control/control_host."};
 // The runner: the one place a control's own code may start a modal loop.
 const char kRunnerCode[] = "libs/cpp/uilib/control/run_modal.";
 const char kClientCode[] = "/tests/";
@@ -129,6 +130,8 @@ struct Walk {
     // any guard of the control allows the call.
     bool clientCall = false;
     bool reachedControl = false;
+    // The frame of the client's code the control's code was entered from, when one was met.
+    uintptr_t enteredFrom = 0;
 };
 
 _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
@@ -174,6 +177,7 @@ _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
     case Code::Client:
         walk.decided = true;
         walk.bypass = walk.control != 0;
+        walk.enteredFrom = pc;
         return _URC_NORMAL_STOP;
     case Code::Other:
         break;
@@ -200,9 +204,12 @@ void Report(const Walk& walk)
     if (!FirstInThisTest({walk.control, walk.controlStack, walk.guardHolder}))
         return;
     const std::string called = walk.called ? Symbolized(walk.called, "%f") : std::string("an event loop");
+    const std::string entered = walk.enteredFrom ? " (the control's code was entered from " +
+                                                       Symbolized(walk.enteredFrom, "%f at %s:%l") + ")"
+                                                 : std::string();
     if (walk.clientCall) {
         ADD_FAILURE() << "A control called its client outside any call out (uilib::CallOut): "
-                      << Symbolized(walk.control, "%f at %s:%l") << " called " << called;
+                      << Symbolized(walk.control, "%f at %s:%l") << " called " << called << entered;
         return;
     }
     ADD_FAILURE()
@@ -210,7 +217,7 @@ void Report(const Walk& walk)
                 ? "An event loop started in a control's own code under a call out of its own, not its "
                   "client's code nor uilib::RunModal: "
                 : "An event loop started in a control's own code outside uilib::RunModal and any call out: ")
-        << Symbolized(walk.control, "%f at %s:%l") << " called " << called;
+        << Symbolized(walk.control, "%f at %s:%l") << " called " << called << entered;
 }
 
 // A guard belongs to the command on whose stack it lives: one kept on the heap or in an object

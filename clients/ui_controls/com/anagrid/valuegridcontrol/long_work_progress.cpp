@@ -24,7 +24,7 @@ LongWorkProgress::LongWorkProgress(QWidget* owner, const QString& label, const Q
     dialog_ = new QProgressDialog(label, cancel, 0,
                                   int(std::min<qint64>(total, std::numeric_limits<int>::max())), owner);
     dialog_->setObjectName(QStringLiteral("longWorkProgress"));
-    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setWindowModality(Qt::NonModal);
     dialog_->setMinimumDuration(kShowAfterMs);
     dialog_->setAutoReset(false);
     dialog_->setAutoClose(false);
