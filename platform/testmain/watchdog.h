@@ -1,6 +1,7 @@
-// Ends the test program, saying what blocked, when it is not dismissed in time: a case whose
-// thread waits for ever (a lock taken again by a call that came back into its holder) aborts
-// the run with a message instead of hanging it until the runner's timeout.
+// Ends the test program, saying what was blocked, when the code it guards has not ended in
+// time: a thread blocked for ever would otherwise hang the whole run until CTest's own limit,
+// with nothing to say where. A sweep of many cases on a loaded machine may take more than a
+// few seconds, hence the minute.
 #pragma once
 
 #include <chrono>
@@ -16,11 +17,12 @@ namespace testmain
 class Watchdog
 {
   public:
-    explicit Watchdog(const char* what, std::chrono::seconds patience = std::chrono::seconds(60))
-        : thread_([this, what, patience] {
+    explicit Watchdog(const char* what = "a test", std::chrono::seconds limit = std::chrono::seconds(60))
+        : thread_([this, what, limit] {
               std::unique_lock lock(mutex_);
-              if (!ended_.wait_for(lock, patience, [this] { return done_; })) {
-                  std::fprintf(stderr, "blocked: %s\n", what);
+              if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "watchdog: %s blocked past %lld s\n", what,
+                               static_cast<long long>(limit.count()));
                   std::abort();
               }
           })

@@ -24,8 +24,6 @@
 namespace probe
 {
 
-// Ends the test program, saying why, when it is not dismissed in time: a thread blocked for
-// ever would otherwise hang the whole run.
 using Watchdog = testmain::Watchdog;
 
 // What every probe does inside each of its calls.
