@@ -40,11 +40,16 @@ enum class Code { Control, Runner, Client, Other };
 // of the controls), anything else (libraries, Qt).
 const char* const kControlCode[] = {"clients/ui_controls/com/anagrid/", "libs/cpp/uilib/control/"};
 // The module's two programs of its own (a demonstration window and a developer's tool) are no
-// control's code, and neither are the container that hosts controls and the link editor's
-// model over a database schema, which clients use as their own model.
+// control's code, and neither are the container that hosts controls and the objects the module
+// makes for clients to build their own models from (the link editor's model over a database
+// schema, its collections).
 const char* const kNotControlCode[] = {
-    "clients/ui_controls/com/anagrid/gridwindow/demo/", "clients/ui_controls/com/anagrid/gridengine/tool/",
-    "clients/ui_controls/com/anagrid/linkeditor/schemamodel/", "libs/cpp/uilib/control/control_host."};
+    "clients/ui_controls/com/anagrid/gridwindow/demo/",
+    "clients/ui_controls/com/anagrid/gridengine/tool/",
+    "clients/ui_controls/com/anagrid/linkeditor/schemamodel/",
+    "clients/ui_controls/com/anagrid/linkeditor/vl_collection.",
+    "libs/cpp/uilib/control/control_host.",
+};
 // The runner: the one place a control's own code may start a modal loop.
 const char kRunnerCode[] = "libs/cpp/uilib/control/run_modal.";
 const char kClientCode[] = "/tests/";
@@ -132,6 +137,8 @@ struct Walk {
     bool reachedControl = false;
     // The frame of the client's code the control's code was entered from, when one was met.
     uintptr_t enteredFrom = 0;
+    // A client's call: that frame, met, while the next tells whether it holds the guard.
+    uintptr_t pendingClient = 0;
 };
 
 _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
@@ -146,7 +153,16 @@ _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
     // any frame of a control's), and the loop its runner starts; a guard a control opened
     // itself, with only its own code and libraries' between it and the loop, allows nothing:
     // the control ran the loop under it.
-    if (walk.guard && walk.guard < _Unwind_GetCFA(context)) {
+    const bool pastGuard = walk.guard && walk.guard < _Unwind_GetCFA(context);
+    // A client's call: the frame of the client's code met last holds the guard the call runs
+    // in (a test that stands in for the control's own command opens one there), or not.
+    if (walk.pendingClient) {
+        walk.decided = true;
+        walk.bypass = !pastGuard;
+        walk.enteredFrom = walk.pendingClient;
+        return _URC_NORMAL_STOP;
+    }
+    if (pastGuard) {
         walk.decided = true;
         if (!walk.clientCall && walk.previous && CodeAt(walk.previous) == Code::Control) {
             walk.bypass = true;
@@ -175,6 +191,11 @@ _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
         }
         break;
     case Code::Client:
+        if (walk.clientCall && walk.control) {
+            walk.pendingClient = pc;
+            walk.previous = pc;
+            return _URC_NO_REASON;
+        }
         walk.decided = true;
         walk.bypass = walk.control != 0;
         walk.enteredFrom = pc;
