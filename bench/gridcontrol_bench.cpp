@@ -6,16 +6,24 @@
 // columns doing the same, table_view_floor.h). Then a grid made 1,000,000 rows long by Rows
 // (with the face style) and by ResizeGrid with the face style and each side effect, beside
 // the lazy path (ResizeGrid without face style or side effect) in the same run; grid_MB is
-// what the heap holds for the grid afterwards. Last, the heights and widths of such a grid
+// what the heap holds for the grid afterwards. Then the heights and widths of such a grid
 // fitted to its cells, beside making it; the same over that grid's cells all deferred with
-// no client to answer them.
+// no client to answer them. Last, the guard of the control's call outs where it runs once a
+// cell: deferred cells read and fitted while a client answers, beside the same grid window
+// asking the same client the same way with no guard.
+#include "gridcontrol/cell_value_conversion.h"
+#include "gridcontrol/event_arguments.h"
+#include "gridcontrol/grid_shape_members.h"
 #include "gridcontrol/quarzel_grid_control.h"
 #include "paired_timing.h"
 #include "qt_bench_main.h"
 #include "self_timed_pairs.h"
 #include "table_view_floor.h"
 
+#include "com/connection_point.h"
+#include "com/events.h"
 #include "com/module.h"
+#include "gridwindow/grid_window.h"
 #include "uilib/control/control_host.h"
 
 #include <QApplication>
@@ -346,6 +354,223 @@ BENCHMARK_CAPTURE(BM_FitMillionRows, RecalcWidthsOneColumnDeferred, Fit::OneColu
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// ---- The guard of the control's call outs where it runs once a cell: each deferred cell read
+// calls its client out of the control inside a uilib::CallOut. Beside each, a grid of the same
+// engine whose deferred cells ask the same client the same way with no guard (UnguardedGrid).
+
+// Answers RequestDeferredValue with a number, as a late-bound client's handler does, or with
+// nothing yet (the cell stays deferred); every other event succeeds untouched.
+class NumberSink final : public IDispatch
+{
+  public:
+    explicit NumberSink(bool answers = true) : answers_(answers) {}
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid != IUnknown::iid && iid != IDispatch::iid && iid != DIID__QuarzelGridEvents)
+            return *object = nullptr, E_NOINTERFACE;
+        *object = static_cast<IDispatch*>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        if (id != EVENTID_QG_REQUESTDEFERREDVALUE || params->cArgs != 3 || !answers_)
+            return S_OK;
+        // Arguments come last first: row, column, the value by reference.
+        VARIANT& value = *params->rgvarg[0].pvarVal;
+        value.vt = VT_I4;
+        value.lVal = params->rgvarg[2].intVal * 100 + params->rgvarg[1].intVal;
+        return S_OK;
+    }
+
+  private:
+    bool answers_;
+};
+
+// What the floor's connection point belongs to: nothing to keep alive.
+class PointOwner final : public IConnectionPointContainer
+{
+  public:
+    HRESULT QueryInterface(REFIID, void** object) override { return *object = nullptr, E_NOINTERFACE; }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+    HRESULT EnumConnectionPoints(IEnumConnectionPoints**) override { return E_NOTIMPL; }
+    HRESULT FindConnectionPoint(REFIID, IConnectionPoint**) override { return E_NOTIMPL; }
+};
+
+// The control's grid window before the guard: the same engine, window and hooks, its deferred
+// cells asked of the model (held for the call, as the control holds it) or else of the sinks
+// of a connection point by the control's own event, and the answer stored by the column's
+// format as the control stores it. The calls the control makes of its client, with no guard
+// around them. Read through a virtual call, as a client reads the control.
+class UnguardedWindow final : public gridengine::CGridWindow
+{
+  public:
+    UnguardedWindow() : sinks_(owner_, DIID__QuarzelGridEvents) {}
+    void Answer(IGridValueModel* model) { model_ = model; }
+    void Answer(NumberSink& sink)
+    {
+        DWORD cookie = 0;
+        sinks_.Advise(&sink, &cookie);
+    }
+    virtual HRESULT GetCellValue(LONG row, LONG col, VARIANT* value)
+    {
+        return GetGridCellValue(Grid(), row, col, value);
+    }
+    bool ResolveDeferredValue(int row, int column, gridengine::CCellData& cell) override
+    {
+        const CComPtr<IGridValueModel> model = model_;
+        VARIANT value;
+        VariantInit(&value);
+        if (model) {
+            model->GetGridValue(row, column, &value);
+        } else {
+            VARIANT arguments[] = {IntArgument(row), IntArgument(column),
+                                   ReferenceArgument(VT_VARIANT, value)};
+            com::FireEvent(sinks_, EVENTID_QG_REQUESTDEFERREDVALUE, arguments);
+        }
+        if (value.vt == VT_EMPTY)
+            return false;
+        VariantToCellValue(value, GetColumnFormat(column), cell);
+        VariantClear(&value);
+        return true;
+    }
+    bool AnswersDeferredValues() const override { return model_ || !sinks_.Sinks().empty(); }
+
+  private:
+    PointOwner owner_;
+    com::BasicConnectionPoint<com::ObjectRoot> sinks_;
+    CComPtr<IGridValueModel> model_;
+};
+
+enum class Client { Model, Sink };
+
+// The control answered by `client`, and the unguarded window by the same.
+void AnswerBoth(HostedControl& hosted, UnguardedWindow& floor, Client client, InstantModel& model,
+                NumberSink& sink)
+{
+    if (client == Client::Model) {
+        hosted.control->put_GridValueModel(&model);
+        floor.Answer(&model);
+        return;
+    }
+    CComPtr<IConnectionPointContainer> points;
+    CComPtr<IConnectionPoint> point;
+    DWORD cookie = 0;
+    hosted.control.QueryInterface(points);
+    points->FindConnectionPoint(DIID__QuarzelGridEvents, &point);
+    point->Advise(&sink, &cookie);
+    floor.Answer(sink);
+}
+
+// Both grids made anew with every cell deferred.
+void DeferAll(HostedControl& hosted, UnguardedWindow& floor, LONG rows, LONG columns)
+{
+    hosted.control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
+    hosted.control->ResizeGrid(rows, columns, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred);
+    ResizeGridShape(floor.Grid(), 0, 0, 0, 0, false, qgse_SetNone);
+    ResizeGridShape(floor.Grid(), rows, columns, 1, 1, true, qgse_SetAllDeferred);
+    bench::releaseFreedMemory();
+}
+
+// GetCellValue of 200,000 deferred cells (10,000 rows of 20), each asked of the client as it
+// is read, beside the same of the unguarded window. The rows have cells of their own (a first
+// read, untimed, made them), made deferred again before each iteration: a read is the ask, its
+// answer stored and handed back. ns_per_read and floor_ns_per_read: the medians over one read;
+// ratio the median of the iterations' own, with its quartiles.
+constexpr LONG kReadRows = 10000;
+
+void BM_DeferredRead(benchmark::State& state, Client client)
+{
+    HostedControl hosted;
+    InstantModel model;
+    NumberSink sink;
+    UnguardedWindow floor;
+    floor.resize(1920, 1080);
+    AnswerBoth(hosted, floor, client, model, sink);
+    const auto readAll = [](auto&& read) {
+        VARIANT value;
+        for (LONG row = 1; row <= kReadRows; ++row)
+            for (LONG col = 1; col <= kColumns; ++col) {
+                read(row, col, &value);
+                VariantClear(&value);
+            }
+    };
+    IQuarzelGridControl& control = *hosted.control;
+    const auto program = [&] { readAll([&](LONG r, LONG c, VARIANT* v) { control.GetCellValue(r, c, v); }); };
+    const auto unguarded = [&] { readAll([&](LONG r, LONG c, VARIANT* v) { floor.GetCellValue(r, c, v); }); };
+    DeferAll(hosted, floor, kReadRows + 1, kColumns + 1);
+    program();
+    unguarded();
+    bench::Paired timing;
+    for (auto _ : state) {
+        control.InvalidateBlock(1, 1, kReadRows, kColumns, qgia_SetDeferredNoRedraw);
+        floor.Grid().SetBlockDeferred(1, 1, kReadRows, kColumns);
+        timing.run(state, program, unguarded);
+    }
+    timing.reportPairRatios(state);
+    constexpr double reads = double(kReadRows) * kColumns;
+    state.counters["ns_per_read"] = state.counters["median_ms"].value * 1e6 / reads;
+    state.counters["floor_ns_per_read"] = state.counters["floor_ms"].value * 1e6 / reads;
+    hosted.control->put_GridValueModel(nullptr);
+}
+BENCHMARK_CAPTURE(BM_DeferredRead, Model, Client::Model)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(41);
+BENCHMARK_CAPTURE(BM_DeferredRead, Sink, Client::Sink)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(41);
+
+// A 1,000,000 x 20 grid of deferred cells fitted while a sink listens that has no values yet
+// (the cells stay deferred, so every row is asked and still reads as the shared one): the
+// heights of all rows (20,000,000 cells asked), the width of one column (1,000,000), beside
+// the same fit of the unguarded window. Each side's grid is emptied before the other runs;
+// ratio is the median of the pairs' own, with its quartiles.
+void BM_FitDeferredWithSink(benchmark::State& state, Fit fit)
+{
+    HostedControl hosted;
+    InstantModel model;
+    NumberSink sink(false);
+    UnguardedWindow floor;
+    AnswerBoth(hosted, floor, Client::Sink, model, sink);
+    const VARIANT missing{};
+    bench::Paired timing;
+    for (auto _ : state) {
+        DeferAll(hosted, floor, kLongRows, kColumns);
+        const double program = bench::seconds([&] {
+            if (fit == Fit::Heights)
+                hosted.control->RecalcHeights(0, kLongRows, missing);
+            else
+                hosted.control->RecalcWidths(3, 1, missing, missing);
+        });
+        hosted.control->ResizeGrid(0, 0, 0, 0, VARIANT_FALSE, qgse_SetNone);
+        bench::releaseFreedMemory();
+        const double unguarded = bench::seconds([&] {
+            gridengine::CGridWindowManager& grid = floor.Grid();
+            const bool changed = fit == Fit::Heights ? grid.RecalcHeights(0, kLongRows, true)
+                                                     : grid.RecalcWidths(3, 1, 1440, 2147483647);
+            if (changed)
+                grid.RecalcLayout();
+        });
+        timing.add(state, program, unguarded);
+    }
+    timing.reportPairRatios(state);
+}
+BENCHMARK_CAPTURE(BM_FitDeferredWithSink, RecalcHeights, Fit::Heights)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_FitDeferredWithSink, RecalcWidthsOneColumn, Fit::OneColumn)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 } // namespace
 

@@ -58,8 +58,9 @@ function(tesmocad_add_test)
     list(APPEND _env "TESMOCAD_APP_DIR=${TESMOCAD_DATA_DIR}")
     target_compile_definitions(${T_NAME} PRIVATE TESMOCAD_TEST_APP_DIR="${TESMOCAD_DATA_DIR}")
   endif()
+  # held_locks counts the locks each thread holds (platform/com/tests/held_locks.h).
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tesmocad_test_main GTest::gtest GTest::gmock
-    rapidcheck rapidcheck_gtest)
+    rapidcheck rapidcheck_gtest held_locks)
   # One CTest entry per program: every test program runs its cases in one process. Starting a
   # sanitized Qt program per case cost more than the cases themselves; the program's own output
   # names the case that failed.

@@ -1,12 +1,14 @@
 // Connection points: an object that fires events keeps one ConnectionPoint per outgoing
 // interface; the container part answers FindConnectionPoint and EnumConnectionPoints.
 // A sink may own the last reference to the point's owner and drop it from inside any call:
-// every member that runs a sink's code holds the point (and so its owner) for its call.
+// every member that runs a sink's code holds the point (and so its owner) for its call, and one
+// that succeeds leaves no error a sink set meanwhile (CallingClients).
 // The enumerators they hand out lock the server's module (ModuleObjectRoot); code shared
 // by several modules uses the Basic forms with ObjectRoot, which lock none.
 #pragma once
 
 #include "com/callout_lock.h"
+#include "com/client_calls.h"
 #include "com/client_query.h"
 #include "com/enumerator.h"
 #include "com/ptr.h"
@@ -52,45 +54,48 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
         if (!sink || !cookie)
             return E_POINTER;
         *cookie = 0;
-        const CComPtr<IConnectionPoint> alive(this);
-        CComPtr<IUnknown> connected;
-        CallingOut("QueryInterface");
-        if (FAILED(QueryClient(sink, iid_, connected.out())))
-            return CONNECT_E_CANNOTCONNECT;
-        SharedRef<IUnknown> held(std::move(connected));
-        CalloutGuard lock(mutex_);
-        auto next = std::make_shared<List>(*sinks_);
-        *cookie = nextCookie_++;
-        next->push_back({*cookie, std::move(held)});
-        sinks_ = std::move(next);
-        return S_OK;
+        return CallingClients(this, [&] {
+            CComPtr<IUnknown> connected;
+            CallingOut("QueryInterface");
+            if (FAILED(QueryClient(sink, iid_, connected.out())))
+                return CONNECT_E_CANNOTCONNECT;
+            SharedRef<IUnknown> held(std::move(connected));
+            CalloutGuard lock(mutex_);
+            auto next = std::make_shared<List>(*sinks_);
+            *cookie = nextCookie_++;
+            next->push_back({*cookie, std::move(held)});
+            sinks_ = std::move(next);
+            return S_OK;
+        });
     }
     HRESULT Unadvise(DWORD cookie) override
     {
         // The sink's last reference, if this is it, is released after the lock: its Release
         // may unadvise another connection of this point, or let the point's owner go.
-        const CComPtr<IConnectionPoint> alive(this);
-        CalloutGuard lock(mutex_);
-        auto next = std::make_shared<List>(*sinks_);
-        const auto found =
-            std::find_if(next->begin(), next->end(), [cookie](const Sink& s) { return s.cookie == cookie; });
-        if (found == next->end())
-            return CONNECT_E_NOCONNECTION;
-        next->erase(found);
-        sinks_ = std::move(next);
-        return S_OK;
+        return CallingClients(this, [&] {
+            CalloutGuard lock(mutex_);
+            auto next = std::make_shared<List>(*sinks_);
+            const auto found = std::find_if(next->begin(), next->end(),
+                                            [cookie](const Sink& s) { return s.cookie == cookie; });
+            if (found == next->end())
+                return CONNECT_E_NOCONNECTION;
+            next->erase(found);
+            sinks_ = std::move(next);
+            return S_OK;
+        });
     }
     HRESULT EnumConnections(IEnumConnections** result) override
     {
         if (!result)
             return E_POINTER;
         *result = nullptr;
-        const CComPtr<IConnectionPoint> alive(this);
-        auto items = std::make_shared<Snapshot<CONNECTDATA, CopyConnectData>>();
-        const std::shared_ptr<const List> sinks = connected();
-        for (const Sink& s : *sinks)
-            items->items.push_back({s.sink.Counted().Detach(), s.cookie});
-        return Enumerator<IEnumConnections, CopyConnectData, Root>::Make(items, result);
+        return CallingClients(this, [&] {
+            auto items = std::make_shared<Snapshot<CONNECTDATA, CopyConnectData>>();
+            const std::shared_ptr<const List> sinks = connected();
+            for (const Sink& s : *sinks)
+                items->items.push_back({s.sink.Counted().Detach(), s.cookie});
+            return Enumerator<IEnumConnections, CopyConnectData, Root>::Make(items, result);
+        });
     }
 
     // The connected sinks, for firing: those connected when it is called, each with a

@@ -2,6 +2,7 @@
 
 #include "com/bstr.h"
 #include "com/callout_lock.h"
+#include "com/client_calls.h"
 #include "com/enumerator.h"
 #include "com/object.h"
 #include "com/task_memory.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -34,7 +36,8 @@ struct CopyStatData {
 // Connections numbered from 1; the holder tells each sink when asked to. The sinks are
 // clients' objects: they are taken, copied and dropped as SharedRef, so that none of their
 // code runs under the holder's lock. A sink may own the last reference to the holder and drop
-// it from inside any call: every member that runs a sink's code holds the holder for its call.
+// it from inside any call: every member that runs a sink's code holds the holder for its call,
+// and one that succeeds leaves no error a sink set meanwhile (CallingClients).
 class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
 {
   public:
@@ -53,54 +56,61 @@ class DataAdviseHolder : public com::ObjectRoot, public IDataAdviseHolder
     {
         if (!format || !sink || !connection)
             return E_INVALIDARG;
-        const CComPtr<IDataAdviseHolder> alive(this);
-        Connection item{*format, flags, com::SharedRef<IAdviseSink>(sink)};
-        item.format.ptd = nullptr;
-        com::CalloutGuard lock(mutex_);
-        *connection = next_++;
-        connections_.emplace(*connection, std::move(item));
-        return S_OK;
+        return Calling([&] {
+            Connection item{*format, flags, com::SharedRef<IAdviseSink>(sink)};
+            item.format.ptd = nullptr;
+            com::CalloutGuard lock(mutex_);
+            *connection = next_++;
+            connections_.emplace(*connection, std::move(item));
+            return S_OK;
+        });
     }
     HRESULT Unadvise(DWORD connection) override
     {
         // The sink's last reference, if this is it, is released after the lock: its Release
         // may unadvise another connection.
-        const CComPtr<IDataAdviseHolder> alive(this);
-        com::CalloutGuard lock(mutex_);
-        if (connections_.erase(connection) == 0)
-            return OLE_E_NOCONNECTION;
-        return S_OK;
+        return Calling([&] {
+            com::CalloutGuard lock(mutex_);
+            return connections_.erase(connection) == 0 ? OLE_E_NOCONNECTION : S_OK;
+        });
     }
     HRESULT EnumAdvise(IEnumSTATDATA** result) override
     {
         using Enum = com::Enumerator<IEnumSTATDATA, CopyStatData, com::ObjectRoot>;
-        const CComPtr<IDataAdviseHolder> alive(this);
-        auto items = std::make_shared<Enum::Items>();
-        for (const auto& [id, item] : snapshot()) {
-            STATDATA copy{item.format, item.flags, item.sink.Counted().Detach(), id};
-            items->items.push_back(copy);
-        }
-        return Enum::Make(std::move(items), result);
+        return Calling([&] {
+            auto items = std::make_shared<Enum::Items>();
+            for (const auto& [id, item] : snapshot()) {
+                STATDATA copy{item.format, item.flags, item.sink.Counted().Detach(), id};
+                items->items.push_back(copy);
+            }
+            return Enum::Make(std::move(items), result);
+        });
     }
     HRESULT SendOnDataChange(IDataObject* data, DWORD, DWORD) override
     {
         // A copy, each sink held by it: a sink told of the change may drop its own or
         // another's connection, which must not release a sink still to be told.
-        const CComPtr<IDataAdviseHolder> alive(this);
-        for (auto& [id, item] : snapshot()) {
-            FORMATETC format = item.format;
-            STGMEDIUM medium{};
-            if (data && SUCCEEDED(data->GetData(&format, &medium))) {
-                item.sink->OnDataChange(&format, &medium);
-                ReleaseStgMedium(&medium);
-            } else {
-                item.sink->OnDataChange(&format, &medium);
+        return Calling([&] {
+            for (auto& [id, item] : snapshot()) {
+                FORMATETC format = item.format;
+                STGMEDIUM medium{};
+                if (data && SUCCEEDED(data->GetData(&format, &medium))) {
+                    item.sink->OnDataChange(&format, &medium);
+                    ReleaseStgMedium(&medium);
+                } else {
+                    item.sink->OnDataChange(&format, &medium);
+                }
             }
-        }
-        return S_OK;
+            return S_OK;
+        });
     }
 
   private:
+    template <class Member> HRESULT Calling(Member&& member)
+    {
+        return com::CallingClients(static_cast<IDataAdviseHolder*>(this), std::forward<Member>(member));
+    }
+
     struct Connection {
         FORMATETC format;
         DWORD flags;

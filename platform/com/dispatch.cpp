@@ -105,24 +105,23 @@ class ByReference
         return S_OK;
     }
 
-    // The member succeeded: its value replaces the caller's, whose old content is released.
-    void commit()
+    // The member succeeded: its value replaces the caller's, whose old content is handed to
+    // `old` for the caller to release last, once every by-reference argument holds its new
+    // value: an old object's Release may free or refill the storage that held it, or another.
+    void commit(VARIANT& old)
     {
         if (!caller_)
             return;
         if (type_ == VT_VARIANT) {
             VARIANT* callers = static_cast<VARIANT*>(caller_);
-            VariantClear(callers);
+            old = *callers;
             *callers = held_;
         } else {
-            VARIANT old;
-            VariantInit(&old);
             if (type_ != VT_DECIMAL) {
                 old.vt = type_;
                 std::memcpy(value(old, type_), caller_, sizeOf(type_));
             }
             std::memcpy(caller_, value(held_, type_), sizeOf(type_));
-            VariantClear(&old);
         }
         VariantInit(&held_);
         caller_ = nullptr;
@@ -344,11 +343,16 @@ HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, D
     if (FAILED(hr))
         GetErrorInfo(0, &error);
     release();
-    for (size_t k = 0; k < visible; ++k)
+    std::vector<VARIANT> replaced(visible);
+    for (size_t k = 0; k < visible; ++k) {
+        VariantInit(&replaced[k]);
         if (FAILED(hr))
             references[k].discard();
         else
-            references[k].commit();
+            references[k].commit(replaced[k]);
+    }
+    for (VARIANT& old : replaced)
+        VariantClear(&old);
     if (FAILED(hr)) {
         if (hasRetval && resultType != VT_VARIANT)
             value.vt = resultType;

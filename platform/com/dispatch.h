@@ -13,6 +13,7 @@
 //     class Counter : ..., public com::DispatchImpl<ICounter, counterTable> { ... };
 #pragma once
 
+#include "com/client_calls.h"
 #include "com/client_query.h"
 #include "com/error_info.h"
 #include "com/interfaces.h"
@@ -70,8 +71,8 @@ HRESULT GetIDsOfNames(const InterfaceTable& table, LPOLESTR* names, UINT count, 
 HRESULT CheckArguments(const DISPPARAMS& params, UINT* argumentError);
 // Calls the member `id` of `table` on `self`. A by-reference argument is the member's to write
 // only through storage of the call's own: the caller's variable takes the written value when
-// the member succeeds (its old content released once) and is left exactly as it was when the
-// member fails. A failure's EXCEPINFO (or, without one, the thread's error information) is the
+// the member succeeds (its old content released once, after every such variable holds its new
+// value) and is left exactly as it was when the member fails. A failure's EXCEPINFO (or, without one, the thread's error information) is the
 // member's own, read before anything the call lets go of can run a client's code.
 HRESULT Invoke(const InterfaceTable& table, void* self, DISPID id, WORD flags, DISPPARAMS* params,
                VARIANT* result, EXCEPINFO* exception, UINT* argumentError);
@@ -219,11 +220,15 @@ template <class I, const dispatch::InterfaceTable& Table> class DispatchImpl : p
     {
         return dispatch::GetIDsOfNames(Table, names, count, ids);
     }
+    // Arguments are clients' values: converting and letting them go runs their objects' code,
+    // which may drop the object's last reference or set the thread's error (CallingClients).
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, UINT* argumentError) override
     {
-        return dispatch::Invoke(Table, static_cast<I*>(this), id, flags, params, result, exception,
-                                argumentError);
+        return CallingClients(static_cast<I*>(this), [&] {
+            return dispatch::Invoke(Table, static_cast<I*>(this), id, flags, params, result, exception,
+                                    argumentError);
+        });
     }
 };
 } // namespace com

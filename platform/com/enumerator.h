@@ -6,6 +6,7 @@
 
 #include "com/bstr.h"
 #include "com/callout_lock.h"
+#include "com/client_calls.h"
 #include "com/object.h"
 #include "com/task_memory.h"
 
@@ -126,33 +127,13 @@ class Enumerator : public Root, public IEnum
 
     // One enumerator may be used by several threads at once. The position is claimed under the
     // lock; the items claimed are copied after it, from the snapshot, which never changes: a
-    // copy may AddRef a client's object, whose code never runs under the lock.
+    // copy may AddRef a client's object, whose code never runs under the lock, and which may
+    // drop the enumerator's last reference or set the thread's error (CallingClients).
     HRESULT Next(ULONG count, Item* out, ULONG* fetched) override
     {
         if (!out || (count > 1 && !fetched))
             return E_POINTER;
-        std::shared_ptr<Items> items;
-        size_t first = 0, claimed = 0;
-        {
-            CalloutGuard lock(mutex_);
-            items = items_;
-            first = position_;
-            claimed = std::min<size_t>(count, items->items.size() - first);
-            position_ = first + claimed;
-        }
-        for (ULONG done = 0; done < claimed; ++done) {
-            if (const HRESULT hr = Copy::copy(&out[done], &items->items[first + done]); FAILED(hr)) {
-                for (ULONG i = 0; i < done; ++i)
-                    Copy::destroy(&out[i]);
-                if (fetched)
-                    *fetched = 0;
-                giveBack(first + claimed, first + done);
-                return hr;
-            }
-        }
-        if (fetched)
-            *fetched = ULONG(claimed);
-        return claimed == count ? S_OK : S_FALSE;
+        return CallingClients(static_cast<IEnum*>(this), [&] { return claim(count, out, fetched); });
     }
     HRESULT Skip(ULONG count) override
     {
@@ -180,6 +161,32 @@ class Enumerator : public Root, public IEnum
     }
 
   private:
+    HRESULT claim(ULONG count, Item* out, ULONG* fetched)
+    {
+        std::shared_ptr<Items> items;
+        size_t first = 0, claimed = 0;
+        {
+            CalloutGuard lock(mutex_);
+            items = items_;
+            first = position_;
+            claimed = std::min<size_t>(count, items->items.size() - first);
+            position_ = first + claimed;
+        }
+        for (ULONG done = 0; done < claimed; ++done) {
+            if (const HRESULT hr = Copy::copy(&out[done], &items->items[first + done]); FAILED(hr)) {
+                for (ULONG i = 0; i < done; ++i)
+                    Copy::destroy(&out[i]);
+                if (fetched)
+                    *fetched = 0;
+                giveBack(first + claimed, first + done);
+                return hr;
+            }
+        }
+        if (fetched)
+            *fetched = ULONG(claimed);
+        return claimed == count ? S_OK : S_FALSE;
+    }
+
     // A Next that failed leaves the position after the items it copied, unless another thread
     // has moved it since.
     void giveBack(size_t claimedTo, size_t copiedTo)

@@ -1,5 +1,6 @@
 #include "com/stream.h"
 
+#include "com/client_calls.h"
 #include "com/object.h"
 #include "com/ptr.h"
 #include "com/task_memory.h"
@@ -196,26 +197,31 @@ class Stream : public ObjectRoot, public IStream
     {
         if (!target)
             return STG_E_INVALIDPOINTER;
-        ULONGLONG left = count.QuadPart, totalRead = 0, totalWritten = 0;
-        BYTE chunk[16384];
-        HRESULT hr = S_OK;
-        while (left > 0) {
-            ULONG got = 0;
-            if (FAILED(hr = Read(chunk, ULONG(std::min<ULONGLONG>(left, sizeof chunk)), &got)) || got == 0)
-                break;
-            totalRead += got;
-            ULONG put = 0;
-            hr = target->Write(chunk, got, &put);
-            totalWritten += put;
-            if (FAILED(hr))
-                break;
-            left -= got;
-        }
-        if (read)
-            read->QuadPart = totalRead;
-        if (written)
-            written->QuadPart = totalWritten;
-        return FAILED(hr) ? hr : S_OK;
+        // The target is a client's: its Write may drop this stream's last reference, or
+        // write into it, which reads on from where the write left it.
+        return CallingClients(static_cast<IStream*>(this), [&] {
+            ULONGLONG left = count.QuadPart, totalRead = 0, totalWritten = 0;
+            BYTE chunk[16384];
+            HRESULT hr = S_OK;
+            while (left > 0) {
+                ULONG got = 0;
+                if (FAILED(hr = Read(chunk, ULONG(std::min<ULONGLONG>(left, sizeof chunk)), &got)) ||
+                    got == 0)
+                    break;
+                totalRead += got;
+                ULONG put = 0;
+                hr = target->Write(chunk, got, &put);
+                totalWritten += std::min(put, got);
+                if (FAILED(hr))
+                    break;
+                left -= got;
+            }
+            if (read)
+                read->QuadPart = totalRead;
+            if (written)
+                written->QuadPart = totalWritten;
+            return FAILED(hr) ? hr : S_OK;
+        });
     }
     HRESULT Commit(DWORD) override { return store_->Flush() ? S_OK : STG_E_WRITEFAULT; }
     HRESULT Revert() override { return S_OK; }

@@ -7,10 +7,13 @@
 // The units are clients' objects, and their QueryInterface, AddRef and Release may come back
 // into the manager and change the stacks. So the stacks hold SharedRefs: a walk goes over a
 // copy taken with no unit's code running, a unit is called through a reference of its own, and
-// units taken off a stack are released only once the stack is whole again.
+// units taken off a stack are released only once the stack is whole again. A unit may also own
+// the manager and drop it from inside any of its calls: each member holds the manager for its
+// call, and one that succeeds leaves no error a unit set meanwhile.
 #include "com/undo.h"
 
 #include "com/callout_lock.h"
+#include "com/client_calls.h"
 #include "com/enumerator.h"
 #include "com/object.h"
 #include "com/ptr.h"
@@ -29,102 +32,145 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
   public:
     void* FindInterface(REFIID iid) { return com::FindIn<UndoManager, IOleUndoManager>(this, iid); }
 
+    // Every member that runs a unit's code does it through Calling: a unit may own the
+    // manager's last reference and drop it from inside any of its calls.
     HRESULT Open(IOleParentUndoUnit* parent) override
     {
         if (!parent)
             return E_INVALIDARG;
-        if (!enabled_)
+        return Calling([&] {
+            if (!enabled_)
+                return S_OK;
+            if (!open_.empty()) {
+                const auto innermost = open_.back();
+                return innermost->Open(parent);
+            }
+            com::SharedRef<IOleParentUndoUnit> opened(parent);
+            open_.push_back(std::move(opened));
             return S_OK;
-        if (!open_.empty()) {
-            const auto innermost = open_.back();
-            return innermost->Open(parent);
-        }
-        com::SharedRef<IOleParentUndoUnit> opened(parent);
-        open_.push_back(std::move(opened));
-        return S_OK;
+        });
     }
     HRESULT Close(IOleParentUndoUnit* parent, BOOL commit) override
     {
-        if (!enabled_)
-            return S_OK;
-        if (open_.empty())
-            return S_FALSE;
-        const auto innermost = open_.back();
-        // A parent opened inside the open one closes there.
-        if (!com::SameObject(innermost, parent))
-            return innermost->Close(parent, commit);
-        open_.pop_back();
-        if (!commit)
-            return S_OK;
-        return Push(innermost);
+        return Calling([&] {
+            if (!enabled_)
+                return S_OK;
+            if (open_.empty())
+                return S_FALSE;
+            const auto innermost = open_.back();
+            // A parent opened inside the open one closes there.
+            if (!com::SameObject(innermost, parent))
+                return innermost->Close(parent, commit);
+            // Telling the parents apart ran their code, which may have opened or closed
+            // parents meanwhile: the one closed is taken out wherever it is now.
+            const auto at = std::find_if(open_.rbegin(), open_.rend(),
+                                         [&](const auto& held) { return held.get() == innermost.get(); });
+            if (at == open_.rend())
+                return S_FALSE;
+            open_.erase(std::next(at).base());
+            if (!commit)
+                return S_OK;
+            return Push(innermost);
+        });
     }
     HRESULT Add(IOleUndoUnit* unit) override
     {
         if (!unit)
             return E_INVALIDARG;
-        if (!enabled_)
-            return S_OK;
-        if (!open_.empty()) {
-            const auto innermost = open_.back();
-            return innermost->Add(unit);
-        }
-        return Push(unit);
+        return Calling([&] {
+            if (!enabled_)
+                return S_OK;
+            if (!open_.empty()) {
+                const auto innermost = open_.back();
+                return innermost->Add(unit);
+            }
+            return Push(unit);
+        });
     }
     HRESULT GetOpenParentState(DWORD* state) override
     {
         if (!state)
             return E_POINTER;
         *state = UAS_NORMAL;
-        if (open_.empty())
-            return S_FALSE;
-        const auto innermost = open_.back();
-        return innermost->GetParentState(state);
+        return Calling([&] {
+            if (open_.empty())
+                return S_FALSE;
+            const auto innermost = open_.back();
+            return innermost->GetParentState(state);
+        });
     }
     HRESULT DiscardFrom(IOleUndoUnit* unit) override
     {
-        if (!unit) {
-            Drop(undo_);
-            Drop(redo_);
-            return S_OK;
-        }
-        // The unit and every older one go.
-        for (Stack* stack : {&undo_, &redo_})
-            if (IOleUndoUnit* found = Find(*stack, unit)) {
-                Drop(*stack, found);
+        return Calling([&] {
+            if (!unit) {
+                Drop(undo_);
+                Drop(redo_);
                 return S_OK;
             }
-        return E_INVALIDARG;
+            // The unit and every older one go.
+            for (Stack* stack : {&undo_, &redo_})
+                if (const auto found = Find(*stack, unit)) {
+                    Drop(*stack, found.get());
+                    return S_OK;
+                }
+            return E_INVALIDARG;
+        });
     }
-    HRESULT UndoTo(IOleUndoUnit* unit) override { return Run(undo_, Mode::Undoing, unit); }
-    HRESULT RedoTo(IOleUndoUnit* unit) override { return Run(redo_, Mode::Redoing, unit); }
-    HRESULT EnumUndoable(IEnumOleUndoUnits** units) override { return Enumerate(undo_, units); }
-    HRESULT EnumRedoable(IEnumOleUndoUnits** units) override { return Enumerate(redo_, units); }
-    HRESULT GetLastUndoDescription(BSTR* description) override { return LastDescription(undo_, description); }
-    HRESULT GetLastRedoDescription(BSTR* description) override { return LastDescription(redo_, description); }
+    HRESULT UndoTo(IOleUndoUnit* unit) override
+    {
+        return Calling([&] { return Run(undo_, Mode::Undoing, unit); });
+    }
+    HRESULT RedoTo(IOleUndoUnit* unit) override
+    {
+        return Calling([&] { return Run(redo_, Mode::Redoing, unit); });
+    }
+    HRESULT EnumUndoable(IEnumOleUndoUnits** units) override
+    {
+        return Calling([&] { return Enumerate(undo_, units); });
+    }
+    HRESULT EnumRedoable(IEnumOleUndoUnits** units) override
+    {
+        return Calling([&] { return Enumerate(redo_, units); });
+    }
+    HRESULT GetLastUndoDescription(BSTR* description) override
+    {
+        return Calling([&] { return LastDescription(undo_, description); });
+    }
+    HRESULT GetLastRedoDescription(BSTR* description) override
+    {
+        return Calling([&] { return LastDescription(redo_, description); });
+    }
     HRESULT Enable(BOOL enable) override
     {
-        if (!open_.empty() || mode_ != Mode::Normal)
-            return E_UNEXPECTED;
-        enabled_ = enable != FALSE;
-        if (!enabled_) {
-            Drop(undo_);
-            Drop(redo_);
-        }
-        return S_OK;
+        return Calling([&] {
+            if (!open_.empty() || mode_ != Mode::Normal)
+                return E_UNEXPECTED;
+            enabled_ = enable != FALSE;
+            if (!enabled_) {
+                Drop(undo_);
+                Drop(redo_);
+            }
+            return S_OK;
+        });
     }
 
   private:
     enum class Mode { Normal, Undoing, Redoing };
 
-    // The unit of `stack` that is `unit`, or null. Telling objects apart asks each for its
-    // identity, which is its code: the walk is over a copy.
-    static IOleUndoUnit* Find(const Stack& stack, IOleUndoUnit* unit)
+    template <class Member> HRESULT Calling(Member&& member)
+    {
+        return com::CallingClients(static_cast<IOleUndoManager*>(this), std::forward<Member>(member));
+    }
+
+    // The unit of `stack` that is `unit`, or none. Telling objects apart asks each for its
+    // identity, which is its code: the walk is over a copy, and the unit found is held.
+    static com::SharedRef<IOleUndoUnit> Find(const Stack& stack, IOleUndoUnit* unit)
     {
         const Stack held = stack;
         for (const auto& candidate : held)
             if (com::SameObject(candidate, unit))
-                return candidate.get();
-        return nullptr;
+                return candidate;
+        return {};
     }
 
     // Takes off `stack` the units from the oldest up to `last` (null: all of them), releasing
@@ -165,9 +211,9 @@ class UndoManager : public com::ObjectRoot, public IOleUndoManager
             return E_UNEXPECTED;
         if (stack.empty())
             return last ? E_INVALIDARG : S_OK;
-        IOleUndoUnit* const first = last ? Find(stack, last) : stack.back().get();
+        const auto first = last ? Find(stack, last) : stack.back();
         const auto found = std::find_if(stack.begin(), stack.end(),
-                                        [first](const auto& held) { return held.get() == first; });
+                                        [&first](const auto& held) { return held.get() == first.get(); });
         if (!first || found == stack.end())
             return E_INVALIDARG;
         // Taken off first: a unit may add units to either stack while it runs.

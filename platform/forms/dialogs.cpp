@@ -123,6 +123,7 @@ QtModalRunner qtModalRunner;
 MessageBoxes* installedBoxes = nullptr;
 ModalRunner* installedRunner = nullptr;
 std::function<void()> beepListener;
+std::function<void()> modalListener;
 double screenWidthOverride = 0;
 double screenHeightOverride = 0;
 
@@ -136,6 +137,8 @@ QRect screenGeometry()
 
 int MsgBox(const QString& prompt, int style, const QString& title)
 {
+    if (modalListener)
+        modalListener();
     MessageBoxes& boxes = installedBoxes ? *installedBoxes : qtMessageBoxes;
     return boxes.Show(prompt, style, title);
 }
@@ -199,6 +202,16 @@ const std::function<void()>& BeepListener()
 void SetBeepListener(std::function<void()> listener)
 {
     beepListener = std::move(listener);
+}
+
+const std::function<void()>& ModalListener()
+{
+    return modalListener;
+}
+
+void SetModalListener(std::function<void()> listener)
+{
+    modalListener = std::move(listener);
 }
 
 void SetScreenSizeOverride(double widthTwips, double heightTwips)

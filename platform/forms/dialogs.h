@@ -70,6 +70,10 @@ MessageBoxes* InstalledMessageBoxes();
 ModalRunner* InstalledModalRunner();
 const std::function<void()>& BeepListener();
 void SetBeepListener(std::function<void()> listener);
+// Told as a message box or a modal form is about to run, whatever runs it (Qt's loop, or a
+// test's script in its place): a check of the tests sees where each modal run starts.
+const std::function<void()>& ModalListener();
+void SetModalListener(std::function<void()> listener);
 // Fixes the screen size (twips) for tests; {0,0} goes back to the real screen.
 void SetScreenSizeOverride(double widthTwips, double heightTwips);
 

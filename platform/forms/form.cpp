@@ -237,6 +237,8 @@ void Form::ShowModal()
         bool& flag;
         ~ModalEnd() { flag = false; }
     } end{modal_};
+    if (const auto& listener = ModalListener())
+        listener();
     CurrentModalRunner().Run(*this);
 }
 

@@ -5,9 +5,12 @@
 
 #include "qzx_interfaces.h"
 
+#include "com/client_calls.h"
 #include "com/dispatch.h"
 #include "com/object.h"
 #include "com/ptr.h"
+
+#include <utility>
 
 namespace datadef
 {
@@ -38,30 +41,37 @@ class Cloneable : public com::DispatchImpl<I, Table>
         if (!copy)
             return E_POINTER;
         *copy = nullptr;
-        CComPtr<IDispatch> made;
-        if (const HRESULT hr = MakeObject<Derived>(&made); FAILED(hr))
-            return hr;
-        if (const HRESULT hr = CopyTo(made, deep); FAILED(hr))
-            return hr;
-        *copy = made.Detach();
-        return S_OK;
+        return Calling([&] {
+            CComPtr<IDispatch> made;
+            if (const HRESULT hr = MakeObject<Derived>(&made); FAILED(hr))
+                return hr;
+            if (const HRESULT hr = CopyTo(made, deep); FAILED(hr))
+                return hr;
+            *copy = made.Detach();
+            return S_OK;
+        });
     }
+    // The other object is a client's: telling it apart from this one already runs its code.
     HRESULT CopyTo(IDispatch* other, VARIANT_BOOL deep) override
     {
-        if (other && SameObject(static_cast<I*>(this), other))
-            return S_OK;
-        VARIANT_BOOL unused = VARIANT_FALSE;
-        return self()->CopyOrCompare(other, (deep & 0xFFFF) != 0, &unused, Step::Copy);
+        return Calling([&] {
+            if (other && SameObject(static_cast<I*>(this), other))
+                return S_OK;
+            VARIANT_BOOL unused = VARIANT_FALSE;
+            return self()->CopyOrCompare(other, (deep & 0xFFFF) != 0, &unused, Step::Copy);
+        });
     }
     HRESULT Equals(IDispatch* other, VARIANT_BOOL* equal) override
     {
-        if (other && SameObject(static_cast<I*>(this), other)) {
-            if (!equal)
-                return E_POINTER;
-            *equal = VARIANT_TRUE;
-            return S_OK;
-        }
-        return self()->CopyOrCompare(other, false, equal, Step::Compare);
+        return Calling([&] {
+            if (other && SameObject(static_cast<I*>(this), other)) {
+                if (!equal)
+                    return E_POINTER;
+                *equal = VARIANT_TRUE;
+                return S_OK;
+            }
+            return self()->CopyOrCompare(other, false, equal, Step::Compare);
+        });
     }
     HRESULT get_ClassName(BSTR* name) override
     {
@@ -71,6 +81,13 @@ class Cloneable : public com::DispatchImpl<I, Table>
     }
 
   protected:
+    // Runs a member whose work calls a client's object: the object is held for the call, and
+    // a member that succeeds leaves no error the client set (com::CallingClients).
+    template <class Member> HRESULT Calling(Member&& member)
+    {
+        return com::CallingClients(static_cast<I*>(this), std::forward<Member>(member));
+    }
+
     // The compare step of the leaf classes: distinct objects are never equal. Copying
     // checks the other object and leaves the class's own copy to the caller.
     static HRESULT LeafStep(IDispatch* other, VARIANT_BOOL* equal, Step step)

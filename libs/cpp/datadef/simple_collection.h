@@ -7,7 +7,8 @@
 // whose copies run no code of theirs: every walk goes over a copy of the list taken before
 // any item's code runs, every call into an item is made through a reference of its own, an
 // item let go is released once the list is whole again, and a member that runs an item's
-// code holds the collection for the call.
+// code holds the collection for the call and, when it succeeds, leaves no error an item set
+// (Cloneable::Calling).
 #pragma once
 
 #include "cloneable.h"
@@ -37,7 +38,6 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
     {
         if (!other)
             return E_POINTER;
-        const CComPtr<ICollection> alive = Alive();
         CComPtr<ICollection> that;
         if (FAILED(other->QueryInterface(ICollection::iid, that.out())))
             return E_INVALIDARG;
@@ -48,8 +48,7 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
 
     HRESULT get__NewEnum(IUnknown** enumerator) override
     {
-        const CComPtr<ICollection> alive = Alive();
-        return com::MakeObjectEnumerator(items_, VT_DISPATCH, enumerator);
+        return this->Calling([&] { return com::MakeObjectEnumerator(items_, VT_DISPATCH, enumerator); });
     }
     HRESULT get_Item(LONG index, IItem** item) override
     {
@@ -58,22 +57,24 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
         *item = nullptr;
         if (!valid(index))
             return DISP_E_BADINDEX;
-        const CComPtr<ICollection> alive = Alive();
-        if (const Item held = items_[size_t(index)])
-            held->QueryInterface(IItem::iid, reinterpret_cast<void**>(item));
-        return S_OK;
+        return this->Calling([&] {
+            if (const Item held = items_[size_t(index)])
+                held->QueryInterface(IItem::iid, reinterpret_cast<void**>(item));
+            return S_OK;
+        });
     }
     HRESULT put_Item(LONG index, IDispatch* item) override
     {
         if (!valid(index))
             return DISP_E_BADINDEX;
-        const CComPtr<ICollection> alive = Alive();
-        Item added(item);
-        // The new item's AddRef may have changed the list.
-        if (!valid(index))
-            return DISP_E_BADINDEX;
-        const Item replaced = std::exchange(items_[size_t(index)], std::move(added));
-        return S_OK;
+        return this->Calling([&] {
+            Item added(item);
+            // The new item's AddRef may have changed the list.
+            if (!valid(index))
+                return DISP_E_BADINDEX;
+            const Item replaced = std::exchange(items_[size_t(index)], std::move(added));
+            return S_OK;
+        });
     }
     HRESULT get_Count(LONG* count) override
     {
@@ -84,36 +85,40 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
     }
     HRESULT Add(IDispatch* item) override
     {
-        const CComPtr<ICollection> alive = Alive();
-        Item added(item);
-        items_.push_back(std::move(added));
-        return S_OK;
+        return this->Calling([&] {
+            Item added(item);
+            items_.push_back(std::move(added));
+            return S_OK;
+        });
     }
     HRESULT Remove(LONG index) override
     {
         if (!valid(index))
             return E_INVALIDARG;
-        const CComPtr<ICollection> alive = Alive();
-        const Item removed = std::move(items_[size_t(index)]);
-        items_.erase(items_.begin() + index);
-        return S_OK;
+        return this->Calling([&] {
+            const Item removed = std::move(items_[size_t(index)]);
+            items_.erase(items_.begin() + index);
+            return S_OK;
+        });
     }
     HRESULT Insert(LONG index, IDispatch* item) override
     {
         if (index < 0 || size_t(index) > items_.size())
             return E_INVALIDARG;
-        const CComPtr<ICollection> alive = Alive();
-        Item added(item);
-        if (size_t(index) > items_.size())
-            return E_INVALIDARG;
-        items_.insert(items_.begin() + index, std::move(added));
-        return S_OK;
+        return this->Calling([&] {
+            Item added(item);
+            if (size_t(index) > items_.size())
+                return E_INVALIDARG;
+            items_.insert(items_.begin() + index, std::move(added));
+            return S_OK;
+        });
     }
     HRESULT RemoveAll() override
     {
-        const CComPtr<ICollection> alive = Alive();
-        const Items removed = std::exchange(items_, Items());
-        return S_OK;
+        return this->Calling([&] {
+            const Items removed = std::exchange(items_, Items());
+            return S_OK;
+        });
     }
     HRESULT EnsureCapacity(LONG count) override
     {
@@ -126,17 +131,18 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
         if (!index)
             return E_POINTER;
         *index = -1;
-        const CComPtr<ICollection> alive = Alive();
-        const Items items = items_;
-        SA_GUARD_BEGIN
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (matches(item, items[i])) {
-                *index = LONG(i);
-                return S_OK;
+        return this->Calling([&]() -> HRESULT {
+            const Items items = items_;
+            SA_GUARD_BEGIN
+            for (size_t i = 0; i < items.size(); ++i) {
+                if (matches(item, items[i])) {
+                    *index = LONG(i);
+                    return S_OK;
+                }
             }
-        }
-        return S_FALSE;
-        SA_GUARD_END
+            return S_FALSE;
+            SA_GUARD_END
+        });
     }
 
   protected:
@@ -156,10 +162,6 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
         SA_CHECK(object->Equals(item, &equal), IItem::iid, object);
         return equal != VARIANT_FALSE;
     }
-
-    // A reference to this collection, held by a member while an item's code runs: that code
-    // may drop the collection's last reference. Taking it runs no code of a client.
-    CComPtr<ICollection> Alive() { return CComPtr<ICollection>(static_cast<ICollection*>(this)); }
 
     Items items_;
 

@@ -143,23 +143,31 @@ HRESULT CSimpleField::get_Attributes(IQZXPropertyBag** bag)
     if (!bag)
         return E_POINTER;
     *bag = nullptr;
-    if (!attributes_) {
-        CComPtr<IQZXPropertyBag> made;
-        if (const HRESULT hr =
-                CoCreateInstance(CLSID_QZXPropertyBag, nullptr, CLSCTX_ALL, IQZXPropertyBag::iid, made.out());
-            FAILED(hr))
-            return hr;
-        attributes_ = made;
-    }
-    *bag = attributes_;
-    (*bag)->AddRef();
-    return S_OK;
+    // The bag may be a client's (put, or made by a class a client registered): its code runs
+    // on a reference this call holds, with the field held.
+    return Calling([&] {
+        com::SharedRef<IQZXPropertyBag> held = attributes_;
+        if (!held) {
+            CComPtr<IQZXPropertyBag> made;
+            if (const HRESULT hr = CoCreateInstance(CLSID_QZXPropertyBag, nullptr, CLSCTX_ALL,
+                                                    IQZXPropertyBag::iid, made.out());
+                FAILED(hr))
+                return hr;
+            held = attributes_ = com::SharedRef<IQZXPropertyBag>(std::move(made));
+        }
+        *bag = held.Counted().Detach();
+        return S_OK;
+    });
 }
 
 HRESULT CSimpleField::put_Attributes(IQZXPropertyBag* bag)
 {
-    attributes_ = bag;
-    return S_OK;
+    return Calling([&] {
+        com::SharedRef<IQZXPropertyBag> taken(bag);
+        // The bag replaced is let go once the field holds the new one.
+        std::swap(attributes_, taken);
+        return S_OK;
+    });
 }
 
 } // namespace datadef

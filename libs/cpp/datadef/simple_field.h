@@ -6,6 +6,8 @@
 #include "out_values.h"
 #include "qzx_dispatch.h"
 
+#include "com/callout_lock.h"
+
 #include <string>
 
 namespace datadef
@@ -60,7 +62,7 @@ class CSimpleField : public com::ModuleObjectRoot, public Cloneable<CSimpleField
     LONG type_ = qzFieldValueTypeStringField;
     LONG length_ = 255;
     std::u16string headingText_;
-    CComPtr<IQZXPropertyBag> attributes_;
+    com::SharedRef<IQZXPropertyBag> attributes_;
 };
 
 } // namespace datadef

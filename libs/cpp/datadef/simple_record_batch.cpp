@@ -5,6 +5,8 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 
+#include "com/client_calls.h"
+
 #include <cstring>
 
 namespace datadef
@@ -13,11 +15,14 @@ namespace datadef
 namespace
 {
 
+// Empties `values`, releasing what they held once they are out of it: an object's Release
+// may change the record or its batch.
 void clearAll(RecordValues& values)
 {
-    for (VARIANT& v : values)
+    RecordValues gone;
+    gone.swap(values);
+    for (VARIANT& v : gone)
         VariantClear(&v);
-    values.clear();
 }
 
 // A stored copy of `value`; a copy that fails is kept as the failure code.
@@ -94,16 +99,19 @@ class RecordEnumerator : public com::ModuleObjectRoot, public IEnumVARIANT
     {
         if (!items || (count > 1 && !fetched))
             return E_POINTER;
-        ULONG done = 0;
-        for (; done < count; ++done) {
-            VariantInit(&items[done]);
-            if (record_->get_Item(LONG(position_), &items[done]) != S_OK)
-                break;
-            ++position_;
-        }
-        if (fetched)
-            *fetched = done;
-        return done == count ? S_OK : S_FALSE;
+        // A value's AddRef is a client's code, which may drop this enumerator.
+        return com::CallingClients(static_cast<IEnumVARIANT*>(this), [&] {
+            ULONG done = 0;
+            for (; done < count; ++done) {
+                VariantInit(&items[done]);
+                if (record_->get_Item(LONG(position_), &items[done]) != S_OK)
+                    break;
+                ++position_;
+            }
+            if (fetched)
+                *fetched = done;
+            return done == count ? S_OK : S_FALSE;
+        });
     }
     HRESULT Skip(ULONG count) override
     {
@@ -205,10 +213,13 @@ HRESULT CSimpleRecordBatch::EnsureCapacity(LONG count)
 
 HRESULT CSimpleRecordBatch::RemoveAll()
 {
-    for (RecordValues& record : records_)
-        clearAll(record);
-    records_.clear();
-    return S_OK;
+    return Calling([&] {
+        std::vector<RecordValues> gone;
+        gone.swap(records_);
+        for (RecordValues& record : gone)
+            clearAll(record);
+        return S_OK;
+    });
 }
 
 RecordValues* CSimpleRecordBatch::RecordAt(LONG index)
@@ -221,8 +232,10 @@ HRESULT CSimpleRecordBatch::DeleteRecord(LONG index)
     RecordValues* record = RecordAt(index);
     if (!record)
         return E_INVALIDARG;
-    clearAll(*record);
+    RecordValues gone;
+    gone.swap(*record);
     records_.erase(records_.begin() + index);
+    clearAll(gone);
     return S_OK;
 }
 
@@ -298,21 +311,29 @@ HRESULT CSimpleCachedRecord::get_Item(LONG index, VARIANT* value)
     if (!value)
         return E_POINTER;
     VariantInit(value);
-    RecordValues* values = Values();
-    if (!values || index < 0 || size_t(index) >= values->size())
-        return DISP_E_BADINDEX;
-    return VariantCopy(value, &(*values)[size_t(index)]);
+    return Calling([&] {
+        RecordValues* values = Values();
+        if (!values || index < 0 || size_t(index) >= values->size())
+            return DISP_E_BADINDEX;
+        return VariantCopy(value, &(*values)[size_t(index)]);
+    });
 }
 
+// A value's object is a client's: the copy that goes in is made (its AddRef run) before the
+// values are looked at, and the value it replaces is released once the record is whole.
 HRESULT CSimpleCachedRecord::put_Item(LONG index, VARIANT value)
 {
-    RecordValues* values = Values();
-    if (!values || index < 0 || size_t(index) >= values->size())
-        return DISP_E_BADINDEX;
-    VARIANT& stored = (*values)[size_t(index)];
-    VariantClear(&stored);
-    stored = storedCopy(value);
-    return S_OK;
+    return Calling([&] {
+        VARIANT copy = storedCopy(value);
+        RecordValues* values = Values();
+        if (!values || index < 0 || size_t(index) >= values->size()) {
+            VariantClear(&copy);
+            return DISP_E_BADINDEX;
+        }
+        std::swap((*values)[size_t(index)], copy);
+        VariantClear(&copy);
+        return S_OK;
+    });
 }
 
 HRESULT CSimpleCachedRecord::get__NewEnum(IUnknown** enumerator)
@@ -330,34 +351,49 @@ HRESULT CSimpleCachedRecord::get__NewEnum(IUnknown** enumerator)
 
 HRESULT CSimpleCachedRecord::Add(VARIANT value)
 {
-    RecordValues* values = Values();
-    if (!values)
+    if (!Values())
         return E_UNEXPECTED;
-    values->push_back(storedCopy(value));
-    return S_OK;
+    return Calling([&] {
+        VARIANT copy = storedCopy(value);
+        RecordValues* values = Values();
+        if (!values) {
+            VariantClear(&copy);
+            return E_UNEXPECTED;
+        }
+        values->push_back(copy);
+        return S_OK;
+    });
 }
 
 HRESULT CSimpleCachedRecord::Insert(LONG index, VARIANT* value)
 {
-    RecordValues* values = Values();
-    if (!values)
+    if (!Values())
         return E_UNEXPECTED;
     if (!value)
         return E_POINTER;
-    if (index < 0 || size_t(index) > values->size())
-        return E_INVALIDARG;
-    values->insert(values->begin() + index, storedCopy(*value));
-    return S_OK;
+    return Calling([&] {
+        VARIANT copy = storedCopy(*value);
+        RecordValues* values = Values();
+        if (!values || index < 0 || size_t(index) > values->size()) {
+            VariantClear(&copy);
+            return values ? E_INVALIDARG : E_UNEXPECTED;
+        }
+        values->insert(values->begin() + index, copy);
+        return S_OK;
+    });
 }
 
 HRESULT CSimpleCachedRecord::Remove(LONG index)
 {
-    RecordValues* values = Values();
-    if (!values || index < 0 || size_t(index) >= values->size())
-        return E_INVALIDARG;
-    VariantClear(&(*values)[size_t(index)]);
-    values->erase(values->begin() + index);
-    return S_OK;
+    return Calling([&] {
+        RecordValues* values = Values();
+        if (!values || index < 0 || size_t(index) >= values->size())
+            return E_INVALIDARG;
+        VARIANT gone = (*values)[size_t(index)];
+        values->erase(values->begin() + index);
+        VariantClear(&gone);
+        return S_OK;
+    });
 }
 
 HRESULT CSimpleCachedRecord::RemoveAll()
@@ -365,8 +401,10 @@ HRESULT CSimpleCachedRecord::RemoveAll()
     RecordValues* values = Values();
     if (!values)
         return E_UNEXPECTED;
-    clearAll(*values);
-    return S_OK;
+    return Calling([&] {
+        clearAll(*values);
+        return S_OK;
+    });
 }
 
 HRESULT CSimpleCachedRecord::EnsureCapacity(LONG count)
@@ -519,16 +557,19 @@ HRESULT CSimpleRecordBatchCursor::Delete()
 {
     if (!batch_)
         return E_UNEXPECTED;
-    SA_GUARD_BEGIN
-    if (FAILED(batch_->DeleteRecord(position_)))
-        return E_INVALIDARG;
-    const LONG records = count();
-    if (position_ >= records)
-        position_ = records - 1;
-    if (position_ < 0)
-        return S_FALSE;
-    repoint();
-    SA_GUARD_END
+    // The record's values are released: their objects' code may drop this cursor.
+    return com::CallingClients(static_cast<IQZXCursor*>(this), [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        if (FAILED(batch_->DeleteRecord(position_)))
+            return E_INVALIDARG;
+        const LONG records = count();
+        if (position_ >= records)
+            position_ = records - 1;
+        if (position_ < 0)
+            return S_FALSE;
+        repoint();
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSimpleRecordBatchCursor::get_Count(LONG* records)

@@ -4,6 +4,10 @@
 #include "simple_collections.h"
 #include "simple_model.h"
 
+#include "com/client_query.h"
+
+#include <utility>
+
 namespace datadef
 {
 
@@ -11,22 +15,23 @@ namespace
 {
 constexpr LONG unknownTotal = 2147483647;
 
-template <class T, class I> HRESULT makeCollection(CComPtr<I>& collection)
+// The collections may be clients' (put by them): held as SharedRefs, whose copies run no
+// code of theirs, and handed out or called through a reference of the caller's own.
+template <class T, class I> HRESULT makeCollection(com::SharedRef<I>& collection)
 {
     if (collection)
         return S_OK;
     I* made = nullptr;
     if (const HRESULT hr = MakeObject<T>(&made); FAILED(hr))
         return hr;
-    collection.Attach(made);
+    collection = com::SharedRef<I>(CComPtr<I>(made));
+    made->Release();
     return S_OK;
 }
 
-template <class I> HRESULT handOut(const CComPtr<I>& collection, I** out)
+template <class I> HRESULT handOut(const com::SharedRef<I>& collection, I** out)
 {
-    *out = collection;
-    if (*out)
-        (*out)->AddRef();
+    *out = collection.Counted().Detach();
     return S_OK;
 }
 
@@ -39,7 +44,7 @@ template <class I> HRESULT copied(I* collection, bool deep, CComPtr<I>& result)
     CComPtr<IDispatch> clone;
     if (const HRESULT hr = collection->Clone(VARIANT_TRUE, &clone); FAILED(hr))
         return hr;
-    return clone->QueryInterface(I::iid, result.out());
+    return com::QueryClient(clone, I::iid, result.out());
 }
 } // namespace
 
@@ -58,23 +63,29 @@ HRESULT CSimpleRowset::CopyOrCompare(IDispatch* other, bool deep, VARIANT_BOOL* 
     CComPtr<IQZXRowsetMetaData> targetMeta;
     if (const HRESULT hr = target->get_MetaData(&targetMeta); FAILED(hr))
         return hr;
+    // Taken before any collection's code runs: a deep copy clones them, and their code may
+    // put others in their place.
+    const com::SharedRef<IQZXFields> ownFields = dataFields_;
+    const com::SharedRef<IQZXRecordBatches> ownBatches = recordBatches_;
+    const LONG totalCount = totalCount_, batchSize = batchSize_, integerSetting = integerSetting_;
+    const bool booleanSetting = booleanSetting_;
     CComPtr<IQZXFields> fields;
     CComPtr<IQZXRecordBatches> batches;
-    HRESULT hr = copied<IQZXFields>(dataFields_, deep, fields);
+    HRESULT hr = copied<IQZXFields>(ownFields, deep, fields);
     if (SUCCEEDED(hr))
-        hr = copied<IQZXRecordBatches>(recordBatches_, deep, batches);
+        hr = copied<IQZXRecordBatches>(ownBatches, deep, batches);
     if (SUCCEEDED(hr))
         hr = targetMeta->put_DataFields(fields);
     if (SUCCEEDED(hr))
         hr = target->put_RecordBatches(batches);
     if (SUCCEEDED(hr))
-        hr = target->put_TotalCount(totalCount_);
+        hr = target->put_TotalCount(totalCount);
     if (SUCCEEDED(hr))
-        hr = target->put_BatchSize(batchSize_);
+        hr = target->put_BatchSize(batchSize);
     if (SUCCEEDED(hr))
-        hr = target->put_BooleanSetting(booleanSetting_ ? VARIANT_TRUE : VARIANT_FALSE);
+        hr = target->put_BooleanSetting(booleanSetting ? VARIANT_TRUE : VARIANT_FALSE);
     if (SUCCEEDED(hr))
-        hr = target->put_IntegerSetting(integerSetting_);
+        hr = target->put_IntegerSetting(integerSetting);
     return hr;
 }
 
@@ -134,15 +145,20 @@ HRESULT CSimpleRowset::get_RecordBatches(IQZXRecordBatches** batches)
     if (!batches)
         return E_POINTER;
     *batches = nullptr;
-    if (const HRESULT hr = makeCollection<CSimpleRecordBatches>(recordBatches_); FAILED(hr))
-        return hr;
-    return handOut(recordBatches_, batches);
+    return Calling([&] {
+        if (const HRESULT hr = makeCollection<CSimpleRecordBatches>(recordBatches_); FAILED(hr))
+            return hr;
+        return handOut(recordBatches_, batches);
+    });
 }
 
 HRESULT CSimpleRowset::put_RecordBatches(IQZXRecordBatches* batches)
 {
-    recordBatches_ = batches;
-    return S_OK;
+    return Calling([&] {
+        com::SharedRef<IQZXRecordBatches> taken(batches);
+        std::swap(recordBatches_, taken); // the one replaced goes once the rowset holds the new one
+        return S_OK;
+    });
 }
 
 HRESULT CSimpleRowset::MetaData::Clone(VARIANT_BOOL, IDispatch** copy)
@@ -164,15 +180,20 @@ HRESULT CSimpleRowset::MetaData::get_DataFields(IQZXFields** fields)
     if (!fields)
         return E_POINTER;
     *fields = nullptr;
-    if (const HRESULT hr = makeCollection<CSimpleFields>(owner_->dataFields_); FAILED(hr))
-        return hr;
-    return handOut(owner_->dataFields_, fields);
+    return owner_->Calling([&] {
+        if (const HRESULT hr = makeCollection<CSimpleFields>(owner_->dataFields_); FAILED(hr))
+            return hr;
+        return handOut(owner_->dataFields_, fields);
+    });
 }
 
 HRESULT CSimpleRowset::MetaData::put_DataFields(IQZXFields* fields)
 {
-    owner_->dataFields_ = fields;
-    return S_OK;
+    return owner_->Calling([&] {
+        com::SharedRef<IQZXFields> taken(fields);
+        std::swap(owner_->dataFields_, taken); // the one replaced goes once the rowset holds the new one
+        return S_OK;
+    });
 }
 
 } // namespace datadef

@@ -5,6 +5,8 @@
 #include "cloneable.h"
 #include "qzx_dispatch.h"
 
+#include "com/callout_lock.h"
+
 namespace datadef
 {
 
@@ -69,10 +71,10 @@ class CSimpleRowset : public com::ModuleObjectRoot, public Cloneable<CSimpleRows
     };
 
     MetaData metaData_;
-    CComPtr<IQZXFields> dataFields_;
+    com::SharedRef<IQZXFields> dataFields_;
     LONG totalCount_ = 0;
     LONG batchSize_ = 100;
-    CComPtr<IQZXRecordBatches> recordBatches_;
+    com::SharedRef<IQZXRecordBatches> recordBatches_;
     bool booleanSetting_ = true;
     LONG integerSetting_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "uilib/ole_font.h"
 
+#include "com/client_calls.h"
 #include "com/client_query.h"
 #include "com/dispatch.h"
 #include "com/object.h"
@@ -72,10 +73,24 @@ class OleFont : public com::ObjectRoot,
     // text of at most 255 bytes.
     HRESULT GetClassID(CLSID* clsid) override { return clsid ? (*clsid = CLSID_StdFont, S_OK) : E_POINTER; }
     HRESULT IsDirty() override { return dirty_ ? S_OK : S_FALSE; }
+    // The stream is a client's: a load or save that succeeds leaves no error its code set
+    // (com::CallingClients).
     HRESULT Load(IStream* stream) override
     {
         if (!stream)
             return E_POINTER;
+        return com::CallingClients(static_cast<IFont*>(this), [&] { return load(stream); });
+    }
+    HRESULT Save(IStream* stream, BOOL clearDirty) override
+    {
+        if (!stream)
+            return E_POINTER;
+        return com::CallingClients(static_cast<IFont*>(this), [&] { return save(stream, clearDirty); });
+    }
+
+  private:
+    HRESULT load(IStream* stream)
+    {
         struct {
             BYTE version;
             BYTE charsetLow, charsetHigh;
@@ -109,10 +124,8 @@ class OleFont : public com::ObjectRoot,
         dirty_ = false;
         return S_OK;
     }
-    HRESULT Save(IStream* stream, BOOL clearDirty) override
+    HRESULT save(IStream* stream, BOOL clearDirty)
     {
-        if (!stream)
-            return E_POINTER;
         QByteArray face = name_.toUtf8().left(255);
         // A face cut inside a character would not read back: drop the partial one.
         while (!face.isEmpty() && QString::fromUtf8(face).toUtf8() != face)
@@ -138,6 +151,8 @@ class OleFont : public com::ObjectRoot,
             dirty_ = false;
         return S_OK;
     }
+
+  public:
     HRESULT GetSizeMax(ULARGE_INTEGER* size) override
     {
         return size ? (size->QuadPart = 11 + 255, S_OK) : E_POINTER;

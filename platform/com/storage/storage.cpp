@@ -1,5 +1,6 @@
 #include "com/storage/storage.h"
 
+#include "com/client_calls.h"
 #include "com/enumerator.h"
 #include "com/export.h"
 #include "com/object.h"
@@ -269,26 +270,39 @@ class Storage : public ObjectRoot, public IStorage
     {
         if (!target)
             return STG_E_INVALIDPOINTER;
-        for (const auto& [name, element] : node_->children) {
-            HRESULT hr;
-            if (std::holds_alternative<SharedBytes>(element)) {
-                CComPtr<IStream> out;
-                if (FAILED(hr = target->CreateStream(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, 0, &out)))
-                    return hr;
-                const auto& bytes = *std::get<SharedBytes>(element);
-                if (FAILED(hr = out->Write(bytes.data(), ULONG(bytes.size()), nullptr)))
-                    return hr;
-            } else {
-                CComPtr<IStorage> out, in;
-                if (FAILED(hr =
-                               target->CreateStorage(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, 0, &out)))
-                    return hr;
-                Make(std::get<std::shared_ptr<Node>>(element), backing_, name, false, &in);
-                if (FAILED(hr = in->CopyTo(0, nullptr, nullptr, out)))
-                    return hr;
+        // The target is a client's, whose code may drop this storage's last reference, add or
+        // remove its elements, or write into its streams: the walk is over a copy of the list,
+        // and each stream's bytes are copied before the target sees them.
+        return CallingClients(static_cast<IStorage*>(this), [&] {
+            const auto children = node_->children;
+            for (const auto& [name, element] : children) {
+                HRESULT hr;
+                if (std::holds_alternative<SharedBytes>(element)) {
+                    CComPtr<IStream> out;
+                    if (FAILED(hr = target->CreateStream(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, 0,
+                                                         &out)))
+                        return hr;
+                    if (!out)
+                        return STG_E_INVALIDPOINTER;
+                    const std::vector<BYTE> bytes = *std::get<SharedBytes>(element);
+                    if (FAILED(hr = out->Write(bytes.data(), ULONG(bytes.size()), nullptr)))
+                        return hr;
+                } else {
+                    CComPtr<IStorage> out, in;
+                    if (FAILED(hr = target->CreateStorage(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, 0,
+                                                          &out)))
+                        return hr;
+                    if (!out)
+                        return STG_E_INVALIDPOINTER;
+                    if (FAILED(
+                            hr = Make(std::get<std::shared_ptr<Node>>(element), backing_, name, false, &in)))
+                        return hr;
+                    if (FAILED(hr = in->CopyTo(0, nullptr, nullptr, out)))
+                        return hr;
+                }
             }
-        }
-        return S_OK;
+            return S_OK;
+        });
     }
     HRESULT MoveElementTo(LPCOLESTR, IStorage*, LPCOLESTR, DWORD) override { return STG_E_INVALIDFUNCTION; }
     HRESULT Commit(DWORD) override

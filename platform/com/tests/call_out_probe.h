@@ -1,9 +1,12 @@
 // Clients' objects that check the lock rule from inside: each counts its references and, in
 // every QueryInterface, AddRef and Release (and member), runs a poke (a call that takes the
 // locks of the objects under test) on this thread and on a second thread, and waits for it.
-// A lock held by the caller makes the second thread wait: the watchdog ends the program,
-// saying so. A call made on a thread holding a CalloutMutex is counted.
+// A call made while the thread holds any lock fails the test at once (lock_rule.h); one made
+// holding a CalloutMutex is counted too. A lock the count cannot see, held by the caller,
+// makes the second thread wait: the watchdog ends the program, saying so.
 #pragma once
+
+#include "lock_rule.h"
 
 #include "com/callout_lock.h"
 #include "com/interfaces.h"
@@ -64,8 +67,10 @@ class CallOut
     std::atomic<long> underLock{0};
     std::atomic<long> calls{0};
 
-    void operator()()
+    // `what` names the probe's call.
+    void operator()(const char* what = "member")
     {
+        lockrule::ClientCodeRuns(what);
         if (com::CalloutLockHeld())
             ++underLock;
         // A poke's own calls into the probes do not poke again.
@@ -100,7 +105,7 @@ template <class First, class... More> class Probe : public First, public More...
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        out_();
+        out_("QueryInterface");
         if (!object)
             return E_POINTER;
         *object = find<First, More...>(iid);
@@ -111,12 +116,12 @@ template <class First, class... More> class Probe : public First, public More...
     }
     ULONG AddRef() override
     {
-        out_();
+        out_("AddRef");
         return ULONG(++refs);
     }
     ULONG Release() override
     {
-        out_();
+        out_("Release");
         return ULONG(--refs);
     }
     IUnknown* unknown() { return static_cast<First*>(this); }

@@ -2,6 +2,8 @@
 // control handed it (putref_Font, or put_Font, which copies it) takes it as giving no font.
 #pragma once
 
+#include "lock_rule.h"
+
 #include "com/font.h"
 
 #include <atomic>
@@ -14,6 +16,7 @@ class HollowFont final : public IFontDisp
   public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
+        lockrule::ClientCodeRuns("QueryInterface");
         if (!object)
             return E_POINTER;
         *object = nullptr;
@@ -25,9 +28,14 @@ class HollowFont final : public IFontDisp
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() override { return ++refs_; }
+    ULONG AddRef() override
+    {
+        lockrule::ClientCodeRuns("AddRef");
+        return ++refs_;
+    }
     ULONG Release() override
     {
+        lockrule::ClientCodeRuns("Release");
         const ULONG left = --refs_;
         if (left == 0)
             delete this;

@@ -1,6 +1,9 @@
 // A late-bound client's object that comes back into its caller from inside its own AddRef,
-// QueryInterface or last Release, and a watchdog for probes that may block.
+// QueryInterface or last Release, and a watchdog for probes that may block. Each of its calls
+// fails the test when it runs while the thread holds a lock (lock_rule.h).
 #pragma once
+
+#include "lock_rule.h"
 
 #include "com/interfaces.h"
 
@@ -17,16 +20,17 @@
 namespace hostile
 {
 
-// Aborts the program when a probe is still running after 10 s: a thread that waits that long is
-// a fault of its own.
+// Aborts the program when a probe is still running after 60 s: a thread that waits that long is
+// a fault of its own (a sweep of many cases on a loaded machine may take more than a few
+// seconds; a lock held across a client's call is reported at once by lock_rule.h).
 class Watchdog
 {
   public:
     Watchdog()
         : thread_([this] {
               std::unique_lock lock(mutex_);
-              if (!done_.wait_for(lock, std::chrono::seconds(10), [this] { return finished_; })) {
-                  std::fputs("watchdog: probe blocked past 10 s\n", stderr);
+              if (!done_.wait_for(lock, std::chrono::seconds(60), [this] { return finished_; })) {
+                  std::fputs("watchdog: probe blocked past 60 s\n", stderr);
                   std::abort();
               }
           })
@@ -58,6 +62,7 @@ class Hostile : public IDispatch
 
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
+        lockrule::ClientCodeRuns("QueryInterface");
         if (!object)
             return E_POINTER;
         *object = nullptr;
@@ -71,11 +76,13 @@ class Hostile : public IDispatch
     }
     ULONG AddRef() override
     {
+        lockrule::ClientCodeRuns("AddRef");
         fire(onAddRef);
         return ULONG(++count_);
     }
     ULONG Release() override
     {
+        lockrule::ClientCodeRuns("Release");
         const long left = --count_;
         if (left == 0) {
             fire(onLastRelease);

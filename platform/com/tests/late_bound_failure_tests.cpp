@@ -1,8 +1,12 @@
 // A late-bound call and what the caller passed: a by-reference argument changes only when the
 // member succeeds, and a failure carries the member's own text, whatever the release of a
 // converted argument runs.
+#include "client_table.h"
+#include "hostile_client.h"
+
 #include "com/dispatch.h"
 #include "com/error_info.h"
+#include "com/object.h"
 #include "com/ptr.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +74,8 @@ void writeMembersValue(VARIANT& reference, bool inOut)
         *reference.ppunkVal = objectMembersWrite;
         break;
     case VT_VARIANT:
+        if (inOut)
+            VariantClear(reference.pvarVal);
         objectMembersWrite->AddRef();
         reference.pvarVal->vt = VT_UNKNOWN;
         reference.pvarVal->punkVal = objectMembersWrite;
@@ -92,6 +98,7 @@ using com::dispatch::Out;
 constexpr com::dispatch::Param textOut[] = {{u"message", VT_BSTR, Out}};
 constexpr com::dispatch::Param textInOut[] = {{u"message", VT_BSTR, In | Out}};
 constexpr com::dispatch::Param variantOut[] = {{u"value", VT_VARIANT, Out}};
+constexpr com::dispatch::Param variantInOut[] = {{u"value", VT_VARIANT, In | Out}};
 constexpr com::dispatch::Param objectOut[] = {{u"object", VT_UNKNOWN, Out}};
 // Dispid: 10 * kind of parameter + outcome.
 constexpr com::dispatch::Member byReferenceMembers[] = {
@@ -107,6 +114,7 @@ constexpr com::dispatch::Member byReferenceMembers[] = {
     {u"ObjectOut0", 40, Method, objectOut, byReferenceMember<FailsBeforeWriting, false>},
     {u"ObjectOut1", 41, Method, objectOut, byReferenceMember<FailsAfterWriting, false>},
     {u"ObjectOut2", 42, Method, objectOut, byReferenceMember<Succeeds, false>},
+    {u"VariantInOut2", 52, Method, variantInOut, byReferenceMember<Succeeds, true>},
 };
 constexpr com::dispatch::InterfaceTable byReferenceTable{IUnknown::iid, u"IByReference", byReferenceMembers};
 
@@ -194,6 +202,68 @@ TEST(lateBoundByReference, ChangesOnlyWhenTheMemberSucceeds)
                     EXPECT_EQ(caller.objectVariable, &written);
             }
             EXPECT_EQ(written.refs, 1);
+        }
+    objectMembersWrite = nullptr;
+}
+
+// The caller's variable a member writes by reference may hold the only reference to its old
+// object, whose last Release frees the block the variable lives in, or puts a value of its
+// own into it (releasing what it holds then, as any owner of a VARIANT does). The variable
+// takes the member's value first and the old object is released last. Fault: the old object
+// released first, the member's value is written into the freed block (ASan: heap-use-after-
+// free in the dispatcher's commit), or over the value the Release put there, which leaks.
+TEST(lateBoundByReference, TheOldValuesReleaseMayFreeOrRefillTheCallersVariable)
+{
+    const struct {
+        const char* name;
+        std::function<void(VARIANT*& variable)> onLastRelease;
+        bool refilled;
+    } releases[] = {
+        {"frees the variable",
+         [](VARIANT*& variable) {
+             VariantClear(variable);
+             delete variable;
+             variable = nullptr;
+         },
+         false},
+        {"puts a number into it",
+         [](VARIANT*& variable) {
+             VariantClear(variable);
+             variable->vt = VT_I4;
+             variable->lVal = 7;
+         },
+         true},
+    };
+    for (const auto& release : releases)
+        for (const DISPID member : {32, 52}) {
+            SCOPED_TRACE(std::string("the old value's Release ") + release.name +
+                         (member == 32 ? ", out" : ", in-out"));
+            hostile::Watchdog watchdog;
+            ClientsObject written;
+            objectMembersWrite = &written;
+            auto* variable = new VARIANT;
+            VariantInit(variable);
+            auto* old = new hostile::Hostile;
+            old->AddRef(); // the variable's, its only one
+            old->onLastRelease = [&] { release.onLastRelease(variable); };
+            variable->vt = VT_DISPATCH;
+            variable->pdispVal = old;
+            VARIANT reference;
+            reference.vt = VT_BYREF | VT_VARIANT;
+            reference.pvarVal = variable;
+            DISPPARAMS params{&reference, nullptr, 1, 0};
+            EXPECT_EQ(com::dispatch::Invoke(byReferenceTable, nullptr, member, DISPATCH_METHOD, &params,
+                                            nullptr, nullptr, nullptr),
+                      S_OK);
+            EXPECT_EQ(written.refs, 1);
+            if (release.refilled) {
+                ASSERT_NE(variable, nullptr);
+                EXPECT_EQ(variable->vt, VT_I4);
+                EXPECT_EQ(variable->lVal, 7);
+            } else {
+                EXPECT_EQ(variable, nullptr);
+            }
+            delete variable;
         }
     objectMembersWrite = nullptr;
 }
@@ -291,4 +361,72 @@ TEST(lateBoundFailure, CarriesTheMembersOwnTextNotTheArgumentsRelease)
                 info->GetDescription(&description);
                 EXPECT_EQ(textOf(description.get()), membersOwnText);
             }
+}
+
+// ---- the object called late-bound ----------------------------------------------------------
+
+namespace
+{
+struct ITaker : IDispatch {
+    static constexpr IID iid = com::Guid("{5C0E93A7-1B2D-4F68-9E47-A8D21C6B3F05}");
+    virtual HRESULT Take(IProbeArgument* argument) = 0;
+};
+constexpr com::dispatch::Member takerMembers[] = {
+    {u"Take", 1, Method, objectIn, com::dispatch::ThunkOf<&ITaker::Take>},
+};
+constexpr com::dispatch::InterfaceTable takerTable{ITaker::iid, u"ITaker", takerMembers};
+
+class Taker : public com::ObjectRoot, public com::DispatchImpl<ITaker, takerTable>
+{
+  public:
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<Taker, ITaker, com::Via<IDispatch, ITaker>>(this, iid);
+    }
+    HRESULT Take(IProbeArgument*) override
+    {
+        ++taken;
+        return S_OK;
+    }
+    int taken = 0;
+};
+
+class Argument : public clienttable::Client<IProbeArgument>
+{
+  public:
+    using Client::Client;
+};
+} // namespace
+
+// An object argument is asked for the member's interface before the member runs and released
+// after it: the client's code there may drop the last reference to the object called, or set
+// the thread's error. The object lives through its call, and a call that succeeds leaves no
+// error. Fault: the member runs on the freed object (ASan: heap-use-after-free in the thunk),
+// or the client's error is left behind a success.
+TEST(lateBoundCall, TheObjectCalledLivesThroughItsArgumentsCodeAndLeavesNoClientError)
+{
+    for (const bool dropsTheObject : {true, false}) {
+        SCOPED_TRACE(dropsTheObject ? "the argument drops the object's last reference"
+                                    : "the argument sets the thread's error");
+        hostile::Watchdog watchdog;
+        clienttable::Script script;
+        Argument argument(script);
+        CComPtr<ITaker> taker;
+        ASSERT_EQ(com::Create<Taker>(nullptr, ITaker::iid, reinterpret_cast<void**>(taker.out())), S_OK);
+        ITaker* const called = taker.get();
+        if (dropsTheObject)
+            script.Arm([raw = taker.Detach()] { raw->Release(); }, false);
+        else
+            script.SetsError(true);
+        VARIANT arg;
+        arg.vt = VT_UNKNOWN;
+        arg.punkVal = static_cast<IProbeArgument*>(&argument);
+        DISPPARAMS params{&arg, nullptr, 1, 0};
+        EXPECT_EQ(called->Invoke(1, IID{}, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+        script.SetsError(false);
+        CComPtr<IErrorInfo> left;
+        EXPECT_EQ(GetErrorInfo(0, &left), S_FALSE);
+        EXPECT_TRUE(dropsTheObject ? script.Fired() : script.Calls() > 0);
+        EXPECT_EQ(argument.refs, 1);
+    }
 }

@@ -6,6 +6,8 @@
 // caught by the address sanitizer.
 #pragma once
 
+#include "lock_rule.h"
+
 #include "com/interfaces.h"
 
 #include <functional>
@@ -74,6 +76,9 @@ class MeddlingItem final : public IDispatch
   private:
     void act(Meddle kind)
     {
+        lockrule::ClientCodeRuns(kind == Meddle::OnQueryInterface ? "QueryInterface"
+                                 : kind == Meddle::OnAddRef       ? "AddRef"
+                                                                  : "Release");
         if (!action_ || kind != armed_)
             return;
         const std::function<void()> action = std::move(action_);

@@ -1,5 +1,7 @@
 #include "senterprisedownloadutil.h"
 
+#include "com/client_query.h"
+
 #include "ruzo_zedu/lib/enterpriseutil.h"
 #include "ruzo_zedu/lib/error_layer.h"
 
@@ -34,9 +36,9 @@ CComVariant KindFromExtension(BSTR extension, LCID locale)
 
 LCID CSEnterpriseDownloadUtil::Locale()
 {
-    CComPtr<IEnterpriseSession> session;
+    com::SharedRef<IEnterpriseSession> session;
     {
-        std::lock_guard guard(lock_);
+        const com::CalloutGuard guard(lock_);
         session = session_;
     }
     LONG locale = 1024;
@@ -45,23 +47,35 @@ LCID CSEnterpriseDownloadUtil::Locale()
     return LCID(locale);
 }
 
+// The session is asked for its store with no lock held: its code may come back into this
+// object, on this thread or another. The store found first is the one kept.
 CSEnterpriseDownloadUtil::Use CSEnterpriseDownloadUtil::GetInfoStore()
 {
-    std::lock_guard guard(lock_);
-    if (store_)
-        return {session_, store_};
-    if (!session_)
+    Use use;
+    {
+        const com::CalloutGuard guard(lock_);
+        use = {session_, store_};
+    }
+    if (use.store)
+        return use;
+    if (!use.session)
         ThrowErrorFromResource(1024, E_POINTER, IDS_NO_SESSION, SA_SOURCE_FILE, __LINE__);
     CComPtr<IUnknown> service;
-    SA_CHECK(session_->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid,
-             session_);
+    SA_CHECK(use.session->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service),
+             IEnterpriseSession::iid, use.session.get());
     if (!service) {
         LONG locale = 1024;
-        session_->GetLocale(&locale);
+        use.session->GetLocale(&locale);
         ThrowErrorFromResource(LCID(locale), E_POINTER, IDS_NO_INFOSTORE, SA_SOURCE_FILE, __LINE__);
     }
-    SA_CHECK(service->QueryInterface(IInfoStore::iid, store_.out()), IUnknown::iid, service);
-    return {session_, store_};
+    CComPtr<IInfoStore> store;
+    SA_CHECK(com::QueryClient(service, store), IUnknown::iid, service);
+    com::SharedRef<IInfoStore> found(std::move(store));
+    const com::CalloutGuard guard(lock_);
+    if (!store_)
+        store_ = found;
+    use.store = store_;
+    return use;
 }
 
 void CSEnterpriseDownloadUtil::upload(const VARIANT& source, const VARIANT& reference)
@@ -75,20 +89,26 @@ HRESULT CSEnterpriseDownloadUtil::get_EnterpriseSession(IUnknown** session)
 {
     if (!session)
         return E_POINTER;
-    std::lock_guard guard(lock_);
     *session = nullptr;
-    if (session_)
-        return session_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(session));
+    com::SharedRef<IEnterpriseSession> held;
+    {
+        const com::CalloutGuard guard(lock_);
+        held = session_;
+    }
+    if (held)
+        return held->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(session));
     return S_OK;
 }
 
 HRESULT CSEnterpriseDownloadUtil::put_EnterpriseSession(IUnknown* session)
 {
-    CComPtr<IEnterpriseSession> held;
-    if (session && FAILED(session->QueryInterface(IEnterpriseSession::iid, held.out())))
+    CComPtr<IEnterpriseSession> asked;
+    if (session && FAILED(session->QueryInterface(IEnterpriseSession::iid, asked.out())))
         return E_NOINTERFACE;
-    std::lock_guard guard(lock_);
-    session_ = held;
+    // The session replaced is released after the lock.
+    com::SharedRef<IEnterpriseSession> held(std::move(asked));
+    const com::CalloutGuard guard(lock_);
+    std::swap(session_, held);
     return S_OK;
 }
 

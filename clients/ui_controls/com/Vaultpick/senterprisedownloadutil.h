@@ -8,6 +8,7 @@
 #include "download_util_interfaces.h"
 #include "repository/repository_interfaces.h"
 
+#include "com/callout_lock.h"
 #include "com/object.h"
 #include "com/ptr.h"
 
@@ -53,19 +54,20 @@ class CSEnterpriseDownloadUtil : public com::ModuleObjectRoot,
 
   private:
     // The session and its store as one transfer uses them; the store is obtained on first
-    // need and kept for the object's life.
+    // need and kept for the object's life. Both are a client's: they are held as SharedRefs,
+    // copied under the lock and called, AddRef'd and released after it.
     struct Use {
-        CComPtr<IEnterpriseSession> session;
-        CComPtr<IInfoStore> store;
+        com::SharedRef<IEnterpriseSession> session;
+        com::SharedRef<IInfoStore> store;
     };
     Use GetInfoStore();
     LCID Locale();
     // A file into an existing object, with the utility's refresh settings.
     void upload(const VARIANT& source, const VARIANT& reference);
 
-    std::mutex lock_;
-    CComPtr<IEnterpriseSession> session_;
-    CComPtr<IInfoStore> store_;
+    com::CalloutMutex lock_;
+    com::SharedRef<IEnterpriseSession> session_;
+    com::SharedRef<IInfoStore> store_;
     std::atomic<LONG> refreshRepositoryOnUpload_{leaveRefreshAsStored};
     std::atomic<VARIANT_BOOL> refreshInfoObjectProperties_{VARIANT_TRUE};
 };

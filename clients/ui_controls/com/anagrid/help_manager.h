@@ -7,11 +7,11 @@
 
 #include "ruzo_zedu/lib/sregistrykey_interfaces.h"
 
+#include "com/callout_lock.h"
 #include "com/object.h"
 #include "com/ptr.h"
 
 #include <map>
-#include <mutex>
 
 struct HelpEntry {
     LONG m_nIDD; // dialog
@@ -50,8 +50,10 @@ class CSAHelpManager : public com::ModuleObjectRoot, public ISAHelpManager, publ
     struct GuidLess {
         bool operator()(const GUID& a, const GUID& b) const;
     };
-    std::mutex lock_;
-    CComPtr<IHelpEngine> engine_;
+    // The engine may be a client's (a class registered in its place): it is held as a
+    // SharedRef, copied under the lock and called, AddRef'd and released after it.
+    com::CalloutMutex lock_;
+    com::SharedRef<IHelpEngine> engine_;
     std::map<GUID, std::map<LONG, LONG>, GuidLess> components_;
     LONG initCount_ = 0;
 };

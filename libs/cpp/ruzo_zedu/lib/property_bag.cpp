@@ -3,6 +3,7 @@
 #include "error_layer.h"
 #include "xml_document.h"
 
+#include "com/client_calls.h"
 #include "com/object.h"
 #include "com/utf.h"
 #include "com/variant.h"
@@ -15,6 +16,7 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -40,6 +42,12 @@ LiveBags& Live()
     return live;
 }
 
+// A value as the bag holds it: shared and never changed, so that the list is copied, grown
+// and reordered without running a value's code (copying a VARIANT AddRefs its object, a
+// client's), and a value being read stays alive whatever the bag does meanwhile.
+using HeldValue = std::shared_ptr<const CComVariant>;
+using Values = std::vector<std::pair<std::u16string, HeldValue>>;
+
 class PropertyBag : public com::ObjectRoot, public IPropertyBag
 {
   public:
@@ -60,51 +68,63 @@ class PropertyBag : public com::ObjectRoot, public IPropertyBag
 
     void* FindInterface(REFIID iid) { return com::FindIn<PropertyBag, IPropertyBag>(this, iid); }
 
+    // A value's object is a client's: its QueryInterface, AddRef and Release may write into
+    // this bag or drop its last reference (CallingClients).
     HRESULT Read(LPCOLESTR name, VARIANT* value, IErrorLog*) override
     {
         if (!name || !value)
             return E_POINTER;
-        const auto found = find(name);
-        if (found == values.end())
-            return E_INVALIDARG;
-        const VARTYPE wanted = value->vt;
-        VariantInit(value);
-        if (wanted == VT_EMPTY)
-            return VariantCopy(value, &found->second);
-        return VariantChangeType(value, &found->second, 0, wanted);
+        return com::CallingClients(this, [&] {
+            const HeldValue found = find(name);
+            if (!found)
+                return E_INVALIDARG;
+            const VARTYPE wanted = value->vt;
+            VariantInit(value);
+            if (wanted == VT_EMPTY)
+                return VariantCopy(value, found.get());
+            return VariantChangeType(value, found.get(), 0, wanted);
+        });
     }
     HRESULT Write(LPCOLESTR name, VARIANT* value) override
     {
         if (!name || !value)
             return E_POINTER;
-        CComVariant copy;
-        if (const HRESULT hr = VariantCopy(&copy, value); FAILED(hr))
-            return hr;
-        const auto found = find(name);
-        if (found == values.end()) {
-            values.emplace_back(name, copy);
+        return com::CallingClients(this, [&] {
+            auto copy = std::make_shared<CComVariant>();
+            if (const HRESULT hr = VariantCopy(copy.get(), value); FAILED(hr))
+                return hr;
+            // The copy's AddRef ran before the list is looked at; the value replaced leaves
+            // the list before it is let go, and its Release finds the list whole.
+            HeldValue old = Put(name, std::move(copy));
+            old.reset();
             return S_OK;
-        }
-        // The old value leaves the list before it is let go: its object's Release may write
-        // into this bag, and finds the list whole.
-        CComVariant old;
-        std::swap(static_cast<VARIANT&>(old), static_cast<VARIANT&>(found->second));
-        std::swap(static_cast<VARIANT&>(found->second), static_cast<VARIANT&>(copy));
-        old.Clear();
-        return S_OK;
+        });
     }
 
-    std::vector<std::pair<std::u16string, CComVariant>> values;
+    // The values now, each held: copying the list runs no value's code.
+    Values Snapshot() const { return values_; }
+    // Puts `value` under `name` and hands back the value it replaces, if any.
+    HeldValue Put(std::u16string_view name, HeldValue value)
+    {
+        for (auto& [held, was] : values_)
+            if (held == name) {
+                std::swap(was, value);
+                return value;
+            }
+        values_.emplace_back(std::u16string(name), std::move(value));
+        return {};
+    }
 
   private:
-    decltype(values)::iterator find(LPCOLESTR name)
+    HeldValue find(std::u16string_view name) const
     {
-        const std::u16string_view wanted(name);
-        for (auto it = values.begin(); it != values.end(); ++it)
-            if (it->first == wanted)
-                return it;
-        return values.end();
+        for (const auto& [held, value] : values_)
+            if (held == name)
+                return value;
+        return {};
     }
+
+    Values values_;
 };
 
 // The bag as one of ours, or null for any other bag. The caller's reference keeps it alive.
@@ -152,9 +172,18 @@ HRESULT CreatePropertyBag(IPropertyBag** bag)
 
 std::vector<std::pair<std::u16string, CComVariant>> PropertyBagValues(IPropertyBag* bag)
 {
-    if (PropertyBag* own = Own(bag))
-        return own->values;
-    return {};
+    std::vector<std::pair<std::u16string, CComVariant>> values;
+    PropertyBag* own = Own(bag);
+    if (!own)
+        return values;
+    // Copying a value AddRefs its object, whose code may change the bag or drop it: the walk
+    // is over the list as it was, and the bag is held for it (CallingClients).
+    com::CallingClients(bag, [&] {
+        for (const auto& [name, value] : own->Snapshot())
+            values.emplace_back(name, *value);
+        return S_OK;
+    });
+    return values;
 }
 
 HRESULT SavePropertyBagFile(IPropertyBag* bag, const std::filesystem::path& file)
@@ -163,13 +192,15 @@ HRESULT SavePropertyBagFile(IPropertyBag* bag, const std::filesystem::path& file
     if (!own)
         return E_INVALIDARG;
     SA_GUARD_BEGIN
-    for (const auto& [name, value] : own->values)
-        if (!Textual(value.vt))
+    const Values values = own->Snapshot();
+    for (const auto& [name, value] : values)
+        if (!Textual(value->vt))
             return DISP_E_TYPEMISMATCH;
     const _xml_util::XmlDocument document = _xml_util::CreateXmlDocument();
     xmlNode* root = _xml_util::CreateElement(document.get(), kRootName);
     xmlDocSetRootElement(document.get(), root);
-    for (const auto& [name, value] : own->values) {
+    for (const auto& [name, held] : values) {
+        const CComVariant& value = *held;
         xmlNode* item = _xml_util::CreateElement(document.get(), kValueName);
         xmlAddChild(root, item);
         _xml_util::SetAttribute(item, u"name", name);

@@ -28,6 +28,7 @@ HRESULT SavePropertyBagFile(IPropertyBag* bag, const std::filesystem::path& file
 HRESULT LoadPropertyBagFile(const std::filesystem::path& file, IPropertyBag** bag);
 
 // The names and values of a bag made by CreatePropertyBag, in order; none for another bag.
+// Like the bag's members it leaves no error information that the values' objects set.
 std::vector<std::pair<std::u16string, CComVariant>> PropertyBagValues(IPropertyBag* bag);
 
 } // namespace propertybag

@@ -1,11 +1,13 @@
 #include "xml_context.h"
 
 #include "com/callout_lock.h"
+#include "com/client_calls.h"
 #include "com/object.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
 
 #include <map>
+#include <utility>
 
 namespace _xml_util
 {
@@ -28,35 +30,41 @@ class SerializationContext : public com::ObjectRoot,
         if (!object)
             return E_POINTER;
         // The object is a client's: copied under the lock, its AddRef after it.
-        com::SharedRef<IUnknown> found;
-        {
-            Guard lock(lock_);
-            if (const auto it = objects_.find(id); it != objects_.end())
-                found = it->second.object;
-        }
-        *object = found.Counted().Detach();
-        return S_OK;
+        return Calling([&] {
+            com::SharedRef<IUnknown> found;
+            {
+                Guard lock(lock_);
+                if (const auto it = objects_.find(id); it != objects_.end())
+                    found = it->second.object;
+            }
+            *object = found.Counted().Detach();
+            return S_OK;
+        });
     }
     HRESULT RegisterObject(LONG id, IUnknown* object) override
     {
         // Id 0 is "no id": nothing to remember.
         if (id == 0)
             return S_OK;
-        Registered registered{com::SharedRef<IUnknown>(object), identity(object)};
-        Guard lock(lock_);
-        objects_[id] = std::move(registered); // the one replaced is released after the lock
-        return S_OK;
+        return Calling([&] {
+            Registered registered{com::SharedRef<IUnknown>(object), identity(object)};
+            Guard lock(lock_);
+            objects_[id] = std::move(registered); // the one replaced is released after the lock
+            return S_OK;
+        });
     }
 
     HRESULT GetObjectId(IUnknown* object, LONG* id) override
     {
         if (!id)
             return E_POINTER;
-        IUnknown* const self = identity(object);
-        Guard lock(lock_);
-        const auto it = planned_.find(self);
-        *id = it == planned_.end() ? 0 : it->second;
-        return S_OK;
+        return Calling([&] {
+            IUnknown* const self = identity(object);
+            Guard lock(lock_);
+            const auto it = planned_.find(self);
+            *id = it == planned_.end() ? 0 : it->second;
+            return S_OK;
+        });
     }
     HRESULT Reserved3() override { return E_NOTIMPL; }
     HRESULT Reserved4() override { return E_NOTIMPL; }
@@ -94,15 +102,17 @@ class SerializationContext : public com::ObjectRoot,
     {
         if (!id)
             return E_POINTER;
-        IUnknown* const self = identity(object);
-        Guard lock(lock_);
-        *id = 0;
-        const auto it = planned_.find(self);
-        if (it != planned_.end())
-            if (const auto written = objects_.find(it->second);
-                written != objects_.end() && written->second.identity == it->first)
-                *id = it->second;
-        return S_OK;
+        return Calling([&] {
+            IUnknown* const self = identity(object);
+            Guard lock(lock_);
+            *id = 0;
+            const auto it = planned_.find(self);
+            if (it != planned_.end())
+                if (const auto written = objects_.find(it->second);
+                    written != objects_.end() && written->second.identity == it->first)
+                    *id = it->second;
+            return S_OK;
+        });
     }
     HRESULT FindObjectByContentId(LONG, IUnknown** object) override
     {
@@ -137,6 +147,13 @@ class SerializationContext : public com::ObjectRoot,
     }
 
   private:
+    // A member that asks or holds a client's object: the object's code may drop this
+    // context's last reference or set the thread's error (CallingClients).
+    template <class Member> HRESULT Calling(Member&& member)
+    {
+        return com::CallingClients(static_cast<ISerializationContext*>(this), std::forward<Member>(member));
+    }
+
     // Asks the object (a client's): never under the lock.
     static IUnknown* identity(IUnknown* object)
     {

@@ -2,6 +2,8 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 
+#include "com/client_calls.h"
+
 #include <algorithm>
 
 void SARowset_ValueGrid::ResetCache()
@@ -14,8 +16,9 @@ void SARowset_ValueGrid::ResetCache()
 
 void SARowset_ValueGrid::notify(HRESULT (ISAValueGridListener::*event)())
 {
-    // A copy: a listener may unadvise while it is called.
-    const std::vector<CComPtr<ISAValueGridListener>> listeners = listeners_;
+    // A copy, taken running no listener's code: a listener may advise or unadvise while it is
+    // told, or in its AddRef.
+    const std::vector<com::SharedRef<ISAValueGridListener>> listeners = listeners_;
     for (const auto& listener : listeners)
         (listener.get()->*event)();
 }
@@ -103,26 +106,29 @@ HRESULT SARowset_ValueGrid::value(LONG row, LONG column, VARIANT* cell)
     if (!cell)
         return E_POINTER;
     VariantInit(cell);
-    SA_GUARD_BEGIN
-    const LONG size = cache_.BatchSize();
-    if (size <= 0)
-        return S_FALSE;
-    auto batchCount = [&] {
-        LONG count = 0;
-        if (cache_.Batches())
-            SA_CHECK(cache_.Batches()->get_Count(&count), IQZXRecordBatches::iid, cache_.Batches());
-        return count;
-    };
-    while (moreToFetch_ && int64_t(row) >= int64_t(batchCount()) * size)
-        moreToFetch_ = FetchRows();
-    const CComPtr<IQZXRecord> record = heldRecord(row);
-    if (!record)
-        return S_FALSE;
-    VARIANT stored;
-    if (const HRESULT hr = record->PeekValue(column, &stored); FAILED(hr))
-        return hr;
-    return VariantCopy(cell, &stored);
-    SA_GUARD_END
+    // Fetching runs the listeners' and the rowset's code.
+    return com::CallingClients(static_cast<ISAValueGrid*>(this), [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        const LONG size = cache_.BatchSize();
+        if (size <= 0)
+            return S_FALSE;
+        auto batchCount = [&] {
+            LONG count = 0;
+            if (cache_.Batches())
+                SA_CHECK(cache_.Batches()->get_Count(&count), IQZXRecordBatches::iid, cache_.Batches());
+            return count;
+        };
+        while (moreToFetch_ && int64_t(row) >= int64_t(batchCount()) * size)
+            moreToFetch_ = FetchRows();
+        const CComPtr<IQZXRecord> record = heldRecord(row);
+        if (!record)
+            return S_FALSE;
+        VARIANT stored;
+        if (const HRESULT hr = record->PeekValue(column, &stored); FAILED(hr))
+            return hr;
+        return VariantCopy(cell, &stored);
+        SA_GUARD_END
+    });
 }
 
 HRESULT SARowset_ValueGrid::LendRowCells(LONG row, LONG count, const LONG* columns, VARIANT* cells)
@@ -166,25 +172,46 @@ HRESULT SARowset_ValueGrid::Refresh()
     return S_FALSE;
 }
 
+namespace
+{
+auto Find(std::vector<com::SharedRef<ISAValueGridListener>>& listeners, ISAValueGridListener* listener)
+{
+    return std::find_if(listeners.begin(), listeners.end(),
+                        [listener](const auto& held) { return held.get() == listener; });
+}
+} // namespace
+
 HRESULT SARowset_ValueGrid::Advise(ISAValueGridListener* listener)
 {
     if (!listener)
         return S_FALSE;
-    if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end())
-        return S_FALSE;
-    try {
-        listeners_.emplace_back(listener);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return com::CallingClients(static_cast<ISAValueGrid*>(this), [&] {
+        if (Find(listeners_, listener) != listeners_.end())
+            return S_FALSE;
+        try {
+            // Its AddRef runs before the list is looked at again and grown.
+            com::SharedRef<ISAValueGridListener> held(listener);
+            if (Find(listeners_, listener) != listeners_.end())
+                return S_FALSE;
+            listeners_.push_back(std::move(held));
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    });
 }
 
 HRESULT SARowset_ValueGrid::Unadvise(ISAValueGridListener* listener)
 {
-    const auto found = std::find(listeners_.begin(), listeners_.end(), listener);
-    if (!listener || found == listeners_.end())
+    if (!listener)
         return S_FALSE;
-    listeners_.erase(found);
-    return S_OK;
+    return com::CallingClients(static_cast<ISAValueGrid*>(this), [&] {
+        const auto found = Find(listeners_, listener);
+        if (found == listeners_.end())
+            return S_FALSE;
+        // Released once the list is whole: its Release may advise or unadvise.
+        const com::SharedRef<ISAValueGridListener> gone = std::move(*found);
+        listeners_.erase(found);
+        return S_OK;
+    });
 }

@@ -2,12 +2,18 @@
 // live in record batches of the rowset's batch size, row r in batch r / size; a request
 // for a row not read yet runs FetchRows until the row is there or the data ends.
 // Listeners hear OnValueReading and OnValueRead around every fetch, also a failing one.
+// Listeners and the rowset read are clients' objects, whose code may advise or unadvise
+// listeners, put another rowset or drop the grid: the listeners are held as SharedRefs and
+// told over a copy of the list, and a member that runs a client's code holds the grid for
+// its call (com::CallingClients).
 #pragma once
 
 #include "rowset_stat_cache.h"
 
 #include "uilib/sa_value_grid.h"
 #include "uilib/value_grid_row_cells.h"
+
+#include "com/callout_lock.h"
 
 #include <vector>
 
@@ -47,5 +53,5 @@ class SARowset_ValueGrid : public ISAValueGrid, public ISAValueGridRowCells
     CRowsetStatCache cache_;
     LONG displayNameType_ = 1; // qzFieldDisplayNameShort
     bool moreToFetch_ = true;
-    std::vector<CComPtr<ISAValueGridListener>> listeners_;
+    std::vector<com::SharedRef<ISAValueGridListener>> listeners_;
 };

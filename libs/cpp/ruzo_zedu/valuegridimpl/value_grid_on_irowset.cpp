@@ -5,6 +5,8 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 
+#include "com/client_calls.h"
+#include "com/client_query.h"
 #include "com/dispatch_shapes.h"
 
 #include <algorithm>
@@ -48,9 +50,11 @@ HRESULT CSAValueGridOnIRowset::get_Rowset(IUnknown** rowset)
     if (!rowset)
         return E_POINTER;
     *rowset = nullptr;
-    if (reader_)
-        return reader_->Rowset()->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(rowset));
-    return S_OK;
+    return com::CallingClients(static_cast<ISAValueGrid*>(this), [&] {
+        if (const std::shared_ptr<CRowsetReader> reader = reader_)
+            return reader->Rowset()->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(rowset));
+        return S_OK;
+    });
 }
 
 void CSAValueGridOnIRowset::empty()
@@ -65,31 +69,37 @@ void CSAValueGridOnIRowset::empty()
     moreToFetch_ = false;
 }
 
+// The rowset is a client's: asking it for its interfaces and columns runs its code, which
+// may put another rowset meanwhile (the put that ends last wins) or drop the grid.
 HRESULT CSAValueGridOnIRowset::put_Rowset(IUnknown* object)
 {
-    SA_GUARD_BEGIN
-    empty();
-    if (!object)
-        return S_OK;
-    CComPtr<IRowset> rowset;
-    if (const HRESULT hr = object->QueryInterface(IRowset::iid, rowset.out()); FAILED(hr))
-        return hr;
-    auto reader = std::make_unique<CRowsetReader>(rowset);
-    if (const HRESULT hr = reader->Bind(); FAILED(hr))
-        return hr;
-    reader_ = std::move(reader);
-    try {
-        fillDataFields();
-    } catch (...) {
+    return com::CallingClients(static_cast<ISAValueGrid*>(this), [&]() -> HRESULT {
+        SA_GUARD_BEGIN
         empty();
-        throw;
-    }
-    moreToFetch_ = true;
-    if (const HRESULT hr = reader_->Restart(); FAILED(hr)) {
+        if (!object)
+            return S_OK;
+        CComPtr<IRowset> rowset;
+        if (const HRESULT hr = com::QueryClient(object, rowset); FAILED(hr))
+            return hr;
+        auto reader = std::make_shared<CRowsetReader>(rowset);
+        if (const HRESULT hr = reader->Bind(); FAILED(hr))
+            return hr;
         empty();
-        return hr;
-    }
-    SA_GUARD_END
+        reader_ = reader;
+        try {
+            fillDataFields();
+        } catch (...) {
+            empty();
+            throw;
+        }
+        moreToFetch_ = true;
+        if (const HRESULT hr = reader->Restart(); FAILED(hr)) {
+            if (reader_ == reader)
+                empty();
+            return hr;
+        }
+        SA_GUARD_END
+    });
 }
 
 void CSAValueGridOnIRowset::fillDataFields()
@@ -132,7 +142,11 @@ bool CSAValueGridOnIRowset::FetchRows()
         }
         ~Bracket() { grid->notify(&ISAValueGridListener::OnValueRead); }
     } bracket(this);
-    if (!reader_)
+    // The rows are read through this fetch's own reference to the reader: the rowset's code
+    // may put another rowset on the grid (or none) while it runs, and the rows read from the
+    // one it replaced are then dropped.
+    const std::shared_ptr<CRowsetReader> reader = reader_;
+    if (!reader)
         return moreToFetch_ = false;
 
     const LONG size = cache_.BatchSize();
@@ -147,17 +161,19 @@ bool CSAValueGridOnIRowset::FetchRows()
     SA_CHECK(batch->EnsureCapacity(size), IQZXRecordBatch::iid, batch);
 
     HRESULT last = S_OK;
-    const size_t columns = reader_->ColumnCount();
+    const size_t columns = reader->ColumnCount();
     for (LONG i = 0; i < size; ++i) {
-        last = reader_->ReadNextRow();
-        SA_CHECK(last, IRowset::iid, reader_->Rowset());
+        last = reader->ReadNextRow();
+        SA_CHECK(last, IRowset::iid, reader->Rowset());
         if (last != S_OK)
             break;
         datadef::RecordValues& values = made->AppendRecord();
         values.resize(columns); // VT_EMPTY each
         for (size_t c = 0; c < columns; ++c)
-            reader_->TakeValue(c, &values[c]);
+            reader->TakeValue(c, &values[c]);
     }
+    if (reader_ != reader)
+        return moreToFetch_;
     SA_CHECK(cache_.Batches()->Add(batch), IQZXRecordBatches::iid, cache_.Batches());
     // Stored before OnValueRead, so that a listener asking then sees the final count.
     moreToFetch_ = last == S_OK;

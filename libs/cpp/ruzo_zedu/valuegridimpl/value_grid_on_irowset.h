@@ -55,7 +55,8 @@ class CSAValueGridOnIRowset
     void fillDataFields();
     void empty();
 
-    std::unique_ptr<CRowsetReader> reader_;
+    // Shared: a fetch reads on through its own copy while the client puts another rowset.
+    std::shared_ptr<CRowsetReader> reader_;
 };
 
 // The creator of the object map (aggregatable).

@@ -16,7 +16,19 @@
 // - once the call is back, the command asks what the client left (WindowEnded) and stops
 //   where it can no longer go on.
 //
+// A call out is cheap enough to guard a call per cell: what a window needs watched (its
+// parents, its end) is set up the first time it runs a call out or a message, or becomes a
+// control's, and kept while the window lives, following it into whatever parent it is moved
+// to; an outermost call out of a control then counts itself in and takes one reference of the
+// control, and a call out inside another of the same control only counts.
+//
+// A guard lives on the stack of the command it guards, and the guards open now are known
+// innermost first (Innermost): a check of the tests (uilib/testing/loop_watch.h) tells an
+// event loop the client runs inside a call out from one a control runs by itself.
+//
 // Windows live on the GUI thread only, and so does this bookkeeping.
+#include "uilib/control/call_out_entries.h"
+
 #include "com/ptr.h"
 
 #include <cstdint>
@@ -34,7 +46,7 @@ class CallOut
     // A call out of the control whose window `window` is (or was).
     explicit CallOut(const QWidget& window);
     // A call out of a control: `control` is its identity (IUnknown), `window` its window
-    // now or null.
+    // now or null. Both null: a call out of no control, which only marks the stack.
     CallOut(IUnknown* control, const QWidget* window);
     ~CallOut();
     CallOut(const CallOut&) = delete;
@@ -54,17 +66,84 @@ class CallOut
     // Ends a window of a control: at once, or while it runs (above) hidden now and deleted
     // once back in the event loop. It stops being the control's either way.
     static void EndWindow(QWidget* window);
+
     // For the event() of a window a control's code runs in: its deferred deletion, arriving
     // while a call out or message still runs in it, in a window inside it or in one around it
     // (a client ran an event loop there), waits until the last of them ends. True when the
     // event was such a deletion, held back.
     static bool HoldDeletion(QWidget& window, const QEvent& event);
 
+    // The innermost guard open now (its address, on the GUI thread's stack), null when none.
+    static const void* Innermost();
+
   private:
-    const QWidget* window_;
-    CComPtr<IUnknown> control_;
+    void Open(calls::ControlEntry& control)
+    {
+        control_ = &control;
+        endedBefore_ = control.endings;
+        if (control.open++ == 0)
+            calls::TakeReference(control);
+    }
+    // A control not the window's: its entry, or the control alone when it has none.
+    void OpenByIdentity(IUnknown* control);
+    void CloseUnrecorded();
+    bool UnrecordedWindowEnded() const;
+
+    calls::WindowEntry* window_ = nullptr;
+    // The control's entry, when the control has one (it holds a window); else the control
+    // itself, referenced by this call out alone.
+    calls::ControlEntry* control_ = nullptr;
+    IUnknown* unrecorded_ = nullptr;
     uint64_t endedBefore_ = 0;
+    const CallOut* outer_;
 };
+
+inline CallOut::CallOut(const QWidget& window) : window_(&calls::EntryOf(window)), outer_(calls::innermost)
+{
+    calls::innermost = this;
+    calls::Started(*window_);
+    if (calls::ControlEntry* control = window_->control)
+        Open(*control);
+}
+
+inline CallOut::CallOut(IUnknown* control, const QWidget* window) : outer_(calls::innermost)
+{
+    calls::innermost = this;
+    if (window) {
+        window_ = &calls::EntryOf(*window);
+        calls::Started(*window_);
+    }
+    if (!control)
+        return;
+    if (calls::ControlEntry* ofWindow = window_ ? window_->control : nullptr;
+        ofWindow && ofWindow->identity == control)
+        Open(*ofWindow);
+    else
+        OpenByIdentity(control);
+}
+
+inline CallOut::~CallOut()
+{
+    calls::innermost = outer_;
+    if (window_)
+        calls::Finished(*window_);
+    if (control_) {
+        if (--control_->open == 0)
+            calls::LetGoReference(*control_);
+    } else if (unrecorded_) {
+        CloseUnrecorded();
+    }
+}
+
+inline bool CallOut::WindowEnded() const
+{
+    return control_ ? control_->endings != endedBefore_ : unrecorded_ && UnrecordedWindowEnded();
+}
+
+inline const void* CallOut::Innermost()
+{
+    return calls::innermost;
+}
 
 // The model a control holds. Every put (another model, the same one again, or none) starts
 // a new generation: a model call out opened under an older one knows that the client put a
@@ -147,7 +226,17 @@ class WindowMessage
     WindowMessage& operator=(const WindowMessage&) = delete;
 
   private:
-    const QWidget* window_;
+    calls::WindowEntry* window_;
 };
+
+inline WindowMessage::WindowMessage(const QWidget& window) : window_(&calls::EntryOf(window))
+{
+    calls::Started(*window_);
+}
+
+inline WindowMessage::~WindowMessage()
+{
+    calls::Finished(*window_);
+}
 
 } // namespace uilib

@@ -7,7 +7,8 @@
 // - the dialog or menu lives on the heap and is watched, so nothing deletes it twice;
 // - it runs inside a call out of the control whose window `owner` is (or is inside), so a
 //   window of the control ended meanwhile is deleted once back in the event loop, not under
-//   the command;
+//   the command; the tests' loop watch (uilib/testing/loop_watch.h) sees the loop run inside
+//   the runner;
 // - the answer is empty when the dialog went meanwhile or the control's window ended: the
 //   command stops there instead of going on over what the client left.
 #include "uilib/control/call_out.h"
@@ -37,11 +38,10 @@ template <class Run>
 auto RunModal(const QWidget* owner, Run&& run) -> std::optional<std::invoke_result_t<Run&>>
 {
     const QWidget* over = ControlWindowOf(owner);
-    std::optional<CallOut> call;
-    if (over)
-        call.emplace(*over);
+    // Over no window at all it still marks the stack: the loop runs inside the runner.
+    const CallOut call = over ? CallOut(*over) : CallOut(nullptr, nullptr);
     auto answer = run();
-    if (call && call->WindowEnded())
+    if (call.WindowEnded())
         return std::nullopt;
     return answer;
 }

@@ -1,5 +1,6 @@
 // The repository download utility: on a repository the tool made, through the repository
 // server, and against a recording client for the calls it makes.
+#include "com/tests/call_out_probe.h"
 #include "com/tests/registered_module.h"
 #include "com/tests/registry_fixture.h"
 #include "download_util_interfaces.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 using repotest::errorText;
@@ -170,4 +172,71 @@ TEST_F(downloadUtil, SettingsAndTheStoreItObtains)
     repo.log.clear();
     EXPECT_EQ(transfer_->UploadFile(CComBSTR(u"/tmp/a.rpt"), CComVariant(LONG(8))), S_OK);
     EXPECT_NE(std::find(repo.log.begin(), repo.log.end(), "Report.SetRefreshOption(-1)"), repo.log.end());
+}
+
+namespace
+{
+// A client's session that forwards to a recording one; each of its calls fails the test when
+// it runs while the utility holds a lock (lock_rule.h).
+class CheckedSession : public probe::Probe<IEnterpriseSession>
+{
+  public:
+    CheckedSession(probe::CallOut& out, CComPtr<IEnterpriseSession> inner)
+        : Probe(out), inner_(std::move(inner))
+    {
+    }
+    HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT GetService(BSTR server, BSTR service, IUnknown** object) override
+    {
+        out_("GetService");
+        return inner_->GetService(server, service, object);
+    }
+    HRESULT GetLocale(LONG* locale) override
+    {
+        out_("GetLocale");
+        return inner_->GetLocale(locale);
+    }
+    HRESULT GetPluginCatalog(IPluginCatalog** catalog) override
+    {
+        out_("GetPluginCatalog");
+        return inner_->GetPluginCatalog(catalog);
+    }
+    HRESULT GetVersion(LONG* version) override
+    {
+        out_("GetVersion");
+        return inner_->GetVersion(version);
+    }
+
+  private:
+    CComPtr<IEnterpriseSession> inner_;
+};
+} // namespace
+
+// The session a client hands the utility is the client's: it is asked for its interfaces and
+// its store, AddRef'd, released and handed back with no lock of the utility held. Fault: the
+// utility held its plain mutex while it copied, replaced or asked the session, which the count
+// reports from inside the session's call (a session that came back into the utility on this
+// thread would block for ever).
+TEST_F(downloadUtil, TheClientsSessionRunsWithNoLockOfTheUtilityHeld)
+{
+    const probe::Watchdog watchdog("the download utility called the session under its lock");
+    probe::CallOut out;
+    recording::Repository repo;
+    repo.objects = {{8, 0, u"Doc", u"C8", u"QuarzelEnterprise.Report", 1}};
+    CheckedSession session(out, recording::MakeSession(repo));
+    ASSERT_EQ(util_->put_EnterpriseSession(session.unknown()), S_OK);
+    EXPECT_EQ(transfer_->DownloadFile(CComVariant(LONG(8)), CComBSTR(u"/tmp/b.rpt")), S_OK);
+    CComPtr<IUnknown> held;
+    EXPECT_EQ(util_->get_EnterpriseSession(&held), S_OK);
+    EXPECT_EQ(held.get(), session.unknown());
+    held.Release();
+    EXPECT_EQ(util_->put_EnterpriseSession(nullptr), S_OK);
+    EXPECT_GT(out.calls.load(), 0);
+    EXPECT_EQ(session.refs.load(), 1);
 }

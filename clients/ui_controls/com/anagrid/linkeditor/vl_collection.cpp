@@ -2,6 +2,7 @@
 
 #include "ruzo_zedu/lib/sabstr.h"
 
+#include "com/client_calls.h"
 #include "com/object_enumerator.h"
 
 #include <QString>
@@ -27,53 +28,57 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::get_Item(LONG
     *item = nullptr;
     if (!valid(index))
         return DISP_E_BADINDEX;
-    const CComPtr<IVLCollection> alive = Alive();
-    const Item held = items_[size_t(index)];
-    *item = held.Counted().Detach();
-    return S_OK;
+    return com::CallingClients(static_cast<IVLCollection*>(this), [&]() -> HRESULT {
+        const Item held = items_[size_t(index)];
+        *item = held.Counted().Detach();
+        return S_OK;
+    });
 }
 
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::put_Item(LONG index, IUnknown* item)
 {
     if (!valid(index))
         return DISP_E_BADINDEX;
-    const CComPtr<IVLCollection> alive = Alive();
-    try {
-        Item added(item);
-        // The new item's AddRef may have changed the list.
-        if (!valid(index))
-            return DISP_E_BADINDEX;
-        const Item replaced = std::exchange(items_[size_t(index)], std::move(added));
-        ForgetIndex();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return com::CallingClients(static_cast<IVLCollection*>(this), [&]() -> HRESULT {
+        try {
+            Item added(item);
+            // The new item's AddRef may have changed the list.
+            if (!valid(index))
+                return DISP_E_BADINDEX;
+            const Item replaced = std::exchange(items_[size_t(index)], std::move(added));
+            ForgetIndex();
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    });
 }
 
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::get__NewEnum(IUnknown** enumerator)
 {
-    const CComPtr<IVLCollection> alive = Alive();
-    return com::MakeObjectEnumerator(items_, VT_UNKNOWN, enumerator);
+    return com::CallingClients(static_cast<IVLCollection*>(this), [&]() -> HRESULT {
+        return com::MakeObjectEnumerator(items_, VT_UNKNOWN, enumerator);
+    });
 }
 
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::Add(IUnknown* item)
 {
-    const CComPtr<IVLCollection> alive = Alive();
-    try {
-        Item added(item);
-        items_.push_back(std::move(added));
-        ++changes_;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    try {
-        if (indexed_)
-            IndexItem(LONG(items_.size() - 1));
-    } catch (const std::bad_alloc&) {
-        ForgetIndex(); // the item is in; only the index is read again
-    }
-    return S_OK;
+    return com::CallingClients(static_cast<IVLCollection*>(this), [&]() -> HRESULT {
+        try {
+            Item added(item);
+            items_.push_back(std::move(added));
+            ++changes_;
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        try {
+            if (indexed_)
+                IndexItem(LONG(items_.size() - 1));
+        } catch (const std::bad_alloc&) {
+            ForgetIndex(); // the item is in; only the index is read again
+        }
+        return S_OK;
+    });
 }
 
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOf(IUnknown* item, LONG* index)
@@ -81,14 +86,15 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOf(I
     if (!index)
         return E_POINTER;
     *index = -1;
-    const CComPtr<IVLCollection> alive = Alive();
-    const Items items = items_;
-    for (size_t i = 0; i < items.size(); ++i)
-        if (com::SameObject(item, items[i])) {
-            *index = LONG(i);
-            break;
-        }
-    return S_OK;
+    return com::CallingClients(static_cast<IVLCollection*>(this), [&]() -> HRESULT {
+        const Items items = items_;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (com::SameObject(item, items[i])) {
+                *index = LONG(i);
+                break;
+            }
+        return S_OK;
+    });
 }
 
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOfById(BSTR id, LONG* index)
@@ -97,30 +103,31 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::FindIndexOfBy
         return E_POINTER;
     // Written first, so that a caller that tests the index never reads what it held before.
     *index = -1;
-    const CComPtr<IVLCollection> alive = Alive();
-    try {
-        if (!indexed_)
-            BuildIndex();
-        const auto hint = index_.find(Derived::Key(id));
-        if (hint != index_.end()) {
-            // Kept apart from the index and the list: the item's code may change either.
-            const LONG place = hint->second;
-            const Item item = valid(place) ? items_[size_t(place)] : Item();
-            HRESULT fetched = S_OK;
-            if (item && Derived::MatchesId(item, id, fetched)) {
-                *index = place;
-                return fetched;
+    return com::CallingClients(static_cast<IVLCollection*>(this), [&]() -> HRESULT {
+        try {
+            if (!indexed_)
+                BuildIndex();
+            const auto hint = index_.find(Derived::Key(id));
+            if (hint != index_.end()) {
+                // Kept apart from the index and the list: the item's code may change either.
+                const LONG place = hint->second;
+                const Item item = valid(place) ? items_[size_t(place)] : Item();
+                HRESULT fetched = S_OK;
+                if (item && Derived::MatchesId(item, id, fetched)) {
+                    *index = place;
+                    return fetched;
+                }
+                // An id changed since it was read: the index is read again on the next search.
+                ForgetIndex();
             }
-            // An id changed since it was read: the index is read again on the next search.
+        } catch (const std::bad_alloc&) {
             ForgetIndex();
         }
-    } catch (const std::bad_alloc&) {
-        ForgetIndex();
-    }
-    const HRESULT fetched = ScanForId(id, index);
-    if (*index >= 0)
-        ForgetIndex();
-    return fetched;
+        const HRESULT fetched = ScanForId(id, index);
+        if (*index >= 0)
+            ForgetIndex();
+        return fetched;
+    });
 }
 
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::ScanForId(BSTR id, LONG* index)
@@ -173,36 +180,39 @@ template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::Remove(LONG i
 {
     if (!valid(index))
         return E_INVALIDARG;
-    const CComPtr<IVLCollection> alive = Alive();
-    const Item removed = std::move(items_[size_t(index)]);
-    items_.erase(items_.begin() + index);
-    ForgetIndex();
-    return S_OK;
+    return com::CallingClients(static_cast<IVLCollection*>(this), [&]() -> HRESULT {
+        const Item removed = std::move(items_[size_t(index)]);
+        items_.erase(items_.begin() + index);
+        ForgetIndex();
+        return S_OK;
+    });
 }
 
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::RemoveAll()
 {
-    const CComPtr<IVLCollection> alive = Alive();
-    const Items removed = std::exchange(items_, Items());
-    ForgetIndex();
-    return S_OK;
+    return com::CallingClients(static_cast<IVLCollection*>(this), [&]() -> HRESULT {
+        const Items removed = std::exchange(items_, Items());
+        ForgetIndex();
+        return S_OK;
+    });
 }
 
 template <class Derived> HRESULT ISAComPtrCollectionImpl<Derived>::Insert(LONG index, IUnknown* item)
 {
     if (index < 0 || size_t(index) > items_.size())
         return E_INVALIDARG;
-    const CComPtr<IVLCollection> alive = Alive();
-    try {
-        Item added(item);
-        if (size_t(index) > items_.size())
-            return E_INVALIDARG;
-        items_.insert(items_.begin() + index, std::move(added));
-        ForgetIndex();
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return com::CallingClients(static_cast<IVLCollection*>(this), [&]() -> HRESULT {
+        try {
+            Item added(item);
+            if (size_t(index) > items_.size())
+                return E_INVALIDARG;
+            items_.insert(items_.begin() + index, std::move(added));
+            ForgetIndex();
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    });
 }
 
 template class ISAComPtrCollectionImpl<CVLCollection>;

@@ -35,7 +35,8 @@ namespace linkeditor
 // theirs: every walk goes over a copy of the list taken before any item's code runs, every
 // call into an item is made through a reference of its own, an item let go is released once
 // the list is whole again, and a member that runs an item's code holds the collection for
-// the call. An index read while the list changed under it is not kept.
+// the call and, when it succeeds, leaves no error an item set (com::CallingClients). An index
+// read while the list changed under it is not kept.
 template <class Derived>
 class ISAComPtrCollectionImpl : public com::DispatchImpl<IVLCollection, vlCollectionTable>
 {
@@ -59,9 +60,6 @@ class ISAComPtrCollectionImpl : public com::DispatchImpl<IVLCollection, vlCollec
 
   private:
     bool valid(LONG index) const { return index >= 0 && size_t(index) < items_.size(); }
-    // A reference to this collection, held by a member while an item's code runs. Taking it
-    // runs no code of a client.
-    CComPtr<IVLCollection> Alive() { return CComPtr<IVLCollection>(static_cast<IVLCollection*>(this)); }
     void IndexItem(LONG index);
     void BuildIndex();
     void ForgetIndex();

@@ -1,5 +1,6 @@
 #include "sadataobject/sadataobject.h"
 
+#include "com/client_calls.h"
 #include "com/enumerator.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
@@ -91,22 +92,27 @@ HRESULT CSADataObject::get_Objects(IQZXGenObjCollection** objects)
 {
     if (!objects)
         return E_POINTER;
-    com::SharedRef<IQZXGenObjCollection> held;
-    {
-        com::CalloutGuard lock(mutex_);
-        held = objects_;
-    }
-    *objects = held.Counted().Detach();
-    return S_OK;
+    return com::CallingClients(static_cast<IQZXDataObject*>(this), [&] {
+        com::SharedRef<IQZXGenObjCollection> held;
+        {
+            com::CalloutGuard lock(mutex_);
+            held = objects_;
+        }
+        *objects = held.Counted().Detach();
+        return S_OK;
+    });
 }
 
 HRESULT CSADataObject::put_Objects(IQZXGenObjCollection* objects)
 {
-    // The new collection's AddRef runs before the lock, the old one's Release after it.
-    com::SharedRef<IQZXGenObjCollection> given(objects);
-    com::CalloutGuard lock(mutex_);
-    std::swap(objects_, given);
-    return S_OK;
+    // The new collection's AddRef runs before the lock, the old one's Release after it; either
+    // may drop the data object, which is held for the call.
+    return com::CallingClients(static_cast<IQZXDataObject*>(this), [&] {
+        com::SharedRef<IQZXGenObjCollection> given(objects);
+        com::CalloutGuard lock(mutex_);
+        std::swap(objects_, given);
+        return S_OK;
+    });
 }
 
 HRESULT CSADataObject::Fetch(FORMATETC* format, STGMEDIUM* medium, bool intoCallersBlock)

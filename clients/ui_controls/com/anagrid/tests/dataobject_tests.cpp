@@ -1,8 +1,11 @@
 // DataObject of Anagrid: the format checks, storing and copying a global-memory block,
 // the format enumerator and the advise connections.
 #include "com/tests/call_out_probe.h"
+#include "com/tests/hostile_client.h"
+#include "sadataobject/sadataobject.h"
 
 #include "com/data_transfer.h"
+#include "com/error_info.h"
 #include "com/library.h"
 #include "com/ptr.h"
 
@@ -10,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <sys/wait.h>
@@ -362,4 +366,106 @@ TEST_F(dataObject, SinkThatCallsTheObjectFromASecondThreadNeverWaits)
     ASSERT_EQ(data->DUnadvise(connection), S_OK);
     EXPECT_GT(sink.calls, 0);
     EXPECT_EQ(sink.refs, 1);
+}
+
+namespace
+{
+// A client's collection: runs its hooks once each, from inside its AddRef or last Release.
+class HostileCollection final : public IQZXGenObjCollection
+{
+  public:
+    std::function<void()> onAddRef, onLastRelease;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        lockrule::ClientCodeRuns("QueryInterface");
+        *object = iid == IUnknown::iid ? this : nullptr;
+        return *object ? (AddRef(), S_OK) : E_NOINTERFACE;
+    }
+    ULONG AddRef() override
+    {
+        lockrule::ClientCodeRuns("AddRef");
+        fire(onAddRef);
+        return ULONG(++refs_);
+    }
+    ULONG Release() override
+    {
+        lockrule::ClientCodeRuns("Release");
+        const long left = --refs_;
+        if (left == 0) {
+            fire(onLastRelease);
+            delete this;
+        }
+        return ULONG(left);
+    }
+
+  private:
+    ~HostileCollection() = default;
+    static void fire(std::function<void()>& hook)
+    {
+        if (auto run = std::exchange(hook, nullptr))
+            run();
+    }
+    long refs_ = 0;
+};
+} // namespace
+
+// The collection a client puts is its object: its AddRef and Release, run as it is put, handed
+// out or replaced, may drop the data object's last reference or set the thread's error. The
+// member ends on a live object, leaves no error when it succeeds, and every count comes back.
+// Fault: put_Objects went on to its lock in a freed object (ASan: heap-use-after-free).
+TEST_F(dataObject, ACollectionsCodeMayDropTheDataObjectOrSetAnError)
+{
+    const struct {
+        const char* member;
+        bool putFirst;
+        std::function<HRESULT(IQZXDataObject*, IQZXGenObjCollection*)> call;
+    } members[] = {
+        {"put_Objects", false, [](IQZXDataObject* d, IQZXGenObjCollection* c) { return d->put_Objects(c); }},
+        {"put_Objects over it", true,
+         [](IQZXDataObject* d, IQZXGenObjCollection*) { return d->put_Objects(nullptr); }},
+        {"get_Objects", true,
+         [](IQZXDataObject* d, IQZXGenObjCollection*) {
+             CComPtr<IQZXGenObjCollection> objects;
+             return d->get_Objects(&objects);
+         }},
+    };
+    for (const auto& member : members)
+        for (const bool drops : {true, false}) {
+            SCOPED_TRACE(std::string(member.member) + (drops ? ", the collection drops the data object"
+                                                             : ", the collection sets an error"));
+            hostile::Watchdog watchdog;
+            auto* collection = new HostileCollection;
+            collection->AddRef();
+            CComPtr<IQZXDataObject> objects;
+            ASSERT_EQ(data->QueryInterface(IQZXDataObject::iid, reinterpret_cast<void**>(objects.out())),
+                      S_OK);
+            if (member.putFirst)
+                ASSERT_EQ(objects->put_Objects(collection), S_OK);
+            IQZXDataObject* const raw = objects.get();
+            const auto act = [&, drops] {
+                if (drops) {
+                    if (IQZXDataObject* held = objects.Detach())
+                        held->Release();
+                    data.Release();
+                } else {
+                    com::FailWithDescription(E_FAIL, IUnknown::iid, u"client", u"the collection's own");
+                }
+            };
+            collection->onAddRef = act;
+            collection->onLastRelease = act;
+            if (member.putFirst)
+                collection->Release(); // the data object's is its only reference now
+            SetErrorInfo(0, nullptr);
+            EXPECT_EQ(member.call(raw, collection), S_OK);
+            CComPtr<IErrorInfo> left;
+            EXPECT_EQ(GetErrorInfo(0, &left), S_FALSE);
+            if (!member.putFirst) {
+                collection->onLastRelease = nullptr;
+                collection->Release();
+            }
+            objects.Release();
+            if (!data)
+                SetUp();
+        }
 }

@@ -1,6 +1,11 @@
 // Every dialog, menu and message box the controls run modally goes through uilib::RunModal:
 // the client's code runs in its modal loop and may destroy the window it was opened over or
 // let the control go, and only RunModal keeps the command from running on under what went.
+// The test programs of the controls watch every loop as it starts, whatever asked for it
+// (uilib/testing/loop_watch.h); this reading of the sources sees what no run does: code no
+// test reaches, and the runs a test plays by script in place of a loop (a menu through
+// PopupMenuRunner, a drag through uilib::DoDragDrop) or that start none on the offscreen
+// platform (a QDrag).
 // The sources are read and every modal run (exec or popup of a dialog or menu, a message box,
 // a static dialog of Qt's) that does not lie inside the parentheses of a RunModal call (the
 // lambda handed to it included) is listed with its place. Comments and literals are read as

@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -114,6 +116,7 @@ class Node final : public ISATreeControlNode
     explicit Node(char name) : name(name), face_(this) {}
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
+        act();
         if (!object)
             return E_POINTER;
         *object =
@@ -122,12 +125,16 @@ class Node final : public ISATreeControlNode
     }
     ULONG AddRef() override
     {
+        act();
         return ++refs;
     }
     ULONG Release() override
     {
+        act();
         return --refs;
     }
+    // Runs once, inside the first QueryInterface, AddRef or Release after it is set.
+    std::function<void()> inside;
     NODE_MEMBERS_UNUSED
 #undef NODE_MEMBERS_UNUSED
     ISATreeControlNode* otherFace()
@@ -139,6 +146,11 @@ class Node final : public ISATreeControlNode
     ULONG refs = 1;
 
   private:
+    void act()
+    {
+        if (auto run = std::exchange(inside, nullptr))
+            run();
+    }
     Face face_;
 };
 
@@ -230,9 +242,88 @@ TEST_F(TreeNodes, OperationsKeepOrderAndPositionsInStep)
         hold({&a, &b, &c});
         SetErrorInfo(0, nullptr);
         EXPECT_EQ(test.run(nodes_), test.result);
-        EXPECT_EQ(order(), test.order);
+        // Read at once: a member that succeeds clears what was left before it.
         EXPECT_EQ(errorInfoSet(), FAILED(test.result)) << "failures leave error information, successes none";
+        EXPECT_EQ(order(), test.order);
     }
+}
+
+// Every member that asks a node for its identity, takes it or lets it go, against a node whose
+// code (the first QueryInterface, AddRef or Release it runs) drops the collection's last
+// reference, empties the list or fills it with other nodes. The member ends on a live
+// collection, each node occurs once and where FindIndexOf says, and every node is let go as
+// often as it was held. Fault: the member goes on over a freed collection, or over a list
+// its node changed (ASan: heap-use-after-free in the collection).
+TEST_F(TreeNodes, ANodesCodeMayDropTheCollectionOrChangeItsList)
+{
+    const struct {
+        const char* member;
+        std::function<HRESULT(ISATreeControlNodes*, Node&)> call;
+    } members[] = {
+        {"get_Item",
+         [](ISATreeControlNodes* nodes, Node&) {
+             CComPtr<ISATreeControlNode> item;
+             return nodes->get_Item(0, &item);
+         }},
+        {"put_Item", [](ISATreeControlNodes* nodes, Node& node) { return nodes->put_Item(0, &node); }},
+        {"get__NewEnum",
+         [](ISATreeControlNodes* nodes, Node&) {
+             CComPtr<IUnknown> listed;
+             return nodes->get__NewEnum(&listed);
+         }},
+        {"AddUnique", [](ISATreeControlNodes* nodes, Node& node) { return nodes->AddUnique(&node); }},
+        {"Remove", [](ISATreeControlNodes* nodes, Node&) { return nodes->Remove(0); }},
+        {"RemoveAll", [](ISATreeControlNodes* nodes, Node&) { return nodes->RemoveAll(); }},
+        {"Insert", [](ISATreeControlNodes* nodes, Node& node) { return nodes->Insert(1, &node); }},
+        {"FindIndexOf",
+         [](ISATreeControlNodes* nodes, Node& node) {
+             LONG index = 0;
+             return nodes->FindIndexOf(&node, &index);
+         }},
+    };
+    enum Act { DropsTheCollection, EmptiesTheList, FillsTheList };
+    for (const auto& member : members)
+        for (const Act act : {DropsTheCollection, EmptiesTheList, FillsTheList}) {
+            SCOPED_TRACE(std::string(member.member) + ", act " + std::to_string(act));
+            hold({&a, &b, &c});
+            ISATreeControlNodes* const nodes = nodes_.get();
+            // The nodes the member calls: those held, and the one it is handed.
+            for (Node* node : {&a, &b, &c, &x})
+                node->inside = [&, node] {
+                    for (Node* other : {&a, &b, &c, &x})
+                        if (other != node)
+                            other->inside = nullptr;
+                    switch (act) {
+                    case DropsTheCollection:
+                        nodes_.Detach()->Release();
+                        break;
+                    case EmptiesTheList:
+                        nodes->RemoveAll();
+                        break;
+                    case FillsTheList:
+                        for (Node* added : {&d, &b, &a})
+                            nodes->AddUnique(added);
+                        break;
+                    }
+                };
+            member.call(nodes, x);
+            for (Node* node : {&a, &b, &c, &x})
+                node->inside = nullptr;
+            if (nodes_) {
+                // Each node once, at the place FindIndexOf gives.
+                const std::string listed = order();
+                std::set<char> names;
+                for (size_t i = 0; i < listed.size(); i += 3) {
+                    EXPECT_TRUE(names.insert(listed[i]).second) << listed;
+                    EXPECT_EQ(listed[i + 1] - '0', LONG(i / 3)) << listed;
+                }
+                nodes_->RemoveAll();
+            } else {
+                nodes_ = make<ISATreeControlNodes>(CLSID_MultiSelectTreeNodes);
+            }
+            for (Node* node : {&a, &b, &c, &d, &x})
+                EXPECT_EQ(node->refs, 1u) << node->name;
+        }
 }
 
 TEST_F(TreeNodes, FindingItemsAndTheFocusedIndex)

@@ -2,9 +2,11 @@
 
 #include "ruzo_zedu/lib/error_layer.h"
 
-#include "com/enumerator.h"
+#include "com/client_calls.h"
+#include "com/object_enumerator.h"
 
 #include <new>
+#include <utility>
 
 namespace
 {
@@ -35,6 +37,12 @@ LONG CSAMultiSelectTreeNodes::positionOf(IUnknown* identity) const
     return found == positions_.end() ? -1 : found->second;
 }
 
+template <class Member> HRESULT CSAMultiSelectTreeNodes::calling(Member&& member)
+{
+    return com::CallingClients(static_cast<ISATreeControlNodes*>(this), std::forward<Member>(member));
+}
+
+// The caller holds the node removed: it is released once the list is whole.
 void CSAMultiSelectTreeNodes::removeAt(LONG index, IUnknown* identity)
 {
     positions_.erase(identity);
@@ -44,9 +52,10 @@ void CSAMultiSelectTreeNodes::removeAt(LONG index, IUnknown* identity)
             --position;
 }
 
-void CSAMultiSelectTreeNodes::insertAt(LONG index, ISATreeControlNode* node, IUnknown* identity)
+void CSAMultiSelectTreeNodes::insertAt(LONG index, com::SharedRef<ISATreeControlNode> node,
+                                       IUnknown* identity)
 {
-    nodes_.insert(nodes_.begin() + index, CComPtr<ISATreeControlNode>(node));
+    nodes_.insert(nodes_.begin() + index, std::move(node));
     for (auto& [held, position] : positions_)
         if (position >= index)
             ++position;
@@ -68,30 +77,40 @@ HRESULT CSAMultiSelectTreeNodes::get_Item(LONG index, ISATreeControlNode** pVal)
     *pVal = nullptr;
     if (outside(index, nodes_.size()))
         return fail(DISP_E_BADINDEX, __LINE__);
-    *pVal = nodes_[size_t(index)];
-    (*pVal)->AddRef();
-    return S_OK;
+    return calling([&] {
+        const com::SharedRef<ISATreeControlNode> node = nodes_[size_t(index)];
+        *pVal = node.Counted().Detach();
+        return S_OK;
+    });
 }
 
 HRESULT CSAMultiSelectTreeNodes::put_Item(LONG index, ISATreeControlNode* newVal)
 {
     if (outside(index, nodes_.size()))
         return fail(DISP_E_BADINDEX, __LINE__);
-    CComPtr<IUnknown> identity, replaced;
-    if (const HRESULT hr = identityOf(newVal, identity); FAILED(hr))
-        return hr;
-    if (const LONG held = positionOf(identity); held >= 0 && held != index)
-        return fail(E_INVALIDARG, __LINE__);
-    if (const HRESULT hr = identityOf(nodes_[size_t(index)], replaced); FAILED(hr))
-        return hr;
-    try {
-        positions_.erase(replaced.get());
-        positions_[identity.get()] = index;
-    } catch (const std::bad_alloc&) {
-        return fail(E_OUTOFMEMORY, __LINE__);
-    }
-    nodes_[size_t(index)] = newVal;
-    return S_OK;
+    return calling([&] {
+        CComPtr<IUnknown> identity, replaced;
+        if (const HRESULT hr = identityOf(newVal, identity); FAILED(hr))
+            return hr;
+        com::SharedRef<ISATreeControlNode> added(newVal);
+        if (outside(index, nodes_.size()))
+            return fail(DISP_E_BADINDEX, __LINE__);
+        const com::SharedRef<ISATreeControlNode> old = nodes_[size_t(index)];
+        if (const HRESULT hr = identityOf(old, replaced); FAILED(hr))
+            return hr;
+        if (outside(index, nodes_.size()) || nodes_[size_t(index)].get() != old.get())
+            return fail(E_FAIL, __LINE__);
+        if (const LONG held = positionOf(identity); held >= 0 && held != index)
+            return fail(E_INVALIDARG, __LINE__);
+        try {
+            positions_.erase(replaced.get());
+            positions_[identity.get()] = index;
+        } catch (const std::bad_alloc&) {
+            return fail(E_OUTOFMEMORY, __LINE__);
+        }
+        nodes_[size_t(index)] = std::move(added);
+        return S_OK;
+    });
 }
 
 HRESULT CSAMultiSelectTreeNodes::get__NewEnum(IUnknown** pVal)
@@ -99,82 +118,86 @@ HRESULT CSAMultiSelectTreeNodes::get__NewEnum(IUnknown** pVal)
     if (!pVal)
         return fail(E_POINTER, __LINE__);
     *pVal = nullptr;
-    using Enumerator = com::Enumerator<IEnumVARIANT, com::CopyVariant>;
-    try {
-        auto snapshot = std::make_shared<Enumerator::Items>();
-        snapshot->items.reserve(nodes_.size());
-        for (ISATreeControlNode* node : nodes_) {
-            VARIANT item{};
-            item.vt = VT_DISPATCH;
-            item.pdispVal = node;
-            node->AddRef();
-            snapshot->items.push_back(item);
-        }
-        IEnumVARIANT* made = nullptr;
-        if (const HRESULT hr = Enumerator::Make(std::move(snapshot), &made); FAILED(hr))
+    return calling([&] {
+        // Over the list as it is now: a node's AddRef may change it.
+        if (const HRESULT hr = com::MakeObjectEnumerator(nodes_, VT_DISPATCH, pVal); FAILED(hr))
             return fail(hr, __LINE__);
-        *pVal = made;
         return S_OK;
-    } catch (const std::bad_alloc&) {
-        return fail(E_OUTOFMEMORY, __LINE__);
-    }
+    });
 }
 
 HRESULT CSAMultiSelectTreeNodes::AddUnique(ISATreeControlNode* newVal)
 {
-    CComPtr<IUnknown> identity;
-    if (const HRESULT hr = identityOf(newVal, identity); FAILED(hr))
-        return hr;
-    if (positionOf(identity) >= 0)
+    return calling([&] {
+        CComPtr<IUnknown> identity;
+        if (const HRESULT hr = identityOf(newVal, identity); FAILED(hr))
+            return hr;
+        if (positionOf(identity) >= 0)
+            return S_OK;
+        com::SharedRef<ISATreeControlNode> added(newVal);
+        // Its AddRef may have added it meanwhile.
+        if (positionOf(identity) >= 0)
+            return S_OK;
+        try {
+            nodes_.reserve(nodes_.size() + 1);
+            insertAt(LONG(nodes_.size()), std::move(added), identity);
+        } catch (const std::bad_alloc&) {
+            return fail(E_OUTOFMEMORY, __LINE__);
+        }
         return S_OK;
-    try {
-        nodes_.reserve(nodes_.size() + 1);
-        insertAt(LONG(nodes_.size()), newVal, identity);
-    } catch (const std::bad_alloc&) {
-        return fail(E_OUTOFMEMORY, __LINE__);
-    }
-    return S_OK;
+    });
 }
 
 HRESULT CSAMultiSelectTreeNodes::Remove(LONG index)
 {
     if (outside(index, nodes_.size()))
         return fail(DISP_E_BADINDEX, __LINE__);
-    CComPtr<IUnknown> identity;
-    if (const HRESULT hr = identityOf(nodes_[size_t(index)], identity); FAILED(hr))
-        return hr;
-    removeAt(index, identity);
-    return S_OK;
+    return calling([&] {
+        const com::SharedRef<ISATreeControlNode> old = nodes_[size_t(index)];
+        CComPtr<IUnknown> identity;
+        if (const HRESULT hr = identityOf(old, identity); FAILED(hr))
+            return hr;
+        if (outside(index, nodes_.size()) || nodes_[size_t(index)].get() != old.get())
+            return fail(E_FAIL, __LINE__);
+        removeAt(index, identity);
+        return S_OK;
+    });
 }
 
 HRESULT CSAMultiSelectTreeNodes::RemoveAll()
 {
-    nodes_.clear();
-    positions_.clear();
-    return S_OK;
+    return calling([&] {
+        const std::vector<com::SharedRef<ISATreeControlNode>> gone = std::exchange(nodes_, {});
+        positions_.clear();
+        return S_OK;
+    });
 }
 
 HRESULT CSAMultiSelectTreeNodes::Insert(LONG lindex, ISATreeControlNode* pNode)
 {
-    CComPtr<IUnknown> identity;
-    if (const HRESULT hr = identityOf(pNode, identity); FAILED(hr))
-        return hr;
-    const LONG held = positionOf(identity);
-    // The index is checked against the list without the node before anything moves, so
-    // that a refused move does not lose the node.
-    const LONG countWithout = LONG(nodes_.size()) - (held >= 0 ? 1 : 0);
-    if (lindex < 0 || lindex > countWithout)
-        return fail(E_FAIL, __LINE__);
-    try {
-        CComPtr<ISATreeControlNode> keep(pNode);
-        nodes_.reserve(nodes_.size() + 1);
-        if (held >= 0)
-            removeAt(held, identity);
-        insertAt(lindex, pNode, identity);
-    } catch (const std::bad_alloc&) {
-        return fail(E_OUTOFMEMORY, __LINE__);
-    }
-    return S_OK;
+    return calling([&] {
+        CComPtr<IUnknown> identity;
+        if (const HRESULT hr = identityOf(pNode, identity); FAILED(hr))
+            return hr;
+        com::SharedRef<ISATreeControlNode> keep(pNode);
+        const LONG held = positionOf(identity);
+        // The index is checked against the list without the node before anything moves, so
+        // that a refused move does not lose the node.
+        const LONG countWithout = LONG(nodes_.size()) - (held >= 0 ? 1 : 0);
+        if (lindex < 0 || lindex > countWithout)
+            return fail(E_FAIL, __LINE__);
+        try {
+            nodes_.reserve(nodes_.size() + 1);
+            // The node taken out is still held by `keep`: nothing is released until the list
+            // is whole again.
+            if (held >= 0)
+                removeAt(held, identity);
+            insertAt(lindex, keep, identity);
+        } catch (const std::bad_alloc&) {
+            return fail(E_OUTOFMEMORY, __LINE__);
+        }
+        return S_OK;
+    });
 }
 
 HRESULT CSAMultiSelectTreeNodes::FindIndexOf(ISATreeControlNode* pNode, LONG* plIndex)
@@ -182,11 +205,13 @@ HRESULT CSAMultiSelectTreeNodes::FindIndexOf(ISATreeControlNode* pNode, LONG* pl
     if (!plIndex)
         return fail(E_POINTER, __LINE__);
     *plIndex = -1;
-    CComPtr<IUnknown> identity;
-    if (const HRESULT hr = identityOf(pNode, identity); FAILED(hr))
-        return hr;
-    *plIndex = positionOf(identity);
-    return S_OK;
+    return calling([&] {
+        CComPtr<IUnknown> identity;
+        if (const HRESULT hr = identityOf(pNode, identity); FAILED(hr))
+            return hr;
+        *plIndex = positionOf(identity);
+        return S_OK;
+    });
 }
 
 HRESULT CSAMultiSelectTreeNodes::get_FocusedNodeIndex(LONG* pVal)

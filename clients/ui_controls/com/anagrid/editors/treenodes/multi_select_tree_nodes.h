@@ -5,10 +5,18 @@
 //
 // Uniqueness holds in every operation: putting a node at one index while it is held at
 // another is refused with E_INVALIDARG, and null nodes are refused with E_POINTER.
+//
+// The nodes are clients' objects, whose QueryInterface, AddRef and Release may change the
+// list or drop the collection: they are held as SharedRefs, whose copies run none of their
+// code; each member asks the nodes what it needs before it changes the list, lets a node go
+// only once the list is whole, and holds the collection for its call (com::CallingClients).
+// A node whose code moved the one a member was working on meanwhile fails that member with
+// E_FAIL, the list as the node's code left it.
 #pragma once
 
 #include "tree_control_contract.h"
 
+#include "com/callout_lock.h"
 #include "com/object.h"
 #include "com/ptr.h"
 
@@ -52,9 +60,10 @@ class CSAMultiSelectTreeNodes
     // The recorded position of an identity, or -1.
     LONG positionOf(IUnknown* identity) const;
     void removeAt(LONG index, IUnknown* identity);
-    void insertAt(LONG index, ISATreeControlNode* node, IUnknown* identity);
+    void insertAt(LONG index, com::SharedRef<ISATreeControlNode> node, IUnknown* identity);
+    template <class Member> HRESULT calling(Member&& member);
 
-    std::vector<CComPtr<ISATreeControlNode>> nodes_;
+    std::vector<com::SharedRef<ISATreeControlNode>> nodes_;
     // Identities are compared as addresses only; each is kept alive by its node in `nodes_`.
     std::map<IUnknown*, LONG> positions_;
     LONG focusedNodeIndex_ = 0;

@@ -6,6 +6,7 @@
 #include "com/tests/meddling_item.h"
 
 #include "com/dispatch.h"
+#include "com/error_info.h"
 #include "com/object_enumerator.h"
 
 #include <gtest/gtest.h>
@@ -375,6 +376,56 @@ TEST(VLCollection, ItemsChangingTheListFromTheirOwnCodeBreakNothing)
                 owner->Release();
                 EXPECT_TRUE(trace->freed);
             }
+}
+
+// An item that sets the thread's error from inside its QueryInterface, AddRef or Release,
+// while a member that succeeds runs: the member leaves no error behind. Fault: the item's
+// error was left set, and the caller took it for the member's.
+TEST(VLCollection, AnErrorAnItemSetsIsNotLeftBySucceedingMembers)
+{
+    using probe::Meddle;
+    const struct {
+        const char* name;
+        Meddle when;
+        std::function<HRESULT(IVLCollection*, probe::MeddlingItem*)> call;
+    } members[] = {
+        {"Item", Meddle::OnAddRef,
+         [](IVLCollection* list, probe::MeddlingItem*) {
+             CComPtr<IUnknown> item;
+             return list->get_Item(1, &item);
+         }},
+        {"Item set over it", Meddle::OnRelease,
+         [](IVLCollection* list, probe::MeddlingItem*) { return list->put_Item(1, nullptr); }},
+        {"Add", Meddle::OnAddRef, [](IVLCollection* list, probe::MeddlingItem* m) { return list->Add(m); }},
+        {"Remove", Meddle::OnRelease,
+         [](IVLCollection* list, probe::MeddlingItem*) { return list->Remove(1); }},
+        {"_NewEnum", Meddle::OnAddRef,
+         [](IVLCollection* list, probe::MeddlingItem*) {
+             CComPtr<IUnknown> items;
+             return list->get__NewEnum(&items);
+         }},
+        {"FindIndexOf", Meddle::OnQueryInterface,
+         [](IVLCollection* list, probe::MeddlingItem* m) {
+             LONG index = 0;
+             return list->FindIndexOf(m, &index);
+         }},
+    };
+    for (const auto& member : members) {
+        SCOPED_TRACE(member.name);
+        CComPtr<IVLCollection> list = NewVLCollection();
+        auto* meddler = new probe::MeddlingItem;
+        list->Add(Field(u"a", u"a"));
+        list->Add(meddler);
+        meddler->Arm(member.when, [] {
+            com::FailWithDescription(E_FAIL, IUnknown::iid, u"item", u"the item's own failure");
+        });
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(member.call(list, meddler), S_OK);
+        CComPtr<IErrorInfo> left;
+        EXPECT_EQ(GetErrorInfo(0, &left), S_FALSE);
+        list.Release();
+        meddler->Release();
+    }
 }
 
 TEST(VLCollection, EnumeratorTakenBeforeAddDoesNotSeeTheAddedItem)

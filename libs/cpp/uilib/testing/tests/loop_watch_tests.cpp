@@ -1,0 +1,162 @@
+// The event-loop watch over doubles of a control (planted_controls.h): a loop the control's own
+// code starts is reported with its place, whatever spelling asked for it and whichever way the
+// control's code was entered; a loop inside its runner or a call out of it, and the client's
+// own, pass.
+#include "planted_controls.h"
+
+#include "uilib/testing/loop_watch.h"
+
+#include "forms/testing.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Closes whatever menu or modal window is up, as the user would, while a loop runs.
+class Closer
+{
+  public:
+    Closer()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+            else if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        timer_.start(5);
+    }
+
+  private:
+    QTimer timer_;
+};
+
+// The failures the watch reported while `run` ran.
+std::vector<std::string> Reported(const std::function<void()>& run)
+{
+    ::testing::TestPartResultArray results;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        run();
+    }
+    std::vector<std::string> messages;
+    for (int i = 0; i < results.size(); ++i)
+        messages.push_back(results.GetTestPartResult(i).message());
+    return messages;
+}
+
+class LoopWatch : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        if (!uilib::testing::Active())
+            GTEST_SKIP() << "the watch reads the stack through the sanitizers' symbolizer";
+        uilib::testing::CountAsControlCode(planted::kPath);
+    }
+
+    // Runs `run` with the test's scripts answering, for a loop that is answered by one.
+    static std::vector<std::string> ReportedOf(const planted::Loop& loop, const std::function<void()>& run)
+    {
+        std::optional<forms::testing::ScriptedMessageBoxes> boxes;
+        std::optional<forms::testing::ScriptedModalRunner> modalForms;
+        if (loop.scripted) {
+            boxes.emplace();
+            modalForms.emplace();
+        }
+        return Reported(run);
+    }
+
+    planted::Control control;
+    Closer closer;
+};
+
+TEST_F(LoopWatch, ALoopTheControlStartsByItselfIsReportedWithItsPlaceWhateverItsSpelling)
+{
+    EXPECT_GE(planted::Loops().size(), 20u);
+    for (const planted::Loop& loop : planted::Loops()) {
+        const auto reports = ReportedOf(loop, [&] { control.Command(loop); });
+        ASSERT_EQ(reports.size(), 1u) << loop.spelling << ": " << ::testing::PrintToString(reports);
+        EXPECT_NE(reports[0].find("planted_controls.cpp:"), std::string::npos)
+            << loop.spelling << ": " << reports[0];
+    }
+}
+
+TEST_F(LoopWatch, EveryWayIntoTheControlsCodeIsWatched)
+{
+    const struct {
+        const char* way;
+        std::function<void(planted::Control&, const planted::Loop&)> enter;
+    } ways[] = {
+        {"a command the client calls",
+         [](planted::Control& c, const planted::Loop& loop) { c.Command(loop); }},
+        {"a press of the mouse on its window",
+         [](planted::Control& c, const planted::Loop& loop) {
+             c.OnPress(loop);
+             QTest::mouseClick(&c.Window(), Qt::LeftButton);
+         }},
+        {"a timer of its own",
+         [](planted::Control& c, const planted::Loop& loop) {
+             c.Later(loop);
+             QTest::qWait(20);
+         }},
+        {"a command the client calls back from inside the control's event",
+         [](planted::Control& c, const planted::Loop& loop) { c.RaiseEvent([&] { c.Command(loop); }); }},
+    };
+    for (const auto& way : ways)
+        for (const planted::Loop& loop : planted::Loops().first(12)) {
+            const auto reports = ReportedOf(loop, [&] { way.enter(control, loop); });
+            EXPECT_EQ(reports.size(), 1u)
+                << way.way << ", " << loop.spelling << ": " << ::testing::PrintToString(reports);
+        }
+}
+
+TEST_F(LoopWatch, LoopsInsideTheRunnerOrACallOutAndTheClientsOwnPass)
+{
+    const planted::Loop dialog{"QDialog::exec", planted::RunDialog};
+    const auto clientsLoops = [] {
+        QCoreApplication::processEvents();
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        QMessageBox::information(nullptr, "Client", "The client's own box");
+    };
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } cases[] = {
+        {"a dialog through RunModal over the window", [&] { control.ThroughRunner(dialog, true); }},
+        {"a dialog through RunModal over no window", [&] { control.ThroughRunner(dialog, false); }},
+        {"every way through RunModal",
+         [&] {
+             for (const planted::Loop& loop : planted::Loops())
+                 if (!loop.scripted)
+                     control.ThroughRunner(loop, true);
+         }},
+        {"a message box through RunMessageBox", [&] { control.MessageThroughRunner(); }},
+        {"the control's loop inside a call out of its own", [&] { control.InsideCallOut(dialog); }},
+        {"the client's loops inside the control's event", [&] { control.RaiseEvent(clientsLoops); }},
+        {"the client's own loops", clientsLoops},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Reported(c.run), std::vector<std::string>()) << c.what;
+}
+
+} // namespace
