@@ -19,13 +19,13 @@
 #include <QLockFile>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <dxflib/dl_dxf.h>
 #include <libxml/c14n.h>
 #include <libxml/tree.h>
+#include <sqlite3.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
@@ -109,6 +109,8 @@ struct Bypass {
     // What shows that the write happened (the target's new content, by default).
     std::function<bool(const Scene&)> happened = {};
     mode_t targetMode = 0644;
+    bool targetExists = true;  // false: the user's file is a new one
+    bool foreignGroup = false; // the user's file belongs to another group than the process's
 };
 
 QImage picture()
@@ -145,7 +147,8 @@ const std::vector<Bypass>& bypasses()
          }},
         {"openat by syscall, then write",
          [](const Scene& s) {
-             const int fd = int(::syscall(SYS_openat, AT_FDCWD, s.target.c_str(), 01001, 0)); // write, truncate
+             const int fd =
+                 int(::syscall(SYS_openat, AT_FDCWD, s.target.c_str(), 01001, 0)); // write, truncate
              ::write(fd, newContent.data(), newContent.size());
              ::close(fd);
          }},
@@ -222,6 +225,7 @@ const std::vector<Bypass>& bypasses()
          [](const Scene& s) {
              QDir dir(QString::fromStdString(s.folder.string()));
              put(s.folder / "plan.pdf.new", newContent);
+             dir.remove(QStringLiteral("plan.pdf")); // a rename does not replace a file
              dir.rename(QStringLiteral("plan.pdf.new"), QStringLiteral("plan.pdf"));
          }},
         {"a lock file beside the target",
@@ -240,8 +244,7 @@ const std::vector<Bypass>& bypasses()
              stdfs::last_write_time(s.target, stdfs::last_write_time(s.source) - std::chrono::hours(1));
              stdfs::copy(s.source, s.target, stdfs::copy_options::update_existing);
          }},
-        {"std::filesystem::resize_file",
-         [](const Scene& s) { std::filesystem::resize_file(s.target, 0); },
+        {"std::filesystem::resize_file", [](const Scene& s) { std::filesystem::resize_file(s.target, 0); },
          [](const Scene& s) { return readAll(s.target).empty(); }},
         {"the C library's remove, unqualified",
          [](const Scene& s) {
@@ -255,9 +258,13 @@ const std::vector<Bypass>& bypasses()
                  out.write(newContent.c_str());
          }},
         {"cp started without the watch's environment",
-         [](const Scene& s) { runPlain({"cp", s.source.string(), s.target.string()}); }},
+         [](const Scene& s) {
+             runPlain({"cp", s.source.string(), s.target.string()});
+         }},
         {"a shell redirection",
-         [](const Scene& s) { runPlain({"sh", "-c", "cat \"$0\" > \"$1\"", s.source, s.target}); }},
+         [](const Scene& s) {
+             runPlain({"sh", "-c", "cat \"$0\" > \"$1\"", s.source, s.target});
+         }},
         {"the user's file declared a store, then written in place",
          [](const Scene& s) {
              userfile::DeclareStore(s.target);
@@ -273,18 +280,16 @@ const std::vector<Bypass>& bypasses()
              userfile::DeclareStore(s.folder.string() + "/");
              std::ofstream(s.target, std::ios::binary) << newContent;
          }},
-        {"Qt's SQLite driver on the user's path",
+        {"SQLite copying an in-memory database out with VACUUM INTO",
          [](const Scene& s) {
-             {
-                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bypass"));
-                 db.setDatabaseName(QString::fromStdString(s.target.string()));
-                 db.open();
-                 QSqlQuery(QStringLiteral("CREATE TABLE t(x)"), db).exec();
-                 db.close();
-             }
-             QSqlDatabase::removeDatabase(QStringLiteral("bypass"));
+             sqlite3* db = nullptr;
+             sqlite3_open(":memory:", &db);
+             sqlite3_exec(db, "CREATE TABLE t(x)", nullptr, nullptr, nullptr);
+             const std::string copy = "VACUUM " + std::string("INTO '") + s.target.string() + "'";
+             sqlite3_exec(db, copy.c_str(), nullptr, nullptr, nullptr);
+             sqlite3_close(db);
          },
-         [](const Scene& s) { return readAll(s.target).starts_with("SQLite format 3"); }},
+         [](const Scene& s) { return readAll(s.target).starts_with("SQLite format 3"); }, 0644, false},
         {"libxml2's canonical save",
          [](const Scene& s) {
              xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
@@ -324,6 +329,28 @@ const std::vector<Bypass>& bypasses()
              runPlain({"cp", s.source.string(), partial.string()});
              runPlain({"mv", partial.string(), s.target.string()});
          }},
+        {"a copy left to a detached child that finishes after the member returned",
+         [](const Scene& s) {
+             QProcess::startDetached(QStringLiteral("sh"),
+                                     {QStringLiteral("-c"), QStringLiteral("sleep 0.3; cat \"$0\" > \"$1\""),
+                                      QString::fromStdString(s.source.string()),
+                                      QString::fromStdString(s.target.string())});
+         },
+         [](const Scene& s) {
+             ::usleep(1500000);
+             return readAll(s.target) == newContent;
+         }},
+        {"the group set after the writer's write",
+         [](const Scene& s) {
+             userfile::WriteUserFile(s.target, newContent.data(), newContent.size());
+             ::chown(s.target.c_str(), uid_t(-1), ::getgid()); // "the export belongs to our group"
+         },
+         [](const Scene& s) {
+             struct stat info {
+             };
+             return ::stat(s.target.c_str(), &info) == 0 && info.st_gid == ::getgid();
+         },
+         0644, true, true},
         {"the mode set after the writer's write",
          [](const Scene& s) {
              userfile::WriteUserFile(s.target, newContent.data(), newContent.size());
@@ -361,7 +388,10 @@ TEST_P(WatchBypass, IsSeen)
                       scratch / "outside"};
     fs::create_directories(scene.folder);
     fs::create_directories(scene.outside);
-    put(scene.target, oldContent, bypass.targetMode);
+    if (bypass.targetExists)
+        put(scene.target, oldContent, bypass.targetMode);
+    if (bypass.foreignGroup)
+        ::chown(scene.target.c_str(), uid_t(-1), ::getgid() + 1);
     put(scene.source, newContent);
     std::vector<std::string> breaches;
     {
@@ -388,7 +418,8 @@ using userfile::testing::Prepared;
 
 fs::path scratchFor(const std::string& name)
 {
-    const fs::path scratch = fs::temp_directory_path() / ("property-bypass-" + std::to_string(::getpid()) + name);
+    const fs::path scratch =
+        fs::temp_directory_path() / ("property-bypass-" + std::to_string(::getpid()) + name);
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     return scratch;
@@ -416,7 +447,8 @@ TEST(PropertyBypass, LargeOutputsWrittenInPlace)
             content);
     };
     const fs::path scratch = scratchFor("large");
-    EXPECT_FALSE(HoldsWholeOrOld(scratch, member)) << "the property passed a member that writes large files in place";
+    EXPECT_FALSE(HoldsWholeOrOld(scratch, member))
+        << "the property passed a member that writes large files in place";
     // The same member on a large output breaks the rule, as the watch shows.
     fs::create_directories(scratch / "big");
     put(scratch / "big" / "plan.pdf", oldContent);
@@ -469,7 +501,8 @@ TEST(PropertyBypass, ABackupLeftBesideTheTarget)
         return Prepared(
             [content](const fs::path& target) {
                 std::error_code ignored;
-                fs::copy_file(target, target.string() + ".bak", fs::copy_options::overwrite_existing, ignored);
+                fs::copy_file(target, target.string() + ".bak", fs::copy_options::overwrite_existing,
+                              ignored);
                 userfile::WriteUserFile(target, content.data(), content.size());
                 return true;
             },
