@@ -73,9 +73,10 @@ TEST(WriterFault, TheFileSizeLimitIsToldNotFatal)
 
 TEST(WriterFault, TheReplacedFilesSpecialBitsAreKept)
 {
-    // A shared project file with the set-group bit (or the sticky bit) keeps its whole mode.
+    // A shared project file with the set-group bit (or the sticky bit) keeps its whole mode; so
+    // does one with the set-user bit that stays its owner's.
     const fs::path folder = scratch("bits");
-    for (const mode_t mode : {mode_t(02775), mode_t(01644)}) {
+    for (const mode_t mode : {mode_t(02775), mode_t(01644), mode_t(04755)}) {
         const fs::path target = folder / ("plan-" + std::to_string(mode) + ".pdf");
         std::ofstream(target) << "old";
         ::chmod(target.c_str(), mode);
