@@ -51,6 +51,7 @@ struct Move {
     char to[kText];
     bool pending;
     bool kernelSaw; // the kernel's notice of this move was read: a second one is no commit
+    bool closeSaw;  // and that of the writer's close of the file moved in
 };
 
 // What the watch records lives in memory shared with the children forked after it began, which
@@ -280,7 +281,7 @@ userfile_watch_writer_step(int step, int folder, const char* name, const char* t
             copyName(move.from, name);
             copyName(move.to, target);
             move.pending = true;
-            move.kernelSaw = false;
+            move.kernelSaw = move.closeSaw = false;
         }
         break;
     case 4: // its partial is gone
@@ -405,12 +406,13 @@ FileWatch::FileWatch(const fs::path& folder)
     };
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         throw std::runtime_error("no folder to watch: " + folder.string());
-    // Not the close of a file written: the writer closes its partial after it moved it in, and the
-    // kernel tells that close under the target's name. A write or a truncation is a change.
+    // The close of a file opened for writing too, which a write through a shared mapping (no
+    // notice of its own) still makes: the writer closes its partial after it moved it in, and the
+    // kernel tells that close under the target's name, once for each commit.
     notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (notices_ < 0 || ::inotify_add_watch(notices_, folder.c_str(),
-                                            IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_DELETE | IN_MOVED_FROM |
-                                                IN_MOVED_TO | IN_ONLYDIR) < 0)
+                                            IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE |
+                                                IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR) < 0)
         throw std::runtime_error("the kernel's notices cannot watch " + folder.string());
     Locked locked;
     shared->device = info.st_dev;
@@ -509,6 +511,15 @@ std::vector<std::string> FileWatch::Breaches()
                 }
                 if (!committed)
                     seen.emplace_back(name, " moved in");
+            } else if ((notice->mask & IN_CLOSE_WRITE) && !writers) {
+                bool committed = false;
+                for (size_t i = 0; i < shared->moveCount && !committed; ++i) {
+                    Move& move = shared->moves[i];
+                    committed = move.kernelSaw && !move.closeSaw && name == move.to;
+                    move.closeSaw = move.closeSaw || committed;
+                }
+                if (!committed)
+                    seen.emplace_back(name, " opened for writing");
             } else if (!writers) {
                 const char* what = notice->mask & IN_CREATE       ? " created"
                                    : notice->mask & IN_DELETE     ? " removed"
