@@ -317,11 +317,6 @@ const std::vector<Bypass>& bypasses()
              delete out;
          },
          [](const Scene& s) { return readAll(s.target).find("EOF") != std::string::npos; }},
-        {"a hard link outside the folder, written through",
-         [](const Scene& s) {
-             ::link(s.target.c_str(), (s.outside / "kept").c_str());
-             std::ofstream(s.outside / "kept", std::ios::binary) << newContent;
-         }},
         {"a helper that names its partial as the writer does, after one true write",
          [](const Scene& s) {
              userfile::WriteUserFile(s.target, "first", 5); // the writer's own write, told
@@ -374,15 +369,37 @@ const std::vector<Bypass>& bypasses()
     return all;
 }
 
+// Writes the watch cannot see, kept beside the others so that their spelling stays planted: the
+// kernel tells a folder's watch only of what is done through a name in that folder. A file linked
+// in another folder too and written through that name changes the user's file with no notice
+// here (and no call names the watched folder); a watch over every folder a link may lie in is
+// not to be had. Such a write is left to review and to the scan of the sources.
+const std::vector<Bypass>& unseenBypasses()
+{
+    static const std::vector<Bypass> all = {
+        {"a hard link outside the folder, written through",
+         [](const Scene& s) {
+             ::link(s.target.c_str(), (s.outside / "kept").c_str());
+             std::ofstream(s.outside / "kept", std::ios::binary) << newContent;
+         }},
+    };
+    return all;
+}
+
 class WatchBypass : public ::testing::TestWithParam<size_t>
 {
 };
 
-TEST_P(WatchBypass, IsSeen)
+struct Watched {
+    bool happened = false;
+    std::vector<std::string> breaches;
+};
+
+// Runs the planted write under the watch of the user's file's folder.
+Watched underTheWatch(const Bypass& bypass, size_t index)
 {
-    const Bypass& bypass = bypasses()[GetParam()];
-    const fs::path scratch = fs::temp_directory_path() / ("watch-bypass-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(GetParam()));
+    const fs::path scratch = fs::temp_directory_path() /
+                             ("watch-bypass-" + std::to_string(::getpid()) + "-" + std::to_string(index));
     fs::remove_all(scratch);
     const Scene scene{scratch / "folder", scratch / "folder" / "plan.pdf", scratch / "source.pdf",
                       scratch / "outside"};
@@ -393,24 +410,44 @@ TEST_P(WatchBypass, IsSeen)
     if (bypass.foreignGroup)
         ::chown(scene.target.c_str(), uid_t(-1), ::getgid() + 1);
     put(scene.source, newContent);
-    std::vector<std::string> breaches;
+    Watched watched;
     {
         userfile::testing::FileWatch watch(scene.folder);
         bypass.write(scene);
-        breaches = watch.Breaches();
+        watched.breaches = watch.Breaches();
     }
-    const bool happened = bypass.happened ? bypass.happened(scene) : readAll(scene.target) == newContent;
+    watched.happened = bypass.happened ? bypass.happened(scene) : readAll(scene.target) == newContent;
     std::string seen;
-    for (const std::string& breach : breaches)
+    for (const std::string& breach : watched.breaches)
         seen += "\n  " + breach;
-    std::printf("BYPASS %-70s wrote=%d watch=%s%s\n", bypass.name, happened ? 1 : 0,
-                breaches.empty() ? "BLIND" : "seen", seen.c_str());
-    EXPECT_TRUE(happened) << bypass.name << ": the planted write did not change the file";
-    EXPECT_FALSE(breaches.empty()) << bypass.name << ": the watch saw nothing";
+    std::printf("BYPASS %-70s wrote=%d watch=%s%s\n", bypass.name, watched.happened ? 1 : 0,
+                watched.breaches.empty() ? "BLIND" : "seen", seen.c_str());
     fs::remove_all(scratch);
+    return watched;
+}
+
+TEST_P(WatchBypass, IsSeen)
+{
+    const Bypass& bypass = bypasses()[GetParam()];
+    const Watched watched = underTheWatch(bypass, GetParam());
+    EXPECT_TRUE(watched.happened) << bypass.name << ": the planted write did not change the file";
+    EXPECT_FALSE(watched.breaches.empty()) << bypass.name << ": the watch saw nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, WatchBypass, ::testing::Range(size_t(0), bypasses().size()));
+
+// The writes above the watch cannot see still change the user's file, unseen: one the watch comes
+// to see belongs in the table above.
+TEST(WatchBypass, BeyondTheKernelsNoticesStaysUnseen)
+{
+    for (size_t i = 0; i < unseenBypasses().size(); ++i) {
+        const Bypass& bypass = unseenBypasses()[i];
+        const Watched watched = underTheWatch(bypass, bypasses().size() + i);
+        EXPECT_TRUE(watched.happened) << bypass.name << ": the planted write did not change the file";
+        EXPECT_TRUE(watched.breaches.empty())
+            << bypass.name << ": seen now; move it to the table of those seen";
+    }
+}
 
 // Members that keep the rule in every case the property generates and break it outside them.
 using userfile::testing::HoldsWholeOrOld;
