@@ -61,10 +61,12 @@ class InstantModel final : public IGridValueModel
     ULONG Release() override { return 1; }
     HRESULT GetGridValue(LONG row, LONG col, VARIANT* value) override
     {
+        ++reads;
         value->vt = VT_I4;
         value->lVal = row * 100 + col;
         return S_OK;
     }
+    long reads = 0;
 };
 
 struct HostedControl {
@@ -99,7 +101,9 @@ struct HostedControl {
 };
 
 // A scroll to the next screen of rows, never shown before, and its paint: cells all still
-// deferred, asked of the model. The floor's table answers the same numbers.
+// deferred, asked of the model. The floor's table answers the same numbers. SetScrolledRows
+// paints the new screen before it returns, as a scroll bar's step does; the floor's scroll
+// leaves its paint to the event loop, and its repaint paints it. Each side paints once.
 void BM_ScreenFromModel(benchmark::State& state)
 {
     HostedControl hosted;
@@ -112,15 +116,17 @@ void BM_ScreenFromModel(benchmark::State& state)
     const auto floor = hosted.Floor();
     floor->Model().AnswerNumbers();
     bench::Paired timing;
-    LONG first = 1;
+    // The grid shows the first screen already.
+    LONG first = 1 + screen;
     for (auto _ : state) {
+        const long readBefore = model.reads;
         timing.run(
-            state,
-            [&] {
-                hosted.control->SetScrolledRows(first);
-                hosted.Impl().GridWindow().repaint();
-            },
-            [&] { floor->ScreenFrom(first); });
+            state, [&] { hosted.control->SetScrolledRows(first); }, [&] { floor->ScreenFrom(first); });
+        // The step must have painted the screen it brought: every cell of it read once.
+        if (model.reads - readBefore < long(screen) * kColumns) {
+            state.SkipWithError("the scroll painted no new screen");
+            break;
+        }
         first += screen;
     }
     timing.report(state);

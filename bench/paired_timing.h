@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace bench
@@ -48,6 +49,16 @@ template <class F> double seconds(F&& f)
     const auto start = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU time the whole process spends in a call, its other threads included, in seconds.
+template <class F> double cpuSeconds(F&& f)
+{
+    timespec from{}, to{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &from);
+    f();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &to);
+    return double(to.tv_sec - from.tv_sec) + double(to.tv_nsec - from.tv_nsec) * 1e-9;
 }
 
 // Keeps the allocator's mmap threshold where a fresh process starts (128 KiB), for good: by

@@ -9,10 +9,12 @@
 #include "layer_rows_floor.h"
 #include "painter_floor.h"
 #include "paired_timing.h"
+#include "room_clicks_floor.h"
 
 #include "core/Windows.h"
 #include "drawing/layer/LayerColumns.h"
 #include "forms/testing.h"
+#include "grvocx/point_input.h"
 #include "grvocx/view/grvocx_view.h"
 #include "grvocx/view/renderer.h"
 #include "plan/clsLocale.h"
@@ -21,9 +23,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <limits>
@@ -475,6 +479,136 @@ BENCHMARK(ClickPickToDelete)
     ->UseManualTime()
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+
+// A left click on a widget at a pixel, as the user's hand gives it.
+void clickAt(QWidget& widget, QPointF pixel)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, pixel, widget.mapToGlobal(pixel), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pixel, widget.mapToGlobal(pixel), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+}
+
+// A room drawn and deleted in the plan window on a layer of state.range(0) drawn rooms, as the
+// user does it: Rooms > Draw, a click on the view for the first corner and the other three given
+// as points (the corners the user clicks), the room closed, measured and saved with its row;
+// then Delete, a click on the room (the pick, highlighted), Yes to the question, the room's row
+// and outline removed together; each ending with the view's repaint. The room lies in the
+// border left of the rooms, as large on screen at every layer size. Floor: the same clicks on a
+// plain window (room_clicks_floor.h). Prints the CPU time of each (draw_cpu_ms, delete_cpu_ms
+// and the floor's, floor_draw_cpu_ms, floor_delete_cpu_ms), median_ms and floor_ms (wall time
+// of the two, CPU time being what the user's machine spends), ratio (of the CPU medians).
+void RoomDrawnAndDeletedByClicks(benchmark::State& state)
+{
+    BenchFolder& f = folder();
+    clsLayer& layer = makeCurrent(f.drawnRoomsLayer(int(state.range(0))));
+    frmPianta& plan = Windows::Get<frmPianta>();
+    const QString base = f.base(layer);
+    forms::testing::ScriptedMessageBoxes messages;
+    openAndPaint(plan, layer, base);
+    grvocx::view::GrvocxView& view = plan.vistaGrafica();
+    grvocx::Grvocx& engine = view.engine();
+    grvocx::ScriptedPointInput corners;
+    engine.setPointInput(&corners);
+
+    // The room: a square in the border left of the rooms, its side a third of the border.
+    const grvocx::Box window = engine.viewWindow(), drawn = engine.DrawingExtents();
+    const double border = drawn.minX - window.minX;
+    const double side = std::floor(border / 3 * 2) / 2; // on the snap
+    const double x = std::floor((window.minX + border / 3) * 2) / 2, y = std::floor(drawn.minY * 2) / 2;
+    const int roomsBefore = layer.nLocali();
+
+    // The floor's rooms, table and picture, as the plan's.
+    const grvocx::ViewTransform t = engine.viewTransform();
+    const QTransform toPicture(t.scale, 0, 0, -t.scale, t.left - t.window.minX * t.scale,
+                               t.top + t.window.maxY * t.scale);
+    const grvocx::Rgb rgb = engine.backgroundColor();
+    const QString tableCopy = f.dir.path() + QStringLiteral("/Progetti/floor_rooms.dbf");
+    QFile::remove(tableCopy);
+    QFile::copy(base + clsGRAVIK::kSuffixLoc + QStringLiteral(".dbf"), tableCopy);
+    bench::RoomsTable table(tableCopy);
+    const uint32_t perRoom = table.records / uint32_t(std::max(roomsBefore, 1));
+    std::vector<char> roomRecords(size_t(perRoom) * table.recordLength);
+    if (perRoom == 0 || ::pread(table.fd, roomRecords.data(), roomRecords.size(), table.at(0)) !=
+                            ssize_t(roomRecords.size())) {
+        state.SkipWithError("the rooms table holds no room");
+        return;
+    }
+    bench::RawRows raw(f.dir.path() + QStringLiteral("/Progetti/Progetti.mdb"));
+    bench::PlainRoomsWindow floor(
+        bench::polygonOutlines(base + clsGRAVIK::kSuffixLoc + QStringLiteral(".dbf")).rings, toPicture,
+        QColor(rgb.r, rgb.g, rgb.b), grvocx::view::paintColor(engine, clsGRAVIK::oColLoc, false), raw,
+        layer.codProgetto.toUtf8(), layer.NomeLayer.toUtf8(), table, std::move(roomRecords));
+    floor.resize(view.size());
+    floor.paintAll();
+    floor.show();
+    QApplication::processEvents(); // shown on screen, as the plan is
+
+    const QPointF corner = view.toDevice({x, y}), centre = view.toDevice({x + side / 2, y + side / 2});
+    const QPointF floorCorner = toPicture.map(QPointF(x, y)),
+                  floorCentre = toPicture.map(QPointF(x + side / 2, y + side / 2));
+    std::vector<double> draws, deletes, floorDraws, floorDeletes;
+    bool done = true;
+    bench::Paired paired;
+    for (auto _ : state) {
+        paired.run(
+            state,
+            [&] {
+                draws.push_back(bench::cpuSeconds([&] {
+                    plan.mnLocali_Click(1); // Rooms > Draw
+                    corners.point(x + side, y);
+                    corners.point(x + side, y + side);
+                    corners.point(x, y + side);
+                    clickAt(view, corner);
+                    view.repaint();
+                    view.paintPending();
+                }));
+                done = done && layer.nLocali() == roomsBefore + 1;
+                messages.Answer(forms::msg::Yes);
+                deletes.push_back(bench::cpuSeconds([&] {
+                    plan.cmdIcon_Click(1); // Delete
+                    clickAt(view, centre);
+                    view.repaint();
+                    view.paintPending();
+                }));
+                done = done && layer.nLocali() == roomsBefore;
+            },
+            [&] {
+                floorDraws.push_back(bench::cpuSeconds([&] {
+                    floor.drawNext(side);
+                    clickAt(floor, floorCorner);
+                }));
+                floorDeletes.push_back(bench::cpuSeconds([&] {
+                    floor.deleteNext();
+                    clickAt(floor, floorCentre);
+                }));
+            });
+        messages.Clear();
+    }
+    engine.setPointInput(nullptr);
+    closeWithoutSaving(plan, f);
+    if (!done || floor.rooms() != size_t(roomsBefore))
+        state.SkipWithError("a room was not drawn and deleted");
+    paired.report(state);
+    const double cpu = bench::median(draws) + bench::median(deletes);
+    const double floorCpu = bench::median(floorDraws) + bench::median(floorDeletes);
+    state.counters["draw_cpu_ms"] = bench::median(draws) * 1e3;
+    state.counters["delete_cpu_ms"] = bench::median(deletes) * 1e3;
+    state.counters["floor_draw_cpu_ms"] = bench::median(floorDraws) * 1e3;
+    state.counters["floor_delete_cpu_ms"] = bench::median(floorDeletes) * 1e3;
+    state.counters["ratio"] = floorCpu > 0 ? cpu / floorCpu : 0;
+    state.counters["rooms"] = roomsBefore;
+}
+BENCHMARK(RoomDrawnAndDeletedByClicks)
+    ->ArgName("rooms")
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 } // namespace
 

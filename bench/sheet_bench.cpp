@@ -12,10 +12,11 @@
 //  - PlanClose: closing the plan window after one edit: the layer's rows saved and its drawing
 //    files flushed, beside the same rows written through the SQLite C API and the same files'
 //    bytes written by the C library (floor_ms, ratio, ratio_q1, ratio_q3).
-//  - FirstEditAfterOpen: the first edit after the sheet was opened and zoomed to a tenth of its
-//    width (an accessory's block placed on the blocks layer and a line on the rooms layer, each
-//    layer redrawn as the plan redraws it after such an edit, then the window repainted) beside
-//    the same edit made next (first_ms, later_ms and ratio, the medians' ratio).
+//  - FirstEditAfterOpen: the first edit after the sheet was opened, in a window of 10 x 10 about
+//    it (a room drawn and deleted through the plan window, as the user does it, its row and
+//    outline written each time, the window repainted) beside the same edit made next: the CPU
+//    time of the process (first_cpu_ms, later_cpu_ms; ratio, the medians' ratio) and the wall
+//    time, which the disk's syncs make scatter (first_ms, later_ms, wall_ratio).
 // The sample's unit blocks are brought in line with the layer's unit rows once, untimed, when
 // the sheet is made, so that no opening timed here repairs the drawing. Message boxes are
 // answered by a script: a benchmark that met one reports it as an error.
@@ -28,6 +29,7 @@
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/LayerColumns.h"
 #include "forms/testing.h"
+#include "grvocx/point_input.h"
 #include "grvocx/sample_sheet.h"
 #include "grvocx/view/grvocx_view.h"
 #include "plan/clsLocale.h"
@@ -361,52 +363,78 @@ void PlanClose(benchmark::State& state)
 }
 BENCHMARK(PlanClose)->Apply(sheetSizes);
 
-// One edit as a user's makes it: an accessory's block (no unit's, so the drawing still matches
-// the unit rows at the next opening) on the blocks layer and a line on the rooms layer at
-// (x, y), each layer redrawn after its change as the plan does (the view paints the layer's
-// records in sight again, following the edit), then the window repainted.
-void editAt(frmPianta& plan, double x, double y)
+// One edit as a user's makes it, through the plan window, writing what the user's writes: a
+// room drawn at (x, y) (Rooms > Draw, the click and its three other corners; its row and outline
+// saved together) and deleted again (Delete, the click picking it, Yes; its row and outline
+// removed together), each ending with the window repainted. The room, 2 x 2, lies among the
+// sample's rooms, where a pick finds no unit nor line before it.
+void roomDrawnAndDeletedAt(frmPianta& plan, grvocx::ScriptedPointInput& corners, double x, double y)
 {
-    grvocx::Grvocx& engine = plan.dbGraf();
-    engine.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
-    engine.InsertBlock("", "Interfaccia", x, y, 1, 1, 0, "");
-    engine.RedrawLayer();
-    engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
-    engine.AddLine("", x, y, x + 1, y + 1);
-    engine.RedrawLayer();
-    plan.vistaGrafica().repaint();
-    plan.vistaGrafica().paintPending();
+    auto repaint = [&] {
+        plan.vistaGrafica().repaint();
+        plan.vistaGrafica().paintPending();
+    };
+    plan.mnLocali_Click(1); // Rooms > Draw
+    corners.point(x + 2, y);
+    corners.point(x + 2, y + 2);
+    corners.point(x, y + 2);
+    plan.MouseClick(1, x, y);
+    repaint();
+    plan.cmdIcon_Click(1); // Delete
+    plan.MouseClick(1, x + 1, y + 1);
+    repaint();
 }
 
+// The first such edit after the sheet was opened, in a window of 10 x 10 about it (where a user
+// works on a large sheet: a redraw there costs what is in sight), beside the same edit made next.
 void FirstEditAfterOpen(benchmark::State& state)
 {
     const auto [code, records] = sheetOf(int(state.range(0)));
     BenchFolder& f = folder();
     edificio->setLayer(code);
-    const QString base = f.base(*edificio->curLayer);
+    clsLayer& layer = *edificio->curLayer;
+    const QString base = f.base(layer);
     frmPianta& plan = Windows::Get<frmPianta>();
-    std::vector<double> first, later;
+    grvocx::ScriptedPointInput corners;
+    std::vector<double> first, later, firstCpu, laterCpu;
+    bool done = true;
+    bool repaired = false;
     for (auto _ : state) {
         openAndPaint(plan, base);
-        // Where a user places things on a large sheet: a redraw there costs what is in sight,
-        // so that what the edit itself costs shows beside it.
-        plan.dbGraf().ZoomWindow(0, 0, 10, 10);
+        repaired = repaired || (boxes && !boxes->Shown().empty());
+        plan.dbGraf().ZoomWindow(595, 595, 605, 605);
         plan.vistaGrafica().paintPending();
-        first.push_back(bench::seconds([&] { editAt(plan, 3, 3); }));
-        later.push_back(bench::seconds([&] { editAt(plan, 7, 7); }));
+        plan.dbGraf().setPointInput(&corners);
+        const int rooms = layer.nLocali();
+        firstCpu.push_back(bench::cpuSeconds([&] {
+            first.push_back(bench::seconds([&] { roomDrawnAndDeletedAt(plan, corners, 600.5, 600.5); }));
+        }));
+        laterCpu.push_back(bench::cpuSeconds([&] {
+            later.push_back(bench::seconds([&] { roomDrawnAndDeletedAt(plan, corners, 602.5, 600.5); }));
+        }));
+        done = done && layer.nLocali() == rooms;
         state.SetIterationTime(first.back());
+        plan.dbGraf().setPointInput(nullptr);
         plan.ScaricaSenzaSalvare();
         plan.RilasciaAdattatore(*edificio->CAD);
         edificio->CAD->schema = &f.engine;
+        if (boxes)
+            boxes->Clear(); // the questions of the deletions, answered Yes
     }
-    if (boxes && !boxes->Shown().empty()) {
+    if (repaired) {
         state.SkipWithError("a message box was shown: the opening repaired the drawing");
-        boxes->Clear();
+        return;
+    }
+    if (!done) {
+        state.SkipWithError("a room was not drawn and deleted");
         return;
     }
     state.counters["first_ms"] = bench::median(first) * 1e3;
     state.counters["later_ms"] = bench::median(later) * 1e3;
-    state.counters["ratio"] = bench::median(first) / bench::median(later);
+    state.counters["wall_ratio"] = bench::median(first) / bench::median(later);
+    state.counters["first_cpu_ms"] = bench::median(firstCpu) * 1e3;
+    state.counters["later_cpu_ms"] = bench::median(laterCpu) * 1e3;
+    state.counters["ratio"] = bench::median(firstCpu) / bench::median(laterCpu);
     state.counters["records"] = double(records);
 }
 BENCHMARK(FirstEditAfterOpen)->Apply(sheetSizes);

@@ -21,7 +21,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_include_floors import own_flags, parse_deps  # noqa: E402
+from check_include_floors import flags_of, own_flags, parse_deps  # noqa: E402
 
 HEADER_SUFFIXES = (".h", ".hpp", ".hh", ".hxx", ".inl")
 
@@ -34,25 +34,6 @@ def headers_of(source, folders):
             for name in sorted(files):
                 if name.endswith(HEADER_SUFFIXES):
                     yield os.path.realpath(os.path.join(root, name))
-
-
-def flags_of(command):
-    """A compile command as arguments without its compiler launcher, output and input."""
-    arguments = command.get("arguments") or shlex.split(command["command"])
-    kept, skip = [], False
-    for argument in arguments:
-        if skip:
-            skip = False
-            continue
-        if argument in ("-o", "-MF", "-MT", "-MQ"):
-            skip = True
-            continue
-        if argument in ("-c", "-MD", "-MMD") or argument == command["file"]:
-            continue
-        kept.append(argument)
-    if kept and os.path.basename(kept[0]) == "ccache":
-        kept = kept[1:]
-    return kept
 
 
 def nearest(header, readers):

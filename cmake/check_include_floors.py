@@ -60,6 +60,25 @@ def parse_make_deps(text):
     return prerequisites.split()
 
 
+def flags_of(command):
+    """A compile command as arguments without its compiler launcher, output and input."""
+    arguments = command.get("arguments") or shlex.split(command["command"])
+    kept, skip = [], False
+    for argument in arguments:
+        if skip:
+            skip = False
+            continue
+        if argument in ("-o", "-MF", "-MT", "-MQ"):
+            skip = True
+            continue
+        if argument in ("-c", "-MD", "-MMD") or argument == command["file"]:
+            continue
+        kept.append(argument)
+    if kept and os.path.basename(kept[0]) == "ccache":
+        kept = kept[1:]
+    return kept
+
+
 def own_flags(header, commands, source):
     """The compile command of the object whose source lies nearest the header in its own
     top-level folder, as an argument list without its output, input and dependency options."""
@@ -76,21 +95,7 @@ def own_flags(header, commands, source):
             best, best_depth = entry, depth
     if best is None:
         return None, None
-    arguments = best.get("arguments") or shlex.split(best["command"])
-    kept, skip = [], False
-    for argument in arguments:
-        if skip:
-            skip = False
-            continue
-        if argument in ("-o", "-MF", "-MT", "-MQ"):
-            skip = True
-            continue
-        if argument in ("-c", "-MD", "-MMD") or argument == best["file"]:
-            continue
-        kept.append(argument)
-    if kept and os.path.basename(kept[0]) == "ccache":
-        kept = kept[1:]
-    return kept, best["directory"]
+    return flags_of(best), best["directory"]
 
 
 def read_alone(header, commands, source):

@@ -76,6 +76,17 @@ constexpr size_t kDeadBase = 8;
 
 DrawingLayer::DrawingLayer(int number) : number_(number), epoch_(nextEpoch()) {}
 
+DrawingLayer::~DrawingLayer()
+{
+    awaitIndexes();
+}
+
+void DrawingLayer::awaitIndexes() const
+{
+    if (picking_.valid())
+        picking_.get();
+}
+
 void* DrawingLayer::LargeBlocks::do_allocate(size_t bytes, size_t alignment)
 {
     void* p = ::operator new(bytes, std::align_val_t(alignment));
@@ -90,6 +101,7 @@ void DrawingLayer::LargeBlocks::do_deallocate(void* p, size_t bytes, size_t alig
 
 void DrawingLayer::bind(const std::filesystem::path& base)
 {
+    awaitIndexes();
     LayerFileContent content = readLayerFile(base); // throws before anything changes
     base_ = base;
     rows_ = std::move(content.records);
@@ -162,6 +174,7 @@ std::optional<TableEdit> DrawingLayer::editSinceWritten() const
 
 void DrawingLayer::flush()
 {
+    awaitIndexes();
     if (!bound() || !dirty_)
         return;
     pack();
@@ -179,6 +192,7 @@ void DrawingLayer::unbind()
 
 void DrawingLayer::createFile(const std::filesystem::path& base)
 {
+    awaitIndexes();
     if (!base.empty()) {
         if (bound() && base != base_)
             flush();
@@ -205,6 +219,7 @@ const std::vector<Record>& DrawingLayer::records() const
 
 void DrawingLayer::restart() const
 {
+    awaitIndexes();
     epoch_ = nextEpoch();
     journal_.clear();
     droppedRows_.clear();
@@ -271,6 +286,7 @@ void DrawingLayer::rebuildKeys(const std::vector<uint32_t>& keyOrder)
 
 void DrawingLayer::pack() const
 {
+    awaitIndexes();
     if (dropped_ == 0)
         return;
     constexpr size_t kGone = SIZE_MAX;
@@ -327,6 +343,7 @@ void DrawingLayer::added(size_t row)
 
 size_t DrawingLayer::append(Record r)
 {
+    awaitIndexes();
     if (!bound())
         throw GrvocxError("drawing layer " + std::to_string(number_) + " has no layer file");
     checkCoordinates(r);
@@ -341,6 +358,7 @@ size_t DrawingLayer::append(Record r)
 
 void DrawingLayer::appendAll(std::vector<Record> records)
 {
+    awaitIndexes();
     if (!bound())
         throw GrvocxError("drawing layer " + std::to_string(number_) + " has no layer file");
     for (const Record& r : records)
@@ -370,6 +388,7 @@ void DrawingLayer::appendAll(std::vector<Record> records)
 
 void DrawingLayer::setField(size_t recno, Field f, std::string_view value)
 {
+    awaitIndexes();
     Record& r = rows_.at(recno);
     const Key before{r.section, r.id};
     Record updated = r;
@@ -399,6 +418,7 @@ void DrawingLayer::setField(size_t recno, Field f, std::string_view value)
 
 size_t DrawingLayer::markDeleted(const std::string& section, const std::string& id)
 {
+    awaitIndexes();
     auto it = keys_.find({section, id});
     if (it == keys_.end())
         return 0;
@@ -419,6 +439,7 @@ size_t DrawingLayer::markDeleted(const std::string& section, const std::string& 
 
 void DrawingLayer::markDeleted(size_t recno)
 {
+    awaitIndexes();
     Record& r = rows_.at(recno);
     if (!r.deleted) {
         r.deleted = true;
@@ -464,6 +485,7 @@ void DrawingLayer::commitDeletes()
 
 void DrawingLayer::removeRecords(const std::vector<size_t>& recnos)
 {
+    awaitIndexes();
     for (size_t n : recnos)
         drop(n);
     // Dropped rows cost memory and walks: once they are half the table, pack it.
@@ -669,6 +691,11 @@ void DrawingLayer::syncPicking(const BlockLookup& lookup, const BlockBox& blockB
             pickEntity(id, lookup, blockBox);
         return;
     }
+    buildPicking(lookup, blockBox);
+}
+
+void DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& blockBox)
+{
     std::vector<std::pair<Box, unsigned>> items;
     std::vector<size_t> itemRows;
     pickPolygons_.clear();
@@ -694,9 +721,28 @@ void DrawingLayer::syncPicking(const BlockLookup& lookup, const BlockBox& blockB
         pickSlots_[itemRows[k]] = slots[k];
 }
 
+void DrawingLayer::buildPickingAside(BlockLookup lookup, BlockBox blockBox)
+{
+    awaitIndexes();
+    // Where the rows stand now: the index built follows the edits from here.
+    const Stamp now{epoch_, journal_.size(), droppedRows_.size()};
+    picking_ = std::async(std::launch::async,
+                          [this, now, lookup = std::move(lookup), blockBox = std::move(blockBox)] {
+                              try {
+                                  buildPicking(lookup, blockBox);
+                                  pickStamp_ = now;
+                              } catch (...) {
+                                  // Built again by the first pick, which tells what failed.
+                                  grid_.clear();
+                                  pickStamp_ = Stamp{};
+                              }
+                          });
+}
+
 std::optional<size_t> DrawingLayer::pick(Point p, double aperture, const BlockLookup& lookup,
                                          const BlockBox& blockBox)
 {
+    awaitIndexes();
     syncPicking(lookup, blockBox);
     std::optional<size_t> best;
     double bestDistance = 0, bestArea = 0;

@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory_resource>
 #include <optional>
@@ -45,6 +46,9 @@ class DrawingLayer
     using BlockBox = std::function<Box(const BlockDef&)>;
 
     explicit DrawingLayer(int number);
+    ~DrawingLayer();
+    DrawingLayer(const DrawingLayer&) = delete;
+    DrawingLayer& operator=(const DrawingLayer&) = delete;
 
     int number() const { return number_; }
 
@@ -139,6 +143,12 @@ class DrawingLayer
     // The record number of the entity at p: polygons on their inside, blocks on their extents,
     // lines, arcs and circles within the aperture, texts on their box.
     std::optional<size_t> pick(Point p, double aperture, const BlockLookup& lookup, const BlockBox& blockBox);
+    // Builds the pick index of the rows as they are now on a thread of its own, so that the
+    // first pick after a large layer is opened does not build it: the plan goes on opening
+    // meanwhile. The lookups are called on that thread and must be safe there. Every call that
+    // changes the rows, or picks, waits for the build first; so does the layer's end.
+    void buildPickingAside(BlockLookup lookup, BlockBox blockBox);
+    void awaitIndexes() const;
     // Everything derived from the rows is to be built again (block definitions changed).
     void invalidateIndexes() { restart(); }
     // Extents of all entity records (blocks through their definition). They are kept until the
@@ -185,6 +195,8 @@ class DrawingLayer
     void touched(const std::string& id);
     void drop(size_t row);
     void syncPicking(const BlockLookup& lookup, const BlockBox& blockBox);
+    // The pick index built anew from every row.
+    void buildPicking(const BlockLookup& lookup, const BlockBox& blockBox);
     void pickEntity(const std::string& id, const BlockLookup& lookup, const BlockBox& blockBox);
     std::optional<size_t> firstLiveFrom(KeyMap::const_iterator it, size_t pos) const;
 
@@ -220,6 +232,7 @@ class DrawingLayer
 
     SpatialGrid grid_;
     Stamp pickStamp_;
+    mutable std::future<void> picking_;        // the pick index being built aside
     std::vector<SpatialGrid::Slot> pickSlots_; // by row
     std::map<std::string, Polygon> pickPolygons_;
 };

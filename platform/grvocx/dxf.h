@@ -100,6 +100,13 @@ DxfDrawing readDxfFileInParallel(const std::filesystem::path& path, DxfPartsSink
 template <class Find> Box blockExtents(const BlockDef& block, Find&& find, int depth = 0);
 // Extents of one drawing record (not INSERT: see insertExtents).
 Box recordExtents(const Record& r);
+// What a record may ink when it is painted: recordExtents, but a text's letters taken as wide
+// and as tall as a painter's font may lay them out (recordExtents takes a letter as wide as the
+// text's height, enough to pick it; a W is wider). A repaint of a part of a picture finds by
+// these what reaches into it.
+Box inkExtents(const Record& r);
+// blockExtents through inkExtents.
+template <class Find> Box blockInkExtents(const BlockDef& block, Find&& find);
 // Corners of a block's box placed by an INSERT record (scale VX2/VY2, rotation RAD).
 Box insertExtents(const Record& insert, const Box& blockBox, Point base);
 
@@ -167,8 +174,8 @@ namespace detail
 {
 // Each block's box is worked out once per call, so that blocks inserted many times inside
 // each other cost their number, not the number of their placements.
-template <class Find>
-Box blockExtentsOnce(const BlockDef& block, Find& find, int depth,
+template <class Find, class Extents>
+Box blockExtentsOnce(const BlockDef& block, Find& find, Extents extentsOf, int depth,
                      std::unordered_map<const BlockDef*, Box>& known)
 {
     if (auto it = known.find(&block); it != known.end())
@@ -179,9 +186,10 @@ Box blockExtentsOnce(const BlockDef& block, Find& find, int depth,
         if (r.is(kind::Insert)) {
             const BlockDef* inner = depth < 16 ? find(r.block) : nullptr;
             if (inner)
-                box.merge(insertExtents(r, blockExtentsOnce(*inner, find, depth + 1, known), inner->base));
+                box.merge(insertExtents(r, blockExtentsOnce(*inner, find, extentsOf, depth + 1, known),
+                                        inner->base));
         } else if (!r.is(kind::Block)) {
-            box.merge(recordExtents(r));
+            box.merge(extentsOf(r));
         }
     }
     known[&block] = box;
@@ -192,7 +200,13 @@ Box blockExtentsOnce(const BlockDef& block, Find& find, int depth,
 template <class Find> Box blockExtents(const BlockDef& block, Find&& find, int depth)
 {
     std::unordered_map<const BlockDef*, Box> known;
-    return detail::blockExtentsOnce(block, find, depth, known);
+    return detail::blockExtentsOnce(block, find, recordExtents, depth, known);
+}
+
+template <class Find> Box blockInkExtents(const BlockDef& block, Find&& find)
+{
+    std::unordered_map<const BlockDef*, Box> known;
+    return detail::blockExtentsOnce(block, find, inkExtents, 0, known);
 }
 
 } // namespace grvocx

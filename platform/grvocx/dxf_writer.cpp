@@ -119,6 +119,34 @@ std::pair<int, int> alignment(const std::string& just)
 // being that of its capitals): descenders, and accents over capitals.
 constexpr double kDescent = 0.4, kAscent = 1.3;
 
+// A text's box: its letters `perLetter` text heights wide (times its width factor) from its
+// point as it is justified (left, centred, right; its baseline, middle or top on the point),
+// reaching `below` under the baseline and `above` over it, a margin of `side` heights at each
+// end, turned with the text.
+struct TextSpan {
+    double perLetter, below, above, side;
+};
+Box textBox(const Record& r, double widthFactor, const TextSpan& span)
+{
+    Box b;
+    const double h = std::abs(r.vx2 == 0 ? 1 : r.vx2);
+    const double w = h * widthFactor * span.perLetter * r.text.size();
+    const auto [hj, vj] = alignment(r.just);
+    const double left = (hj == 1 ? -w / 2 : hj == 2 ? -w : 0) - span.side * h;
+    const double right = left + w + 2 * span.side * h;
+    const double baseline = vj == 3 ? -h : vj == 2 ? -h / 2 : 0;
+    const double below = baseline - span.below * h, above = baseline + span.above * h;
+    const auto [c, s] = turn(r.rad);
+    for (auto [dx, dy] : {std::pair{left, below}, {right, below}, {left, above}, {right, above}})
+        b.add({r.vx1 + dx * c - dy * s, r.vy1 + dx * s + dy * c});
+    return b;
+}
+
+bool isText(const Record& r)
+{
+    return isKind(r, kind::Text) || isKind(r, kind::Attrib) || isKind(r, kind::Attdef);
+}
+
 } // namespace
 
 Box recordExtents(const Record& r)
@@ -131,20 +159,12 @@ Box recordExtents(const Record& r)
         const double rad = std::abs(r.rad);
         b.add({r.vx1 - rad, r.vy1 - rad});
         b.add({r.vx1 + rad, r.vy1 + rad});
-    } else if (isKind(r, kind::Text) || isKind(r, kind::Attrib) || isKind(r, kind::Attdef)) {
+    } else if (isText(r)) {
         // No font metrics in the model: a character is taken as wide as the height times the
-        // width factor, which is enough to pick a text and to size the drawing. The text runs
-        // from its point as it is justified (left, centred, right; its baseline, middle or top
-        // on the point), and its letters reach below the baseline and above the height.
-        const double h = std::abs(r.vx2 == 0 ? 1 : r.vx2);
-        const double w = h * std::abs(isKind(r, kind::Text) && r.vy2 != 0 ? r.vy2 : 1) * r.text.size();
-        const auto [hj, vj] = alignment(r.just);
-        const double left = hj == 1 ? -w / 2 : hj == 2 ? -w : 0;
-        const double baseline = vj == 3 ? -h : vj == 2 ? -h / 2 : 0;
-        const double below = baseline - kDescent * h, above = baseline + kAscent * h;
-        const auto [c, s] = turn(r.rad);
-        for (auto [dx, dy] : {std::pair{left, below}, {left + w, below}, {left, above}, {left + w, above}})
-            b.add({r.vx1 + dx * c - dy * s, r.vy1 + dx * s + dy * c});
+        // width factor, which is enough to pick a text and to size the drawing. Its letters
+        // reach below the baseline and above the height.
+        const double widthFactor = std::abs(isKind(r, kind::Text) && r.vy2 != 0 ? r.vy2 : 1);
+        return textBox(r, widthFactor, {1, kDescent, kAscent, 0});
     } else if (isKind(r, kind::Solid)) {
         const auto c = solidCorners(r);
         b.add({r.vx1, r.vy1});
@@ -155,6 +175,19 @@ Box recordExtents(const Record& r)
         b.add({r.vx1, r.vy1});
     }
     return b;
+}
+
+Box inkExtents(const Record& r)
+{
+    if (!isText(r))
+        return recordExtents(r);
+    // A painter draws a text at its width factor when it is above 0 and at 1 otherwise; its
+    // widest letters are not half as wide again as its height, its deepest descenders and
+    // highest accents within half a height under and over its capitals, and a letter may lean a
+    // tenth of a height past either end.
+    const double given = isKind(r, kind::Text) && r.vy2 != 0 ? r.vy2 : 1;
+    const double widthFactor = std::max(std::abs(given), given > 0 ? 0.0 : 1.0);
+    return textBox(r, widthFactor, {1.5, 0.5, 1.5, 0.1});
 }
 
 Box insertExtents(const Record& insert, const Box& blockBox, Point base)

@@ -47,6 +47,9 @@ Grvocx::Grvocx()
 Grvocx::~Grvocx()
 {
     detachDevice(*this); // a handle passed on must not reach a destroyed engine
+    // A pick index built aside reads the block definitions, which go before the layers.
+    for (auto& [n, l] : layers_)
+        l->awaitIndexes();
     try {
         Flush();
     } catch (const std::exception& e) {
@@ -65,6 +68,7 @@ void Grvocx::NewDrawing()
     lastAdded_ = -1;
     blocks_.clear();
     blockBoxes_.clear();
+    blockInkBoxes_.clear();
     references_.clear();
     lastRead_ = {};
     namedVisible_.clear();

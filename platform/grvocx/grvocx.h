@@ -144,6 +144,8 @@ class Grvocx
     // --- named layers and reference drawings --------------------------------------------
     void ShowNamedLayer(const std::string& name, int visible);
     bool IsNamedLayerVisible(const std::string& name) const;
+    // Every named layer shown or hidden so far, by its upper-cased name (the others are shown).
+    const std::map<std::string, bool>& namedLayerVisibility() const { return namedVisible_; }
     // Removes the reference drawing of that name; for a layer file it only clears the screen.
     void ClearNamedLayer(const std::string& name);
     // Shows the DXF at path under the named layer, drawn in the colour index (option property 1).
@@ -301,6 +303,8 @@ class Grvocx
     std::vector<int> layerNumbers() const;
     const BlockDef* findBlock(const std::string& name) const;
     Box blockBox(const BlockDef& block) const;
+    // What the block may ink when painted (blockInkExtents).
+    Box blockInkBox(const BlockDef& block) const;
     // The extents of every layer but the guides, without the reference drawings: the engine's
     // own entities. "The whole drawing" as the user sees it is fullExtents.
     Box DrawingExtents() const;
@@ -336,6 +340,8 @@ class Grvocx
     // WriteEntity with the records' own named layers, or all under namedLayer when given.
     void writeEntity(const std::string& id, const EntityGeometry& geometry, const std::string* namedLayer);
     void addBlocks(const std::vector<BlockDef>& blocks);
+    // The layer's pick index built on a thread of its own (DrawingLayer::buildPickingAside).
+    void buildPickingAside(DrawingLayer& layer);
     void notifyRecords();
     template <class F> void notify(F&& f)
     {
@@ -350,6 +356,7 @@ class Grvocx
 
     std::map<std::string, BlockDef> blocks_; // by upper-cased name
     mutable std::map<std::string, Box> blockBoxes_;
+    mutable std::map<std::string, Box> blockInkBoxes_;
     std::map<std::string, Reference> references_;
     // The drawing read last by OpenDrawingHandle, for the attach that follows it.
     Reference lastRead_;

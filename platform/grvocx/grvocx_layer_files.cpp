@@ -67,7 +67,27 @@ void Grvocx::BindLayerFile(const std::string& base)
     for (auto& [name, b] : defs)
         list.push_back(std::move(b));
     addBlocks(list);
+    buildPickingAside(layer);
     notifyRecords();
+}
+
+void Grvocx::buildPickingAside(DrawingLayer& layer)
+{
+    // The blocks as they are now, their boxes worked out here: the build reads them on its own
+    // thread, where the engine's caches must not be filled. The definitions stay where they are
+    // until the blocks change, which waits for every build first.
+    auto blocks = std::make_shared<std::map<std::string, std::pair<const BlockDef*, Box>>>();
+    for (const auto& [name, def] : blocks_)
+        (*blocks)[name] = {&def, blockBox(def)};
+    layer.buildPickingAside(
+        [blocks](const std::string& name) -> const BlockDef* {
+            const auto it = blocks->find(upper(trim(name)));
+            return it == blocks->end() ? nullptr : it->second.first;
+        },
+        [blocks](const BlockDef& def) {
+            const auto it = blocks->find(upper(def.name));
+            return it == blocks->end() ? Box{} : it->second.second;
+        });
 }
 
 void Grvocx::AttachLayerFile(const std::string& base, const std::string& displayName)

@@ -216,7 +216,11 @@ SpatialGrid::Slot SpatialGrid::insert(const Box& box, unsigned id)
     if (!usable(box))
         return kNoSlot;
     Slot slot;
-    if (!free_.empty()) {
+    // While every item's id is its slot, an item whose id is the next slot takes that one: a
+    // free slot would make the ids differ and the list of them be written out, one for every
+    // item, at the first edit after a large layer was indexed.
+    const bool nextSlot = ids_.empty() && id == boxes_.size();
+    if (!free_.empty() && !nextSlot) {
         slot = free_.back();
         free_.pop_back();
         boxes_[slot] = box;

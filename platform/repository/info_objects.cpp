@@ -3,6 +3,8 @@
 #include "com_failure.h"
 #include "object_values.h"
 
+#include "com/client_calls.h"
+
 #include <algorithm>
 #include <cctype>
 #include <strings.h>
@@ -100,19 +102,23 @@ HRESULT CInfoObjectList::Add(IDispatch* plugin, IInfoObject** object)
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    CComPtr<IPluginInfo> info;
-    if (!plugin || FAILED(plugin->QueryInterface(IPluginInfo::iid, info.out())))
-        return Fail(E_INVALIDARG, "A new object needs the plug-in of its kind.");
-    CComBSTR kind;
-    if (const HRESULT hr = info->get_ProgId(&kind); FAILED(hr))
-        return hr;
-    return Guarded([&] {
-        auto state = std::make_shared<ObjectState>();
-        state->isNew = true;
-        state->dirty = true;
-        state->record.progId = kind.utf8();
-        states_.push_back(state);
-        return objectAt(states_.size() - 1, object);
+    // The plug-in may be a client's object, whose code may drop this list or add to it: the
+    // call holds the list, and the list is grown only after that code has run.
+    return com::CallingClients(static_cast<IInfoObjectList*>(this), [&] {
+        CComPtr<IPluginInfo> info;
+        if (!plugin || FAILED(plugin->QueryInterface(IPluginInfo::iid, info.out())))
+            return Fail(E_INVALIDARG, "A new object needs the plug-in of its kind.");
+        CComBSTR kind;
+        if (const HRESULT hr = info->get_ProgId(&kind); FAILED(hr))
+            return hr;
+        return Guarded([&] {
+            auto state = std::make_shared<ObjectState>();
+            state->isNew = true;
+            state->dirty = true;
+            state->record.progId = kind.utf8();
+            states_.push_back(state);
+            return objectAt(states_.size() - 1, object);
+        });
     });
 }
 

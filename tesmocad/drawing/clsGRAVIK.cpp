@@ -6,6 +6,7 @@
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
 #include "core/modPrincipale.h"
+#include "drawing/PlanOnPaper.h"
 #include "grvocx/grvocx.h"
 
 #include <QCursor>
@@ -38,15 +39,6 @@ class WaitCursor
             QGuiApplication::restoreOverrideCursor();
     }
 };
-
-// Pens of the plan layers (named layer "0"): layer, colour, style.
-struct PlanPen {
-    int16_t layer;
-    int color;
-    int style;
-};
-constexpr PlanPen kPlanPens[] = {{4, 1, 1},      {5, 31, 2},    {30, 20, 0},
-                                 {18, 30, 1002}, {19, 6, 1002}, {20, 3, 1}};
 
 } // namespace
 
@@ -135,6 +127,10 @@ void clsGRAVIK::openPlanFile(int16_t n, const QString& nome, int16_t layer, cons
     e.Name = QString::fromLatin1(name);
     e.SourceFile = base;
     e.Enable = enable;
+    // The entry remembers a sheet the user hid across openings while the engine starts each
+    // sheet shown: the engine is told, or it would draw what a click can no longer pick.
+    if (e.Visible != 1)
+        schema->ShowNamedLayer(e.Name.toStdString(), e.Visible);
 }
 
 void clsGRAVIK::ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb)
@@ -288,10 +284,7 @@ void clsGRAVIK::xColorLayer()
 
 void clsGRAVIK::xReDefLayer()
 {
-    for (const auto& p : kPlanPens) {
-        schema->SetCurrentLayer(p.layer);
-        schema->SetLayerPen("0", p.color, p.style);
-    }
+    applyPlanPens(*schema);
 }
 
 void clsGRAVIK::xLayerVisible(int16_t n, int16_t valore)

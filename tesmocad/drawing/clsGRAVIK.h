@@ -168,9 +168,11 @@ class clsGRAVIK
     // Moves an entity by (dx, dy) without interaction: a block with its attributes and the ends
     // of the network lines attached to it, or both ends of a line. False: nothing moved.
     bool spostaOggettoArrow(double& dx, double& dy, const QString& layer, const QString& id);
-    // Adds Rot degrees to the rotation of the block id on layer 20 (attributes turn with it).
-    void ruotaOggetto(double& Rot, const QString& id);
-    void ruotaOggettoArrow(double& Rot, const QString& id);
+    // Adds Rot degrees to the rotation of the block id (attributes turn with it). Only blocks
+    // turn: an id picked on any other layer than 20 names no block, whatever block bears the
+    // same number there, and nothing turns.
+    void ruotaOggetto(double& Rot, int16_t layer, const QString& id);
+    void ruotaOggettoArrow(double& Rot, int16_t layer, const QString& id);
     bool ColoraPipeLenght(const QString& LineCode, int16_t Colora);
     bool SavePipeLenght(const QString& LineCode, const QString& lenght);
     // Erases and deletes an entity: the selected one when id is empty and layer is -1 (both

@@ -47,12 +47,13 @@ bool clsGRAVIK::RicercaEntity(double& x, double& y, int16_t Colora, int32_t colo
 {
     if (layerSelected > 0) {
         schema->SetCurrentLayer(layerSelected);
-        if (Colora != 0) {
-            // The engine keeps entity colours until they are changed: give the previous
-            // selection its layer colour back before the layer is redrawn.
-            if (!IDSelected.isEmpty())
-                schema->ColorEntity(IDSelected.toStdString(), grvocx::kColorByLayer);
-            schema->RedrawLayer();
+        if (Colora != 0 && !IDSelected.isEmpty()) {
+            // The engine keeps entity colours until they are changed: the previous selection
+            // gets its layer colour back. The picture is then made again rather than painted
+            // over, which would leave the selection's fringe and draw the layer a second time
+            // over the others.
+            schema->ColorEntity(IDSelected.toStdString(), grvocx::kColorByLayer);
+            schema->Regenerate();
         }
     }
     IDSelected.clear();
@@ -196,8 +197,10 @@ void clsGRAVIK::rotateBlockRecords(const std::string& id, double degrees)
     grvnttgeo::grvNttGeo().RotateNTTid(schema, id, baseX, baseY, degrees / grvnttgeo::kDegreesPerRadian);
 }
 
-void clsGRAVIK::ruotaOggetto(double& Rot, const QString& id)
+void clsGRAVIK::ruotaOggetto(double& Rot, int16_t layer, const QString& id)
 {
+    if (layer != oLayerBlocchi)
+        return;
     schema->SetCurrentLayer(oLayerBlocchi);
     schema->SeekEntity(entity_fields::key("E", id));
     if (!schema->Found())
@@ -206,8 +209,10 @@ void clsGRAVIK::ruotaOggetto(double& Rot, const QString& id)
     redraw();
 }
 
-void clsGRAVIK::ruotaOggettoArrow(double& Rot, const QString& id)
+void clsGRAVIK::ruotaOggettoArrow(double& Rot, int16_t layer, const QString& id)
 {
+    if (layer != oLayerBlocchi)
+        return;
     schema->SetCurrentLayer(oLayerBlocchi);
     schema->SeekEntity(entity_fields::key("E", id));
     if (!schema->Found())

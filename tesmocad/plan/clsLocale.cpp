@@ -84,7 +84,8 @@ void clsLocale::disegnoLocale(double& x, double& y)
                 engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
                 engine.DeleteEntity("E", edgeId);
                 engine.CommitDeletes();
-                engine.RedrawLayer();
+                // Painted over, the edge would stay on screen: the picture is made again.
+                engine.Regenerate();
             } catch (...) {
                 // The command's own error is the one the user must see.
             }
@@ -141,7 +142,8 @@ void clsLocale::drawOutline(grvocx::Grvocx& engine, const clsPoint& first, clsPo
         if (!edgeId.empty()) {
             engine.DeleteEntity("E", edgeId);
             engine.CommitDeletes();
-            engine.RedrawLayer();
+            // Painted over, the edge would stay on screen: the picture is made again.
+            engine.Regenerate();
         }
         return;
     }

@@ -21,4 +21,6 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('Fin09', 0, 'I tipi di super master non possono essere letti.'),
     ('Fin09', 1, 'The super-master types could not be read.'),
     ('Fin10', 0, 'I codici del tipo di super master non possono essere letti.'),
-    ('Fin10', 1, 'The codes of the super-master type could not be read.');
+    ('Fin10', 1, 'The codes of the super-master type could not be read.'),
+    ('Fin11', 0, 'La pianta non è stata esportata: il file non può essere scritto. Nulla è stato cambiato.'),
+    ('Fin11', 1, 'The plan was not exported: the file cannot be written. Nothing was changed.');

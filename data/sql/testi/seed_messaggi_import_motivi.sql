@@ -24,4 +24,6 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('Imp14', 1, 'These files could not be deleted:
 %1'),
     ('Imp15', 0, 'Il codice del progetto "%1" è più lungo di %2 caratteri: il programma non potrebbe modificarlo.'),
-    ('Imp15', 1, 'The project code "%1" is longer than %2 characters: the program could not edit it.');
+    ('Imp15', 1, 'The project code "%1" is longer than %2 characters: the program could not edit it.'),
+    ('Imp16', 0, 'Il progetto è stato importato, ma un suo file di disegno non ha potuto prendere il nome del suo layer, che è occupato: lo prenderà al prossimo avvio del programma. Il file che occupa il nome è:'),
+    ('Imp16', 1, 'The project was imported, but one of its drawing files could not take its layer''s name, which is taken: it will take it when the program next starts. The file holding the name is:');

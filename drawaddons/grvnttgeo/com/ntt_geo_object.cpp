@@ -5,6 +5,7 @@
 #include "grvnttgeo/grvnttgeo.h"
 
 #include <com/bstr.h>
+#include <com/client_calls.h>
 #include <com/object.h>
 #include <com/utf.h>
 #include <grvocx/com/com_errors.h>
@@ -109,15 +110,19 @@ class NttGeo : public com::ModuleObjectRoot,
             return E_POINTER;
         return grvocx::ComCall(kSource, [&] { return *result = body(), S_OK; });
     }
+    // The drawing control is a client's object: its members may drop this object or set an
+    // error while the transform runs, so the call holds it.
     template <class Body> HRESULT byId(IDispatch* control, LONG* result, Body&& body)
     {
         if (!result)
             return E_POINTER;
-        return grvocx::ComCall(kSource, [&] {
-            if (!control)
-                return *result = body(static_cast<grvnttgeo::EntityRecords*>(nullptr)), S_OK;
-            grvnttgeo::DispatchRecords records(*control);
-            return *result = body(&records), S_OK;
+        return com::CallingClients(static_cast<IgrvNttGeo*>(this), [&] {
+            return grvocx::ComCall(kSource, [&] {
+                if (!control)
+                    return *result = body(static_cast<grvnttgeo::EntityRecords*>(nullptr)), S_OK;
+                grvnttgeo::DispatchRecords records(*control);
+                return *result = body(&records), S_OK;
+            });
         });
     }
 

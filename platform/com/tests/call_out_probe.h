@@ -10,6 +10,7 @@
 
 #include "com/callout_lock.h"
 #include "com/interfaces.h"
+#include "testmain/watchdog.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,39 +24,7 @@
 namespace probe
 {
 
-// Ends the test program, saying why, when it is not dismissed in time: a thread blocked for
-// ever would otherwise hang the whole run.
-class Watchdog
-{
-  public:
-    explicit Watchdog(const char* what)
-        : thread_([this, what] {
-              std::unique_lock lock(mutex_);
-              if (!ended_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; })) {
-                  std::fprintf(stderr, "blocked: %s\n", what);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        ended_.notify_one();
-        thread_.join();
-    }
-    Watchdog(const Watchdog&) = delete;
-    Watchdog& operator=(const Watchdog&) = delete;
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    std::thread thread_;
-};
+using Watchdog = testmain::Watchdog;
 
 // What every probe does inside each of its calls.
 class CallOut

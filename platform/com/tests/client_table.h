@@ -143,31 +143,39 @@ template <class I, class... Bases> class Client : public I
     Script& script_;
 };
 
-// An object held as a value, registered or passed along: its own members are never called.
-class ObjectClient : public Client<IDispatch>
+// A client's dispatch object of the interface I (derived from IDispatch, answering also for
+// Bases) that knows no member by name: what a row's own client of such an interface shares.
+template <class I, class... Bases> class DispatchClient : public Client<I, Bases...>
 {
   public:
-    using Client::Client;
+    using Client<I, Bases...>::Client;
     HRESULT GetTypeInfoCount(UINT* count) override
     {
-        script_.Inside("GetTypeInfoCount");
+        this->script_.Inside("GetTypeInfoCount");
         return count ? (*count = 0, S_OK) : E_POINTER;
     }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override
     {
-        script_.Inside("GetTypeInfo");
+        this->script_.Inside("GetTypeInfo");
         return DISP_E_BADINDEX;
     }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
     {
-        script_.Inside("GetIDsOfNames");
+        this->script_.Inside("GetIDsOfNames");
         return DISP_E_UNKNOWNNAME;
     }
     HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
     {
-        script_.Inside("Invoke");
+        this->script_.Inside("Invoke");
         return DISP_E_MEMBERNOTFOUND;
     }
+};
+
+// An object held as a value, registered or passed along: its own members are never called.
+class ObjectClient : public DispatchClient<IDispatch>
+{
+  public:
+    using DispatchClient::DispatchClient;
 };
 
 class UndoUnitClient : public Client<IOleParentUndoUnit, IOleUndoUnit>

@@ -1,15 +1,18 @@
-// Stands in front of the C library's lock calls in a test program and counts, per thread, the
-// locks taken and not yet let go. The program links this library ahead of the C library, so
-// every call to these names (from the program, its libraries and the modules it loads) comes
-// here first, and each calls on to the next definition, the C library's.
+// Stands in front of the C library's lock calls in a test program and keeps, per thread, the
+// locks taken and not yet let go, by address. The program links this library ahead of the C
+// library, so every call to these names (from the program, its libraries and the modules it
+// loads) comes here first, and each calls on to the next definition, the C library's.
 #include "held_locks.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <pthread.h>
+#include <stdio.h>
 #include <threads.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,8 +20,43 @@
 namespace
 {
 
-// Static TLS: reached without a call that could take a lock or allocate.
-thread_local int held __attribute__((tls_model("initial-exec"))) = 0;
+// One lock the thread holds, and how many times (a recursive lock is taken more than once).
+struct Holding {
+    const void* lock;
+    int times;
+};
+
+// Static TLS: reached without a call that could take a lock or allocate. A thread holding more
+// distinct locks than this at once is a fault of its own, reported as such.
+constexpr int kMostHeld = 64;
+thread_local Holding holdings[kMostHeld] __attribute__((tls_model("initial-exec")));
+thread_local int used __attribute__((tls_model("initial-exec"))) = 0;
+
+void Take(const void* lock)
+{
+    for (int i = 0; i < used; ++i)
+        if (holdings[i].lock == lock) {
+            ++holdings[i].times;
+            return;
+        }
+    if (used == kMostHeld) {
+        std::fputs("held locks: one thread holds more locks than the count keeps\n", stderr);
+        std::abort();
+    }
+    holdings[used++] = Holding{lock, 1};
+}
+
+// A lock this thread does not hold (a stray unlock, or a lock let go on another thread than
+// the one that took it) changes nothing: the locks it does hold stay counted.
+void LetGo(const void* lock)
+{
+    for (int i = 0; i < used; ++i)
+        if (holdings[i].lock == lock) {
+            if (--holdings[i].times == 0)
+                holdings[i] = holdings[--used];
+            return;
+        }
+}
 
 // The next definition of `name` after this library's, looked up once.
 template <class Function> Function Next(std::atomic<Function>& slot, const char* name)
@@ -37,19 +75,33 @@ template <class Function> Function Next(std::atomic<Function>& slot, const char*
 
 // A lock is the caller's when the call succeeds, and also when a robust mutex's owner died
 // holding it.
-int Taken(int result)
+int Taken(const volatile void* lock, int result)
 {
     if (result == 0 || result == EOWNERDEAD)
-        ++held;
+        Take(const_cast<const void*>(lock));
     return result;
 }
 
-int Released(int result)
+int Released(const volatile void* lock, int result)
 {
-    if (result == 0 && held > 0)
-        --held;
+    if (result == 0)
+        LetGo(const_cast<const void*>(lock));
     return result;
 }
+
+// Held for as long as it lives: the work a call runs under a lock of the C library's or the
+// C++ runtime's own that no call here takes by name (a once-routine, a loader callback).
+class HeldDuring
+{
+  public:
+    explicit HeldDuring(const void* lock) : lock_(lock) { Take(lock_); }
+    ~HeldDuring() { LetGo(lock_); }
+    HeldDuring(const HeldDuring&) = delete;
+    HeldDuring& operator=(const HeldDuring&) = delete;
+
+  private:
+    const void* lock_;
+};
 
 } // namespace
 
@@ -57,17 +109,22 @@ namespace heldlocks
 {
 int HeldByThisThread()
 {
-    return held;
+    int times = 0;
+    for (int i = 0; i < used; ++i)
+        times += holdings[i].times;
+    return times;
 }
 } // namespace heldlocks
 
-// One stand-in: `count` (Taken or Released) applied to what the next definition answers.
+// One stand-in: `count` (Taken or Released) of the lock, its first argument, applied to what
+// the next definition answers.
 #define HELD_LOCKS_COUNTED(count, name, parameters, arguments, ...)                                          \
     extern "C" int name parameters __VA_ARGS__                                                               \
     {                                                                                                        \
         static std::atomic<int(*) parameters> next{nullptr};                                                 \
-        return count(Next(next, #name) arguments);                                                           \
+        return count(HELD_LOCKS_FIRST arguments, Next(next, #name) arguments);                               \
     }
+#define HELD_LOCKS_FIRST(first, ...) first
 
 HELD_LOCKS_COUNTED(Taken, pthread_mutex_lock, (pthread_mutex_t * m), (m), noexcept)
 HELD_LOCKS_COUNTED(Taken, __pthread_mutex_lock, (pthread_mutex_t * m), (m))
@@ -101,3 +158,105 @@ HELD_LOCKS_COUNTED(Taken, mtx_lock, (mtx_t * m), (m))
 HELD_LOCKS_COUNTED(Taken, mtx_trylock, (mtx_t * m), (m))
 HELD_LOCKS_COUNTED(Taken, mtx_timedlock, (mtx_t * m, const timespec* at), (m, at))
 HELD_LOCKS_COUNTED(Released, mtx_unlock, (mtx_t * m), (m))
+
+// A stdio stream's lock: taken by the caller by name (the C library's own calls lock the stream
+// inside it, around work that runs no code of ours).
+extern "C" void flockfile(FILE* stream) noexcept
+{
+    static std::atomic<void (*)(FILE*)> next{nullptr};
+    Next(next, "flockfile")(stream);
+    Take(stream);
+}
+extern "C" int ftrylockfile(FILE* stream) noexcept
+{
+    static std::atomic<int (*)(FILE*)> next{nullptr};
+    return Taken(stream, Next(next, "ftrylockfile")(stream));
+}
+extern "C" void funlockfile(FILE* stream) noexcept
+{
+    static std::atomic<void (*)(FILE*)> next{nullptr};
+    Next(next, "funlockfile")(stream);
+    LetGo(stream);
+}
+
+// A once-routine runs under its control's lock: every other thread that comes to the same
+// control waits for it (std::call_once calls it through here). The routine is handed over
+// through the thread, as pthread_once takes no argument for it; a once-routine that runs
+// another keeps the outer one to restore.
+namespace
+{
+thread_local void (*onceRoutine)() __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local const pthread_once_t* onceControl __attribute__((tls_model("initial-exec"))) = nullptr;
+void RunOnceRoutine()
+{
+    void (*const routine)() = onceRoutine;
+    const HeldDuring held(onceControl);
+    routine();
+}
+} // namespace
+
+extern "C" int pthread_once(pthread_once_t* control, void (*routine)()) noexcept
+{
+    static std::atomic<int (*)(pthread_once_t*, void (*)())> next{nullptr};
+    void (*const outerRoutine)() = onceRoutine;
+    const pthread_once_t* const outerControl = onceControl;
+    onceRoutine = routine;
+    onceControl = control;
+    struct Restore {
+        void (*routine)();
+        const pthread_once_t* control;
+        ~Restore()
+        {
+            onceRoutine = routine;
+            onceControl = control;
+        }
+    } restore{outerRoutine, outerControl};
+    return Next(next, "pthread_once")(control, &RunOnceRoutine);
+}
+
+// A static local's initialiser runs between the guard's acquire (answering 1: this thread
+// initialises) and its release or abort, and every other thread that reaches the same static
+// waits for it meanwhile.
+extern "C" int __cxa_guard_acquire(std::uint64_t* guard)
+{
+    static std::atomic<int (*)(std::uint64_t*)> next{nullptr};
+    const int initialises = Next(next, "__cxa_guard_acquire")(guard);
+    if (initialises)
+        Take(guard);
+    return initialises;
+}
+extern "C" void __cxa_guard_release(std::uint64_t* guard) noexcept
+{
+    static std::atomic<void (*)(std::uint64_t*)> next{nullptr};
+    Next(next, "__cxa_guard_release")(guard);
+    LetGo(guard);
+}
+extern "C" void __cxa_guard_abort(std::uint64_t* guard) noexcept
+{
+    static std::atomic<void (*)(std::uint64_t*)> next{nullptr};
+    Next(next, "__cxa_guard_abort")(guard);
+    LetGo(guard);
+}
+
+// The loader holds its lock of the loaded objects while dl_iterate_phdr calls the callback.
+namespace
+{
+struct LoaderCallback {
+    int (*callback)(dl_phdr_info*, size_t, void*);
+    void* data;
+};
+char loaderLock;
+int CallUnderLoaderLock(dl_phdr_info* info, size_t size, void* data)
+{
+    const auto* call = static_cast<const LoaderCallback*>(data);
+    const HeldDuring held(&loaderLock);
+    return call->callback(info, size, call->data);
+}
+} // namespace
+
+extern "C" int dl_iterate_phdr(int (*callback)(dl_phdr_info*, size_t, void*), void* data)
+{
+    static std::atomic<int (*)(int (*)(dl_phdr_info*, size_t, void*), void*)> next{nullptr};
+    LoaderCallback call{callback, data};
+    return Next(next, "dl_iterate_phdr")(&CallUnderLoaderLock, &call);
+}

@@ -6,6 +6,7 @@
 #include "lock_rule.h"
 
 #include "com/interfaces.h"
+#include "testmain/watchdog.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,38 +21,7 @@
 namespace hostile
 {
 
-// Aborts the program when a probe is still running after 60 s: a thread that waits that long is
-// a fault of its own (a sweep of many cases on a loaded machine may take more than a few
-// seconds; a lock held across a client's call is reported at once by lock_rule.h).
-class Watchdog
-{
-  public:
-    Watchdog()
-        : thread_([this] {
-              std::unique_lock lock(mutex_);
-              if (!done_.wait_for(lock, std::chrono::seconds(60), [this] { return finished_; })) {
-                  std::fputs("watchdog: probe blocked past 60 s\n", stderr);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-        }
-        done_.notify_all();
-        thread_.join();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable done_;
-    bool finished_ = false;
-    std::thread thread_;
-};
+using Watchdog = testmain::Watchdog;
 
 // A client's object whose hooks run once each, from inside its own AddRef, QueryInterface or
 // last Release; it touches its own members after a hook, as any object's code does.

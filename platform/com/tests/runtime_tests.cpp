@@ -1,5 +1,6 @@
 // Creating objects through the registry: ProgIDs, class factories, aggregation, lock
 // counts, error information, connection points and enumerators.
+#include "counted_client.h"
 #include "server_fixture.h"
 
 #include "com/data_transfer.h"
@@ -37,23 +38,15 @@ class Outer final : public IUnknown
     ULONG refs = 1;
 };
 
-class Sink final : public ISampleEvents
+class Sink final : public comtest::CountedClient<ISampleEvents>
 {
   public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = iid == IUnknown::iid || iid == ISampleEvents::iid ? this : nullptr;
-        return *object ? (AddRef(), S_OK) : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
     HRESULT OnFired(LONG value) override
     {
         fired.push_back(value);
         return S_OK;
     }
     std::vector<LONG> fired;
-    ULONG refs = 1;
 };
 
 } // namespace

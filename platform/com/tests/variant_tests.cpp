@@ -1,4 +1,5 @@
 // VARIANT lifecycle and conversions.
+#include "counted_client.h"
 #include "forged_array.h"
 
 #include "com/oledb_convert.h"
@@ -23,18 +24,7 @@ namespace
 {
 
 // Counts its references, to show copies and clears keep the count right.
-class Counted final : public IUnknown
-{
-  public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = iid == IUnknown::iid ? this : nullptr;
-        return *object ? (AddRef(), S_OK) : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
-    ULONG refs = 1;
-};
+using Counted = comtest::CountedClient<IUnknown>;
 
 // A conversion and what it must give.
 struct ChangeCase {

@@ -11,6 +11,13 @@
 // records as they are then. ColorEntity and XorDrawEntity paint over the picture as it is, so
 // they paint what is pending first.
 //
+// A redraw costs what changed, not the drawing: the picture of a redrawn layer, or of a whole
+// redraw over the same window and looks, is painted again only where entities changed since it
+// was painted (their places before and after), where entities were painted over it (coloured,
+// XOR) and where colours were taken off, each such part with everything shown there (the
+// background, every layer in its order), as a painting of the whole picture gives it. A layer
+// redrawn that is not in the picture yet is painted over it whole, as the last one.
+//
 // The user navigates as in any CAD program: the wheel zooms about the cursor, the middle
 // button drags the drawing, a middle double-click (or zoomAll) fits the whole drawing. Clicks
 // and moves come out in drawing units, read on a window that stays until a zoom or a pan. While a point is asked for (the view is the engine's
@@ -26,8 +33,11 @@
 #include <QWidget>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 namespace grvocx::view
@@ -57,6 +67,9 @@ class GrvocxView : public QWidget, private GrvocxObserver
     // How many times the reference drawings were painted for a window rather than taken
     // from a kept picture of it.
     size_t referencePaints() const { return referencePaints_; }
+    // How many times the picture was painted whole: cleared and every layer shown painted, rather
+    // than mended where it changed.
+    size_t wholePaints() const { return wholePaints_; }
     bool inputPending() const { return input_.pending(); }
 
     // Mouse position to drawing units and back, on the window shown now.
@@ -109,6 +122,29 @@ class GrvocxView : public QWidget, private GrvocxObserver
     void clearPicture();
     void paintLayerOnPicture(int layer);
     RenderOptions options() const;
+    // The picture cleared and the layers painted in their order.
+    void paintWhole(const std::vector<int>& layers);
+    // Paints again, over the layers `over` the picture holds in their order, the parts where it
+    // differs from a painting of the whole: false, with nothing painted, when these are
+    // unknown or not worth it (a changed look, a layer to prepare again, much changed).
+    bool mend(const std::vector<int>& over);
+    // Those of the layers whose painting puts something on the picture.
+    std::vector<int> withInk(const std::vector<int>& layers);
+    // What a picture is painted from besides the records and the colours of single entities:
+    // a picture painted from another look is painted again whole.
+    struct Look {
+        ViewTransform transform;
+        QSize size;
+        std::vector<std::tuple<int, bool, std::string, std::map<std::string, Pen>>> layers; // bound, name
+        std::map<std::string, bool> named;
+        bool operator==(const Look& o) const;
+    };
+    Look look() const;
+    // The picture was painted whole with the look and background there are now.
+    bool samePaintedLook() const;
+    // Where the entity is painted over the picture, or its colour taken off.
+    void damagedEntity(int layer, const std::string& id);
+    void damagedColours(int layer); // every coloured entity of the layer (-1: of all)
 
     Grvocx& engine_;
     Renderer renderer_;
@@ -147,11 +183,23 @@ class GrvocxView : public QWidget, private GrvocxObserver
     std::optional<Base> whole_; // the window Zoom all shows
     std::vector<Base> bases_;   // other windows, the last used first
     size_t referencePaints_ = 0;
+    size_t wholePaints_ = 0;
     std::vector<int> shown_;
-    // What the picture lacks: a clearing, then these layers painted in this order.
+    // What the picture lacks: a clearing, then these layers painted in this order; the parts
+    // where it differs from a painting of the whole mended.
     bool clearPending_ = false;
     std::vector<int> pendingLayers_;
+    bool mendPending_ = false;
     bool redrawPending_ = false; // AfterRedraw is owed
+    // The layers the picture holds in their order, and the look it was painted with (none when
+    // unknown): where nothing changed since, it is what a painting of these layers gives.
+    std::vector<int> painted_;
+    std::optional<Look> paintedLook_;
+    std::optional<BaseKey> paintedBase_;
+    // Drawing units where entities were painted over the picture or their colours taken off
+    // since it was last mended or painted whole; the changed records the renderer keeps.
+    std::vector<Box> damage_;
+    QImage scratch_; // the parts to mend painted here first, whole entities at their places
     TransientColors transient_;
     std::optional<QPoint> panFrom_;
     QPointF cursor_;

@@ -216,9 +216,20 @@ class Pass
             return;
         useLinePen();
         identityTransform();
-        p_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+        if (apart_) {
+            for (const QLineF& line : lines_)
+                p_.drawLines(&line, 1);
+        } else {
+            p_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+        }
         lines_.clear();
     }
+    // Each line drawn on its own, as if alone: within one call Qt steps a line after another
+    // one from what that one left (where its dashes stopped, its last pixel), so that a line's
+    // pixels would depend on the lines drawn before it, and a part of a window painted again
+    // would not come out as the whole window painted does. A call a line costs a few tenths
+    // more than one call for all; the background, kept as a picture, keeps the one call.
+    void drawLinesApart() { apart_ = true; }
 
     // A record drawn through m (its own coordinates to device).
     // block: the definition of an INSERT when the caller has looked it up already.
@@ -500,6 +511,7 @@ class Pass
     std::optional<QPen> textPen_;
     bool fontSet_ = false; // the texts' font is on the painter
     std::vector<QLineF> lines_;
+    bool apart_ = false;
     double chordRadius_ = -1, chordStep_ = 0; // the angle of a chord for the last radius
     std::optional<grvgdi::PainterDevice> device_;
     std::optional<grvgdi::ZGDI> gdi_; // after the device it draws on
@@ -514,6 +526,13 @@ std::optional<int> transientColor(const RenderOptions& o, int layer, const std::
         return std::nullopt;
     auto c = l->second.find(id);
     return c == l->second.end() ? std::nullopt : std::optional<int>(c->second);
+}
+
+// A picture for the screen painted in memory, whose parts a view paints again where they changed.
+bool onScreen(QPainter& p, const RenderOptions& o)
+{
+    return !o.paper && !o.devicePrimitives && p.paintEngine() &&
+           p.paintEngine()->type() == QPaintEngine::Raster;
 }
 
 bool layerShown(const Grvocx& engine, const DrawingLayer& layer)
@@ -597,8 +616,6 @@ struct Renderer::Lookups {
     const BlockDef* block = nullptr;
     const BlockDef* boxed = nullptr; // the block whose box is kept
     Box blockBox;
-    DrawingLayer::BlockLookup findBlock = [this](const std::string& n) { return blockOf(n); };
-    DrawingLayer::BlockBox boxOf = [this](const BlockDef& b) { return boxOfBlock(b); };
 
     Lookups(const Grvocx& e, const DrawingLayer& l, std::map<std::string, bool>& u)
         : engine(e), layer(l), used(u)
@@ -623,15 +640,27 @@ struct Renderer::Lookups {
         }
         return block;
     }
-    Box boxOfBlock(const BlockDef& b)
+    Box inkOfBlock(const BlockDef& b)
     {
         if (boxed != &b) {
             boxed = &b;
-            blockBox = engine.blockBox(b);
+            blockBox = engine.blockInkBox(b);
         }
         return blockBox;
     }
 };
+
+Box Renderer::inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups)
+{
+    const Record& r = layer.row(row);
+    if (r.is(kind::Polygon))
+        return layer.polygonOf(r.id).bounds();
+    if (r.is(kind::Insert)) {
+        const BlockDef* b = lookups.blockOf(r.block);
+        return b ? insertExtents(r, lookups.inkOfBlock(*b), b->base) : recordExtents(r);
+    }
+    return inkExtents(r);
+}
 
 // The item a row is painted as; nothing for rows not painted (deleted, not entities, hidden
 // named layers, the second and later records of a polygon).
@@ -647,7 +676,7 @@ std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t
         for (size_t n : layer.keyRows("E", r.id))
             if (n != row && n < row && !layer.row(n).deleted && layer.row(n).is(kind::Polygon))
                 return std::nullopt; // one item per polygon: its first record
-    Item item{layer.recordBox(row, lookups.findBlock, lookups.boxOf), row, 7, 1};
+    Item item{inkBoxOf(layer, row, lookups), row, 7, 1};
     item.style = styleOf(lookups.pen, r, item.color);
     if (r.is(kind::Insert))
         item.block = lookups.blockOf(r.block);
@@ -663,6 +692,7 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     p.pens = layer.pens;
     p.named.clear();
     p.recheck = false;
+    p.damage = {true, {}};
     // Room for every row at once: growing a million items step by step copies them and faults
     // in their pages again and again. Pages of rows that make no item are never touched; the
     // others are asked for in large pages, each faulted in once. Room for half as many rows
@@ -696,11 +726,33 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
         p.items[k].slot = static_cast<SpatialGrid::Slot>(k);
 }
 
+namespace
+{
+// Boxes of damage kept a layer: beyond, they are kept as the one box around them all.
+constexpr size_t kDamageBoxes = 64;
+} // namespace
+
+void Renderer::damaged(Prepared& p, const Box& box)
+{
+    if (p.damage.all || box.empty())
+        return;
+    std::vector<Box>& boxes = p.damage.boxes;
+    if (boxes.size() < kDamageBoxes) {
+        boxes.push_back(box);
+        return;
+    }
+    Box around = box;
+    for (const Box& b : boxes)
+        around.merge(b);
+    boxes.assign(1, around);
+}
+
 void Renderer::dropItem(Prepared& p, size_t row)
 {
     if (row >= p.itemOf.size() || p.itemOf[row] == kNoItem)
         return;
     Item& item = p.items[p.itemOf[row]];
+    damaged(p, item.box);
     p.grid.remove(item.slot);
     item.record = kGone;
     p.itemOf[row] = kNoItem;
@@ -725,6 +777,8 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
                 continue;
             }
             Item& old = p.items[at];
+            damaged(p, old.box);
+            damaged(p, item->box);
             p.grid.remove(old.slot);
             old = *item; // changed in place: it keeps its turn
             old.slot = p.grid.insert(old.box, at);
@@ -741,6 +795,7 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
             }
         at = static_cast<uint32_t>(p.items.size());
         item->slot = p.grid.insert(item->box, at);
+        damaged(p, item->box);
         p.items.push_back(*item);
     }
     return true;
@@ -926,12 +981,25 @@ void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTran
 }
 
 void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const ViewTransform& t,
-                          const RenderOptions& o)
+                          const RenderOptions& o, const Box* within)
 {
     const Prepared& prep = prepared(engine, number);
     if (!prep.layer || !layerShown(engine, *prep.layer))
         return;
     Pass pass(p, engine, t, o, texts_);
+    if (onScreen(p, o))
+        pass.drawLinesApart(); // a part of the picture painted again comes out as the whole does
+    Box sight = pass.visible();
+    if (within) {
+        // What inks the part reaches it within the margin the whole window is culled with.
+        const double m = kCullMarginPx / t.scale;
+        sight = {std::max(sight.minX, within->minX - m), std::max(sight.minY, within->minY - m),
+                 std::min(sight.maxX, within->maxX + m), std::min(sight.maxY, within->maxY + m)};
+        if (sight.empty()) {
+            pass.finish();
+            return;
+        }
+    }
     const DrawingLayer& layer = *prep.layer;
     auto paint = [&](const Item& item) {
         const Record& r = layer.row(item.record);
@@ -946,19 +1014,53 @@ void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const V
             pass.record(r, pass.toDevice(), color, item.style, nullptr, 0, item.block);
         }
     };
-    if (prep.grid.coverage(pass.visible()) > kWalkAbove) {
+    if (prep.grid.coverage(sight) > kWalkAbove) {
         for (const Item& item : prep.items)
-            if (item.record != kGone && intersects(item.box, pass.visible()))
+            if (item.record != kGone && intersects(item.box, sight))
                 paint(item);
     } else {
         // What is in sight, in the order of painting.
         std::vector<unsigned> inSight;
-        prep.grid.query(pass.visible(), [&](unsigned k) { inSight.push_back(k); });
+        prep.grid.query(sight, [&](unsigned k) { inSight.push_back(k); });
         std::sort(inSight.begin(), inSight.end());
         for (unsigned k : inSight)
             paint(prep.items[k]);
     }
     pass.finish();
+}
+
+Renderer::Damage Renderer::takeDamage(const Grvocx& engine, int number)
+{
+    prepared(engine, number); // the edits followed
+    Damage taken = std::move(layers_[number].damage);
+    layers_[number].damage = {};
+    return taken;
+}
+
+void Renderer::forgetDamage(int number)
+{
+    for (auto& [n, p] : layers_)
+        if (number < 0 || n == number)
+            p.damage = {};
+}
+
+Box Renderer::entityBox(const Grvocx& engine, int number, const std::string& id) const
+{
+    Box box;
+    const DrawingLayer* layer = engine.layer(number);
+    if (!layer)
+        return box;
+    std::map<std::string, bool> named;
+    Lookups lookups(engine, *layer, named);
+    for (size_t row : layer->recordsOf("E", id))
+        box.merge(inkBoxOf(*layer, row, lookups));
+    return box;
+}
+
+bool Renderer::paintsNothing(const Grvocx& engine, int number)
+{
+    const Prepared& p = prepared(engine, number);
+    return !p.layer || !layerShown(engine, *p.layer) || p.items.size() == p.gone;
 }
 
 void Renderer::paintEntity(QPainter& p, const Grvocx& engine, int number, const std::string& id,
@@ -968,6 +1070,8 @@ void Renderer::paintEntity(QPainter& p, const Grvocx& engine, int number, const 
     if (!layer || !layerShown(engine, *layer))
         return;
     Pass pass(p, engine, t, o, texts_);
+    if (onScreen(p, o))
+        pass.drawLinesApart();
     for (const char* section : {"E"}) {
         for (size_t n : layer->recordsOf(section, id)) {
             const Record& r = layer->row(n);

@@ -63,11 +63,30 @@ class Renderer
     void paintReferences(QPainter& p, const Grvocx& engine, const ViewTransform& t, const RenderOptions& o);
     // How many records of reference drawings the last paintReferences drew: those in sight.
     size_t referenceRecordsPainted() const { return referenceRecordsPainted_; }
+    // within, when given (drawing units): only the entities that may ink that part of the
+    // window are painted, each whole and as a painting of the whole window paints it, so that
+    // the pixels of that part come out as a whole painting gives them.
     void paintLayer(QPainter& p, const Grvocx& engine, int layer, const ViewTransform& t,
-                    const RenderOptions& o);
+                    const RenderOptions& o, const Box* within = nullptr);
     // The entity's records as they are now; color overrides the pens when given.
     void paintEntity(QPainter& p, const Grvocx& engine, int layer, const std::string& id,
                      std::optional<int> color, const ViewTransform& t, const RenderOptions& o);
+
+    // Where a layer's picture changed with the edits followed since the damage was last taken
+    // or forgotten: the boxes (drawing units) its entities inked before and after, or all of
+    // it when the layer was prepared again from its rows (the first time, its pens changed, too
+    // many edits). The edits are followed first.
+    struct Damage {
+        bool all = false;
+        std::vector<Box> boxes;
+    };
+    Damage takeDamage(const Grvocx& engine, int layer);
+    // The layer's picture is painted whole as it now is (-1: every layer's).
+    void forgetDamage(int layer = -1);
+    // What the entity's records as they are now may ink when painted (empty: nothing).
+    Box entityBox(const Grvocx& engine, int layer, const std::string& id) const;
+    // A painting of the layer puts nothing on a picture: no layer, not shown or no entity.
+    bool paintsNothing(const Grvocx& engine, int layer);
 
   private:
     static constexpr size_t kGone = SIZE_MAX;
@@ -92,7 +111,9 @@ class Renderer
         std::map<std::string, Pen> pens;
         std::map<std::string, bool> named;
         bool recheck = false;
+        Damage damage; // since taken or forgotten
     };
+    static void damaged(Prepared& p, const Box& box);
     const Prepared& prepared(const Grvocx& engine, int layer);
     void prepareAll(const Grvocx& engine, Prepared& p);
     // Prepares the entity again; false when the order of painting cannot be kept in place.
@@ -102,6 +123,8 @@ class Renderer
     static bool displayAsPrepared(const Grvocx& engine, const Prepared& p);
     struct Lookups;
     std::optional<Item> itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups) const;
+    // What the row may ink (inkExtents, a polygon's bounds, a block's ink placed).
+    static Box inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups);
 
     // Paints the records of the shown reference drawings that meet the window; gives how many
     // of them counts accepts (all when counts is empty: their boxes are then never read).

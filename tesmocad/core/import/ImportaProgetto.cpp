@@ -133,7 +133,7 @@ ImportaProgetto::Esito ImportaProgetto::Importa(const QString& code)
         // leaves rows rolled back and no file under a layer's name.
         cad_.schema->Flush();
         transaction.Commit();
-        return confermaFile() ? Esito::Importato : Esito::Fallito;
+        return confermaFile(*target, code);
     } catch (const ErroreImport& error) {
         // The transaction has been rolled back by now.
         motivo_ = error.motivo;
@@ -336,7 +336,7 @@ void ImportaProgetto::copiaFileLayer(qint64 oldId, qint64 newId)
     }
 }
 
-bool ImportaProgetto::confermaFile()
+ImportaProgetto::Esito ImportaProgetto::confermaFile(dao::Database& target, const QString& code)
 {
     // A program ended from here on has its files named when it starts again.
     CopieInterrotte::passo("commesso");
@@ -348,25 +348,43 @@ bool ImportaProgetto::confermaFile()
     }
     // A file of another layer once under the same ID gives way; a file the import did not
     // write does not stay under the new layer's name.
-    QStringList notRenamed;
+    QString inTheWay;
     for (qint64 id : nuoviId_) {
         const QStringList written = fileInsieme(baseProvvisoria(id));
         const QStringList named = fileInsieme(baseLayer(id));
-        for (qsizetype i = 0; i < named.size(); ++i) {
+        for (qsizetype i = 0; i < named.size() && inTheWay.isEmpty(); ++i) {
             QFile::remove(named[i]);
             if (QFile::exists(written[i]) && !QFile::rename(written[i], named[i]))
-                notRenamed << QDir::toNativeSeparators(written[i]);
+                inTheWay = named[i];
         }
     }
-    nuoviId_.clear();
-    if (notRenamed.isEmpty() && motivo_.codice.isEmpty())
-        return true;
-    // The rows are in: the files are left where they are, named in the reason.
-    if (motivo_.codice.isEmpty())
+    if (inTheWay.isEmpty() && motivo_.codice.isEmpty()) {
+        nuoviId_.clear();
+        return Esito::Importato;
+    }
+    // A layer whose files cannot take their names would open empty: the import is taken back
+    // whole, its rows and its files, and the user is told which file stood in the way.
+    if (motivo_.codice.isEmpty()) {
         motivo_.codice = codici_import::fileNonSostituito;
-    motivo_.valori = {notRenamed.isEmpty() ? QString() : notRenamed.front()};
-    motivo_.fileRimasti = notRenamed;
-    return false;
+        motivo_.valori = {QDir::toNativeSeparators(inTheWay)};
+    }
+    try {
+        dao::Transaction undo(target);
+        for (const char* table : {"UInterne", "Locali", "Layers", "Progetti"})
+            target.Execute(QStringLiteral("DELETE FROM %1 WHERE codProgetto = ?").arg(QLatin1String(table)),
+                           {code});
+        undo.Commit();
+    } catch (const std::exception& error) {
+        // The rows stay in: the files keep the names they wait under, and the next start of
+        // the program gives them their layers' names (CopieInterrotte.h).
+        motivo_.dettaglio = QString::fromUtf8(error.what());
+        motivo_.valori = {QDir::toNativeSeparators(inTheWay)};
+        motivo_.codice = codici_import::fileInSospeso;
+        nuoviId_.clear();
+        return Esito::ImportatoSenzaFile;
+    }
+    eliminaFileCreati();
+    return Esito::Fallito;
 }
 
 void ImportaProgetto::eliminaFileCreati()

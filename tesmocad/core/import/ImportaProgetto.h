@@ -12,7 +12,8 @@
 // is rolled back and every drawing file of the new layer IDs is deleted. The drawing files
 // are written under provisional names and renamed once the rows are committed, so that a
 // program killed midway leaves no file under the name of a layer; one killed after the commit
-// has them renamed when it starts again (CopieInterrotte.h).
+// has them renamed when it starts again (CopieInterrotte.h). A file that cannot take its name
+// after the commit takes the committed rows back out.
 #pragma once
 
 #include "core/import/MotivoImport.h"
@@ -40,6 +41,9 @@ class ImportaProgetto
         ProgettoEsistente, // the target has the code: nothing written
         DatabaseJet,       // the source database is a Jet file: nothing read
         Fallito,           // something failed: nothing left behind; motivo() says why
+        // The rows are in, but a drawing file could not take its layer's name and the rows
+        // could not be taken back: the file takes it at the next start; motivo() says which.
+        ImportatoSenzaFile,
     };
 
     // `cad` is bound to the engine the layers are drawn on; `applicationFolder` is the
@@ -75,9 +79,10 @@ class ImportaProgetto
     void eventi();
     // Every drawing file a layer of this base may have.
     static QStringList fileInsieme(const QString& base);
-    // After the commit: the files take their layer names. False (motivo() says why) when one
-    // could not.
-    bool confermaFile();
+    // After the commit: the files take their layer names. When one cannot, the rows of `code`
+    // are taken back out of `target` and the files deleted (Fallito, motivo() names the file
+    // in the way).
+    Esito confermaFile(dao::Database& target, const QString& code);
     // Undoes the drawing side of a failed import: releases the engine's files and deletes the
     // files of every new layer ID.
     void eliminaFileCreati();

@@ -43,4 +43,5 @@ inline const QString fileNonSostituito = QStringLiteral("Imp12"); // target file
 inline const QString erroreDatabase = QStringLiteral("Imp13");    // any other database failure
 inline const QString fileRimasti = QStringLiteral("Imp14");       // files left
 inline const QString codiceTroppoLungo = QStringLiteral("Imp15"); // project code, longest length
+inline const QString fileInSospeso = QStringLiteral("Imp16");     // target file
 } // namespace codici_import

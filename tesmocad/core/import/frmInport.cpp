@@ -255,6 +255,10 @@ case ImportaProgetto::Esito::ProgettoEsistente:
 case ImportaProgetto::Esito::DatabaseJet:
     forms::MsgBox(traduzioni->GetMessage(QStringLiteral("Imp02")), forms::msg::Exclamation, title);
     break;
+case ImportaProgetto::Esito::ImportatoSenzaFile:
+    Avviso(QStringLiteral("Imp16"), import.motivo().valori.value(0), import.motivo().dettaglio,
+           forms::msg::Exclamation);
+    break;
 case ImportaProgetto::Esito::Fallito:
     // The reason in the user's words below the message; the database's own words to the log.
     Avviso(QStringLiteral("Imp03"), import.motivo().testo(), import.motivo().dettaglio, forms::msg::Critical);

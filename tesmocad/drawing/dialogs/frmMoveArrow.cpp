@@ -86,6 +86,12 @@ void frmMoveArrow::OnLoad()
 void frmMoveArrow::OnUnload()
 {
     utilities_.reset();
+    // The steps were drawn over the picture as they were made: however the dialog is closed,
+    // the plan is shown again as it now is, with nothing left where the entity was.
+    if (clsLayer* layer = currentLayer(); layer && layer->CAD->schema) {
+        layer->CAD->redraw();
+        layer->CAD->schema->Regenerate();
+    }
 }
 
 namespace
@@ -132,7 +138,7 @@ void frmMoveArrow::spostaFreccia(int index)
         dx = XOrigine - XMod;
         dy = YOrigine - YMod;
         double back = -Gradi;
-        layer->CAD->ruotaOggettoArrow(back, layer->CAD->IDSelected);
+        layer->CAD->ruotaOggettoArrow(back, layer->CAD->layerSelected, layer->CAD->IDSelected);
         Gradi = 0;
         break;
     }
@@ -154,7 +160,7 @@ void frmMoveArrow::cmdRotate_Click(int index)
     double r = *passo;
     if (index == 1)
         r = -r;
-    layer->CAD->ruotaOggettoArrow(r, layer->CAD->IDSelected);
+    layer->CAD->ruotaOggettoArrow(r, layer->CAD->layerSelected, layer->CAD->IDSelected);
     Gradi += r;
 }
 

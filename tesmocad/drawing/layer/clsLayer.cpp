@@ -35,9 +35,11 @@ void writeMessageLine(const clsGRAVIK* cad, const QString& text)
         cad->Text->setText(text);
 }
 
-template <class Slots> int16_t indexOfSelected(const Slots& array, const clsGRAVIK* cad)
+// Ids are numbered per drawing layer (the first room and the first unit are both "1"): an
+// entity of `array` is the selection only when it was picked on the layer `array` is drawn on.
+template <class Slots> int16_t indexOfSelected(const Slots& array, const clsGRAVIK* cad, int16_t drawingLayer)
 {
-    if (!cad)
+    if (!cad || cad->layerSelected != drawingLayer)
         return 0;
     const QString& id = cad->IDSelected;
     return static_cast<int16_t>(array.find([&](const auto& item) { return item.IDGrafico == id; }));
@@ -243,22 +245,22 @@ bool clsLayer::spostaUnitaArrow(double dx, double dy)
 
 void clsLayer::setUiGr()
 {
-    curui = vUI_.get(indexOfSelected(vUI_, CAD));
+    curui = vUI_.get(indexOfSelected(vUI_, CAD, clsGRAVIK::oLayerBlocchi));
 }
 
 void clsLayer::setUeGr()
 {
-    curUE = vUE_.get(indexOfSelected(vUE_, CAD));
+    curUE = vUE_.get(indexOfSelected(vUE_, CAD, clsGRAVIK::oLayerBlocchi));
 }
 
 void clsLayer::setReteCBGr()
 {
-    curReteCB = vRetiCB_.get(indexOfSelected(vRetiCB_, CAD));
+    curReteCB = vRetiCB_.get(indexOfSelected(vRetiCB_, CAD, clsGRAVIK::oLayerC_Bas));
 }
 
 void clsLayer::setReteTLGr()
 {
-    curReteTL = vRetiTL_.get(indexOfSelected(vRetiTL_, CAD));
+    curReteTL = vRetiTL_.get(indexOfSelected(vRetiTL_, CAD, clsGRAVIK::oLayerT_Lan));
 }
 
 void clsLayer::setLocaleGr()
@@ -284,21 +286,25 @@ void clsLayer::setUeGrIdx(int16_t i)
 
 int16_t clsLayer::getIdxUiGr() const
 {
-    return indexOfSelected(vUI_, CAD);
+    return indexOfSelected(vUI_, CAD, clsGRAVIK::oLayerBlocchi);
 }
 
 int16_t clsLayer::getIdxUeGr() const
 {
-    return indexOfSelected(vUE_, CAD);
+    return indexOfSelected(vUE_, CAD, clsGRAVIK::oLayerBlocchi);
 }
 
-int16_t clsLayer::getIdxLocaleGr() const
+int clsLayer::getIdxLocaleGr() const
 {
     if (!CAD)
         return 0;
+    // Found by its id; one whose id differs from the selection by blanks is looked for in order.
+    if (const auto found = vLocali_.find(CAD->IDSelected);
+        found != vLocali_.end() && (*found)->IDGrafico == CAD->IDSelected)
+        return static_cast<int>(found - vLocali_.begin()) + 1;
     for (size_t i = 0; i < vLocali_.size(); ++i)
         if (vLocali_[i]->IDGrafico == CAD->IDSelected)
-            return static_cast<int16_t>(i + 1);
+            return static_cast<int>(i + 1);
     return 0;
 }
 

@@ -19,6 +19,7 @@
 // network check live in their own files beside these.
 #pragma once
 
+#include "drawing/layer/RoomList.h"
 #include "drawing/layer/RoomSplitter.h"
 #include "drawing/layer/SlotArray.h"
 #include "plan/clsMasterControl.h"
@@ -140,7 +141,7 @@ class clsLayer
     void setUeGrIdx(int16_t i);
     int16_t getIdxUiGr() const;
     int16_t getIdxUeGr() const;
-    int16_t getIdxLocaleGr() const;
+    int getIdxLocaleGr() const;
     // Network of that id becomes current; its length and cable are computed again on its
     // drawing layer, and a length no cable fits is shown in the message line ("ATT" "E05"/"E02").
     void setReteCBID(const QString& id);
@@ -277,7 +278,7 @@ class clsLayer
     using UnitSlots = SlotArray<clsIndoorUnit, kMaxUI>;
     using OutdoorSlots = SlotArray<clsIndoorUnit, kMaxUE>;
     using NetworkSlots = SlotArray<clsReti, kMaxReti>;
-    using Rooms = std::vector<std::unique_ptr<clsLocale>>;
+    using Rooms = RoomList;
 
     std::unique_ptr<clsIndoorUnit> newUnit() const;
     std::unique_ptr<clsReti> newNetwork(const QString& iden, const QString& tipo) const;

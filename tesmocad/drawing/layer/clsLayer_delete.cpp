@@ -14,8 +14,6 @@
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
 
-#include <algorithm>
-
 void clsLayer::eliminaEntity()
 {
     if (!CAD)
@@ -126,26 +124,20 @@ void clsLayer::delUE(const QString& id)
 
 void clsLayer::delLocale(const QString& id)
 {
-    const QString key = id.trimmed();
-    for (auto it = vLocali_.begin(); it != vLocali_.end(); ++it) {
-        if (QStringView((*it)->IDGrafico).trimmed() != key)
-            continue;
-        // The room wrote its own row when it was drawn; it goes with the room, or the next
-        // load would bring the room back without its polygon.
-        eliminaRigaLocale((*it)->IDLocale);
-        if (curLocale == it->get())
-            curLocale = nullptr;
-        vLocali_.erase(it);
+    const auto it = vLocali_.find(id);
+    if (it == vLocali_.end())
         return;
-    }
+    // The room wrote its own row when it was drawn; it goes with the room, or the next load
+    // would bring the room back without its polygon.
+    eliminaRigaLocale((*it)->IDLocale);
+    if (curLocale == it->get())
+        curLocale = nullptr;
+    vLocali_.erase(it);
 }
 
 void clsLayer::eliminaLocale(const QString& id)
 {
-    const QString key = id.trimmed();
-    const auto it = std::find_if(vLocali_.begin(), vLocali_.end(), [&](const auto& room) {
-        return QStringView(room->IDGrafico).trimmed() == key;
-    });
+    const auto it = vLocali_.find(id);
     {
         Salvataggio salvataggio(*this, {clsGRAVIK::oLayerLoc});
         if (it != vLocali_.end())
@@ -220,11 +212,8 @@ bool clsLayer::esisteLocale_MEM(const QString& code) const
 
 QString clsLayer::getCodLocaleGr(const QString& id) const
 {
-    const QString key = id.trimmed();
-    for (const auto& room : vLocali_)
-        if (room->IDGrafico.trimmed() == key)
-            return room->codLocale;
-    return QString();
+    const auto room = vLocali_.find(id);
+    return room == vLocali_.end() ? QString() : (*room)->codLocale;
 }
 
 void clsLayer::setUILocale(const QString& idLocale, int16_t select)

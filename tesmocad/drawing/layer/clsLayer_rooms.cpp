@@ -245,6 +245,7 @@ bool clsLayer::assegnaUI_a_Locali_Area()
         clsLocale* room = nullptr;
         if (found) {
             CAD->IDSelected = QString::fromStdString(engine.GetEntityId());
+            CAD->layerSelected = clsGRAVIK::oLayerLoc;
             setLocaleGr();
             room = curLocale;
         }

@@ -526,18 +526,24 @@ TEST_F(GravikMoveTest, RotatingAddsTheAngleAndTurnsTheAttributes)
 {
     const double ax = attributes().at(0)->vx1 - 2, ay = attributes()[0]->vy1 - 3;
     double rot = 90;
-    cad.ruotaOggetto(rot, QString::fromStdString(unit));
+    cad.ruotaOggetto(rot, clsGRAVIK::oLayerBlocchi, QString::fromStdString(unit));
     EXPECT_EQ(insertOf().rad, 90);
     EXPECT_NEAR(attributes()[0]->vx1, 2 - ay, 1e-9);
     EXPECT_NEAR(attributes()[0]->vy1, 3 + ax, 1e-9);
     rot = 15;
-    cad.ruotaOggettoArrow(rot, QString::fromStdString(unit));
+    cad.ruotaOggettoArrow(rot, clsGRAVIK::oLayerBlocchi, QString::fromStdString(unit));
     EXPECT_EQ(insertOf().rad, 105);
-    cad.ruotaOggetto(rot, "nope");
+    cad.ruotaOggetto(rot, clsGRAVIK::oLayerBlocchi, "nope");
+    EXPECT_EQ(insertOf().rad, 105);
+    // The same id picked on another layer names no block: the unit stays as it is.
+    for (int16_t other : {clsGRAVIK::oLayerLoc, clsGRAVIK::oLayerC_Bas, clsGRAVIK::oLayerT_Lan}) {
+        cad.ruotaOggetto(rot, other, QString::fromStdString(unit));
+        cad.ruotaOggettoArrow(rot, other, QString::fromStdString(unit));
+    }
     EXPECT_EQ(insertOf().rad, 105);
     // Turning back past 0 gives the angle within a turn, the block and its texts alike.
     rot = -120;
-    cad.ruotaOggetto(rot, QString::fromStdString(unit));
+    cad.ruotaOggetto(rot, clsGRAVIK::oLayerBlocchi, QString::fromStdString(unit));
     EXPECT_EQ(insertOf().rad, 345);
     for (const auto* a : attributes())
         EXPECT_NEAR(a->rad, 345, 1e-9);

@@ -1,5 +1,7 @@
 #include "output/printing/PlotPlan.h"
 
+#include "drawing/PlanOnPaper.h"
+
 #include "output/printing/PenTable.h"
 #include "output/printing/PlanPrintMessages.h"
 
@@ -134,6 +136,8 @@ void plotPlan(grvocx::Grvocx& engine, grvocx::PlotOutput& output, int handle, co
     const double k = output.unitsPerMm();
     const PageLayout layout = headerLayout(c, k);
 
+    // The page draws the plan as stored: neither the network view's grey nor the grid.
+    const PlanOnPaper asStored(engine);
     OutputChoice chosen(engine, handle);
     engine.SetOutputMode(0);
     setPens(engine, c.pens);

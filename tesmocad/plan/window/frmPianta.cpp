@@ -433,7 +433,9 @@ void frmPianta::OnActivate()
         }
     });
     DisponiControlli();
-    associazione_ = false;
+    // The network view lasts until the window is next activated (a dialog closed).
+    if (associazione_)
+        esegui([this] { fineAssociazione(); });
 }
 
 void frmPianta::UnitaDelLayer(clsGRAVIK& cad, const clsLayer& layer)

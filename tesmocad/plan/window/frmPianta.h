@@ -147,6 +147,8 @@ class frmPianta : public forms::Form
     void clickSelReteCB(double x, double y);
     void clickSelMaster(double x, double y);
     void clickAddSlave(double x, double y);
+    // Whether the tool of `mode` paints rubber bands and pick colours over the picture.
+    static bool traccianoSulloSchermo(const QString& mode);
     // Picks at the point; true when something was found. The kind of the selection then comes
     // from the layer.
     bool pick(double x, double y, bool highlight);
@@ -165,6 +167,8 @@ class frmPianta : public forms::Form
     void griglia();
     void associazioneOn();
     void verifica();
+    // Ends the network view: its bar, its grey pens and the mode go together.
+    void fineAssociazione();
     void schemaElettrico();
     void reportStampato();
     void visibilitaLayer();

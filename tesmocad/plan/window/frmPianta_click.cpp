@@ -48,6 +48,10 @@ void frmPianta::MouseClick(int button, double x, double y)
     if (inClick_ || !layer() || !cad())
         return;
     Occupato occupato(inClick_);
+    // The tools that draw rubber bands and pick colours over the picture while they ask for
+    // points: however they end, the picture is made again from the plan, so that nothing they
+    // painted stays on it.
+    const bool disegnaSopra = traccianoSulloSchermo(operazione_);
     // While the click asks for points or shows a dialog, the window's commands wait.
     abilitaComandi(false);
     const bool fatto = esegui([&] {
@@ -61,8 +65,18 @@ void frmPianta::MouseClick(int button, double x, double y)
     // A command that failed is over: the window does not stay in its mode waiting for it.
     if (!fatto)
         setMode(QStringLiteral("Ready"));
+    if (disegnaSopra && engine_)
+        esegui([this] { engine_->Regenerate(); });
     abilitaComandi(true);
     showMode();
+}
+
+bool frmPianta::traccianoSulloSchermo(const QString& mode)
+{
+    for (const char* tool : {"DivLocale", "C-Bus", "RS485", "T-Lan", "Move"})
+        if (mode == QLatin1String(tool))
+            return true;
+    return false;
 }
 
 bool frmPianta::pick(double x, double y, bool highlight)
@@ -221,7 +235,7 @@ void frmPianta::clickRuota(double x, double y)
     if (!angle || !pick(x, y, true))
         return;
     double gradi = *angle;
-    cad()->ruotaOggetto(gradi, cad()->IDSelected);
+    cad()->ruotaOggetto(gradi, cad()->layerSelected, cad()->IDSelected);
     (*this)(QStringLiteral("txtRot")).SetVisible(false);
     (*this)(QStringLiteral("lbDescr"), 0).SetVisible(false);
     setMode(QStringLiteral("Ready"));
@@ -327,7 +341,7 @@ void frmPianta::clickAltroTasto(double x, double y)
         std::string id = cad()->IDSelected.toStdString();
         dbGraf().ColorEntity(id, 15);
         double angle = 90;
-        cad()->ruotaOggetto(angle, cad()->IDSelected);
+        cad()->ruotaOggetto(angle, cad()->layerSelected, cad()->IDSelected);
         dbGraf().SetCurrentLayer(cad()->layerSelected);
         dbGraf().RedrawLayer();
     } else if (tipo != QLatin1String("Nothing"))

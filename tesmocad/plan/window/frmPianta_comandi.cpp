@@ -1,4 +1,5 @@
 // The plan window's toolbar and menu commands: those that choose a mode and those that run at once.
+#include "core/SegnalaErrore.h"
 #include "core/Windows.h"
 #include "core/clsEdificio.h"
 #include "core/clsTraduzioni.h"
@@ -15,6 +16,7 @@
 #include "plan/window/frmPianta.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -312,22 +314,32 @@ void frmPianta::esportaDXF()
         traduzioni->SendMessage(QStringLiteral("005"), forms::msg::YesNo) != forms::msg::Yes)
         return;
     // The grid follows the window shown and is no part of the drawing: it is taken out for the
-    // export and drawn again over the window after it.
+    // export and drawn again over the window after it, however the export ends.
+    const auto rimettiGriglia = [this] {
+        if (grid_)
+            esegui([this] { ridisegnaGriglia(); });
+    };
     grvocx::Grvocx& engine = dbGraf();
-    if (const grvocx::DrawingLayer* grid = engine.layer(clsGRAVIK::oLayerUt); grid && grid->bound()) {
-        engine.SetCurrentLayer(clsGRAVIK::oLayerUt);
-        for (size_t n = grid->records().size(); n > 0; --n) {
-            engine.SeekEntity("E");
-            if (!engine.Found())
-                break;
-            engine.DeleteEntity("E", engine.GetEntityId());
-            engine.CommitDeletes();
+    try {
+        if (const grvocx::DrawingLayer* grid = engine.layer(clsGRAVIK::oLayerUt); grid && grid->bound()) {
+            engine.SetCurrentLayer(clsGRAVIK::oLayerUt);
+            for (size_t n = grid->records().size(); n > 0; --n) {
+                engine.SeekEntity("E");
+                if (!engine.Found())
+                    break;
+                engine.DeleteEntity("E", engine.GetEntityId());
+                engine.CommitDeletes();
+            }
         }
+        engine.SetCurrentLayer(2);
+        engine.ExportDxf(file.toStdString());
+    } catch (const std::exception& errore) {
+        rimettiGriglia();
+        // The user is told which file was not written; the engine's reason goes to the log.
+        SegnalaErrore(QStringLiteral("Fin11"), errore, QDir::toNativeSeparators(file));
+        return;
     }
-    engine.SetCurrentLayer(2);
-    engine.ExportDxf(file.toStdString());
-    if (grid_)
-        esegui([this] { ridisegnaGriglia(); });
+    rimettiGriglia();
 }
 
 void frmPianta::stampaPianta()
@@ -434,13 +446,23 @@ void frmPianta::verifica()
     l->ControlloReti();
     l->saveLayer();
     FinestreCollegate::mostraRepControllo();
+    fineAssociazione();
+    dopoDialogo();
+}
+
+void frmPianta::fineAssociazione()
+{
+    // The mode, its bar and its grey pens end together: the screen shows the view the mode
+    // says it is in.
+    associazione_ = false;
     (*this)(QStringLiteral("PicIcon"), 1).SetVisible(false);
+    clsGRAVIK* c = cad();
+    if (!c || !c->schema)
+        return;
     c->xReDefLayer();
     c->redraw();
-    associazione_ = false;
     if (grid_)
         ridisegnaGriglia();
-    dopoDialogo();
 }
 
 void frmPianta::schemaElettrico()

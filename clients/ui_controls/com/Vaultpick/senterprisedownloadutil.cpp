@@ -1,5 +1,6 @@
 #include "senterprisedownloadutil.h"
 
+#include "com/client_calls.h"
 #include "com/client_query.h"
 
 #include "ruzo_zedu/lib/enterpriseutil.h"
@@ -85,31 +86,36 @@ void CSEnterpriseDownloadUtil::upload(const VARIANT& source, const VARIANT& refe
                          refreshInfoObjectProperties_ != VARIANT_FALSE, false);
 }
 
+// A session is a client's object, whose code may drop this utility: both members hold it.
 HRESULT CSEnterpriseDownloadUtil::get_EnterpriseSession(IUnknown** session)
 {
     if (!session)
         return E_POINTER;
     *session = nullptr;
-    com::SharedRef<IEnterpriseSession> held;
-    {
-        const com::CalloutGuard guard(lock_);
-        held = session_;
-    }
-    if (held)
-        return held->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(session));
-    return S_OK;
+    return com::CallingClients(static_cast<ISEnterpriseDownloadUtil*>(this), [&] {
+        com::SharedRef<IEnterpriseSession> held;
+        {
+            const com::CalloutGuard guard(lock_);
+            held = session_;
+        }
+        if (held)
+            return held->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(session));
+        return S_OK;
+    });
 }
 
 HRESULT CSEnterpriseDownloadUtil::put_EnterpriseSession(IUnknown* session)
 {
-    CComPtr<IEnterpriseSession> asked;
-    if (session && FAILED(session->QueryInterface(IEnterpriseSession::iid, asked.out())))
-        return E_NOINTERFACE;
-    // The session replaced is released after the lock.
-    com::SharedRef<IEnterpriseSession> held(std::move(asked));
-    const com::CalloutGuard guard(lock_);
-    std::swap(session_, held);
-    return S_OK;
+    return com::CallingClients(static_cast<ISEnterpriseDownloadUtil*>(this), [&] {
+        CComPtr<IEnterpriseSession> asked;
+        if (session && FAILED(session->QueryInterface(IEnterpriseSession::iid, asked.out())))
+            return E_NOINTERFACE;
+        // The session replaced is released after the lock.
+        com::SharedRef<IEnterpriseSession> held(std::move(asked));
+        const com::CalloutGuard guard(lock_);
+        std::swap(session_, held);
+        return S_OK;
+    });
 }
 
 HRESULT CSEnterpriseDownloadUtil::DownloadInfoObject(BSTR bsURI, VARIANT* vlocalFile)

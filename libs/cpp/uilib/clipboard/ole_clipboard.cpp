@@ -1,6 +1,7 @@
 #include "clipboard/ole_clipboard.h"
 
 #include "clipboard/system_clipboard.h"
+#include "com/callout_lock.h"
 #include "com/enumerator.h"
 #include "com/global_memory.h"
 #include "com/object.h"
@@ -140,10 +141,12 @@ class ClipboardSnapshot : public com::ObjectRoot, public IDataObject
     }
 };
 
-// The object set last in this process and the formats it published.
+// The object set last in this process and the formats it published. The object is a client's:
+// its reference is copied and swapped under the mutex, and its AddRef and Release run only
+// outside it (a client's Release may ask the clipboard again).
 struct Held {
     std::mutex mutex;
-    CComPtr<IDataObject> data;
+    com::SharedRef<IDataObject> data;
     clipboard::FormatSet published;
 };
 Held& HeldObject()
@@ -177,10 +180,15 @@ HRESULT OleSetClipboard(IDataObject* data)
     if (SUCCEEDED(hr))
         hr = FAILED(closed) ? closed : S_OK;
 
+    // The new object's AddRef runs here; the old one's Release when `other` goes, after the lock.
+    com::SharedRef<IDataObject> other =
+        SUCCEEDED(hr) ? com::SharedRef<IDataObject>(data) : com::SharedRef<IDataObject>();
     auto& held = HeldObject();
-    std::lock_guard lock(held.mutex);
-    held.data = SUCCEEDED(hr) ? CComPtr<IDataObject>(data) : CComPtr<IDataObject>();
-    held.published = SUCCEEDED(hr) ? formats : clipboard::FormatSet{};
+    {
+        std::lock_guard lock(held.mutex);
+        std::swap(held.data, other);
+        held.published = SUCCEEDED(hr) ? formats : clipboard::FormatSet{};
+    }
     return hr;
 }
 
@@ -191,17 +199,26 @@ HRESULT OleGetClipboard(IDataObject** data)
     *data = nullptr;
     const auto store = clipboard::SystemClipboard::Instance().CurrentStore();
     clipboard::FormatSet now = store ? store->Read() : clipboard::FormatSet{};
+    // Copied (or, when the clipboard moved on, taken) under the lock; the caller's AddRef and
+    // the last Release of one let go run after it.
+    com::SharedRef<IDataObject> current;
+    bool stillHeld = false;
     {
         auto& held = HeldObject();
         std::lock_guard lock(held.mutex);
-        if (held.data && StillPublished(held.published, now)) {
-            *data = held.data;
-            (*data)->AddRef();
-            return S_OK;
+        stillHeld = held.data && StillPublished(held.published, now);
+        if (stillHeld) {
+            current = held.data;
+        } else {
+            std::swap(current, held.data);
+            held.published.clear();
         }
-        held.data.Release();
-        held.published.clear();
     }
+    if (stillHeld) {
+        *data = current.Counted().Detach();
+        return S_OK;
+    }
+    current = {};
     com::Object<ClipboardSnapshot>* snapshot = nullptr;
     if (const HRESULT hr = com::Object<ClipboardSnapshot>::Make(&snapshot); FAILED(hr))
         return hr;

@@ -152,15 +152,22 @@ std::shared_ptr<Store> SystemClipboard::CurrentStore()
     return store_;
 }
 
+// The store is read and published to with the mutex let go: publishing to the application's
+// clipboard tells its listeners at once, and their code may ask the clipboard in turn. The
+// clipboard stays open meanwhile, so no other caller reads or changes what is pending.
 HRESULT SystemClipboard::Open()
 {
     std::shared_ptr<Store> store = CurrentStore();
+    {
+        std::lock_guard lock(mutex_);
+        if (open_)
+            return CLIPBRD_E_CANT_OPEN;
+        open_ = true;
+        changed_ = false;
+    }
+    FormatSet now = store->Read();
     std::lock_guard lock(mutex_);
-    if (open_)
-        return CLIPBRD_E_CANT_OPEN;
-    open_ = true;
-    changed_ = false;
-    pending_ = store->Read();
+    pending_ = std::move(now);
     return S_OK;
 }
 
@@ -187,15 +194,24 @@ HRESULT SystemClipboard::SetData(std::string_view format, std::string bytes)
 HRESULT SystemClipboard::Close()
 {
     std::shared_ptr<Store> store = CurrentStore();
-    std::lock_guard lock(mutex_);
-    if (!open_)
-        return CLIPBRD_E_CANT_CLOSE;
-    open_ = false;
-    const bool published = !changed_ || store->Publish(pending_);
-    pending_.clear();
+    FormatSet formats;
+    bool changed = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_)
+            return CLIPBRD_E_CANT_CLOSE;
+        changed = changed_;
+        formats = std::move(pending_);
+        pending_.clear();
+    }
+    const bool published = !changed || store->Publish(formats);
+    {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
     if (!published)
         return CLIPBRD_E_CANT_CLOSE;
-    return changed_ && store->ProcessOnly() ? S_FALSE : S_OK;
+    return changed && store->ProcessOnly() ? S_FALSE : S_OK;
 }
 
 } // namespace clipboard

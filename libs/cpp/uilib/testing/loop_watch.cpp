@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unwind.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -31,13 +33,20 @@ namespace uilib::testing
 namespace
 {
 
-enum class Code { Control, Client, Other };
+enum class Code { Control, Runner, Client, Other };
 
 // Whose code a source file holds, by its path from the top of the tree: the controls' (the
 // Anagrid module's and the control framework's, its container apart), a test's (the client
 // of the controls), anything else (libraries, Qt).
 const char* const kControlCode[] = {"clients/ui_controls/com/anagrid/", "libs/cpp/uilib/control/"};
-const char* const kNotControlCode[] = {"/demo/", "/tool/", "libs/cpp/uilib/control/control_host."};
+// The module's two programs of its own (a demonstration window and a developer's tool) are no
+// control's code, and neither are the container that hosts controls and the link editor's
+// model over a database schema, which clients use as their own model.
+const char* const kNotControlCode[] = {
+    "clients/ui_controls/com/anagrid/gridwindow/demo/", "clients/ui_controls/com/anagrid/gridengine/tool/",
+    "clients/ui_controls/com/anagrid/linkeditor/schemamodel/", "libs/cpp/uilib/control/control_host."};
+// The runner: the one place a control's own code may start a modal loop.
+const char kRunnerCode[] = "libs/cpp/uilib/control/run_modal.";
 const char kClientCode[] = "/tests/";
 
 bool Holds(std::string_view text, std::string_view part)
@@ -51,7 +60,7 @@ struct Watch {
     std::unordered_map<uintptr_t, Code> known;
     // The places reported in the test running now, with the depth of the stack there: a loop
     // that goes round is reported once.
-    std::set<std::pair<uintptr_t, uintptr_t>> reported;
+    std::set<std::tuple<uintptr_t, uintptr_t, uintptr_t>> reported;
     const ::testing::TestInfo* reportedIn = nullptr;
 };
 
@@ -75,6 +84,8 @@ Code CodeOfFile(const std::string& file)
             return Code::Control;
     if (Holds(file, kClientCode))
         return Code::Client;
+    if (Holds(file, kRunnerCode))
+        return Code::Runner;
     for (const char* part : kNotControlCode)
         if (Holds(file, part))
             return Code::Other;
@@ -111,22 +122,52 @@ struct Walk {
     uintptr_t controlStack = 0;
     uintptr_t called = 0;
     uintptr_t previous = 0;
+    // The loop ran under a guard the control opened itself (in this frame), not its runner's.
+    bool underOwnGuard = false;
+    uintptr_t guardHolder = 0;
+    // Read from inside a client's member, not where a loop starts: the client's own frames
+    // and whatever called it are passed over up to the control's code that called out, and
+    // any guard of the control allows the call.
+    bool clientCall = false;
+    bool reachedControl = false;
+    // The frame of the client's code the control's code was entered from, when one was met.
+    uintptr_t enteredFrom = 0;
 };
 
 _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
 {
     Walk& walk = *static_cast<Walk*>(argument);
-    // The frames inside a guard lie below it: past them, the loop runs inside the guard.
-    if (walk.guard && walk.guard < _Unwind_GetCFA(context)) {
-        walk.decided = true;
-        return _URC_NORMAL_STOP;
-    }
     const uintptr_t returnAddress = _Unwind_GetIP(context);
     if (returnAddress == 0)
         return _URC_END_OF_STACK;
     const uintptr_t pc = returnAddress - 1;
-    switch (CodeAt(pc)) {
+    // The frames inside a guard lie below it: once past them, the frame read last holds the
+    // guard. A guard allows the loops of the code it calls, the client's (met above, before
+    // any frame of a control's), and the loop its runner starts; a guard a control opened
+    // itself, with only its own code and libraries' between it and the loop, allows nothing:
+    // the control ran the loop under it.
+    if (walk.guard && walk.guard < _Unwind_GetCFA(context)) {
+        walk.decided = true;
+        if (!walk.clientCall && walk.previous && CodeAt(walk.previous) == Code::Control) {
+            walk.bypass = true;
+            walk.underOwnGuard = true;
+            walk.guardHolder = walk.previous;
+            if (!walk.control)
+                walk.control = walk.previous;
+        }
+        return _URC_NORMAL_STOP;
+    }
+    const Code code = CodeAt(pc);
+    if (walk.clientCall && !walk.reachedControl) {
+        if (code != Code::Control && code != Code::Runner) {
+            walk.previous = pc;
+            return _URC_NO_REASON;
+        }
+        walk.reachedControl = true;
+    }
+    switch (code) {
     case Code::Control:
+    case Code::Runner:
         if (!walk.control) {
             walk.control = pc;
             walk.controlStack = _Unwind_GetCFA(context);
@@ -136,6 +177,7 @@ _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
     case Code::Client:
         walk.decided = true;
         walk.bypass = walk.control != 0;
+        walk.enteredFrom = pc;
         return _URC_NORMAL_STOP;
     case Code::Other:
         break;
@@ -144,7 +186,9 @@ _Unwind_Reason_Code Step(_Unwind_Context* context, void* argument)
     return _URC_NO_REASON;
 }
 
-void Report(const Walk& walk)
+// Whether a place is reported for the first time in the test running now: a loop that goes
+// round is reported once.
+bool FirstInThisTest(const std::tuple<uintptr_t, uintptr_t, uintptr_t>& place)
 {
     Watch& watch = TheWatch();
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -152,12 +196,55 @@ void Report(const Walk& walk)
         watch.reported.clear();
         watch.reportedIn = test;
     }
-    if (!watch.reported.emplace(walk.control, walk.controlStack).second)
+    return watch.reported.insert(place).second;
+}
+
+void Report(const Walk& walk)
+{
+    if (!FirstInThisTest({walk.control, walk.controlStack, walk.guardHolder}))
         return;
     const std::string called = walk.called ? Symbolized(walk.called, "%f") : std::string("an event loop");
+    const std::string entered = walk.enteredFrom ? " (the control's code was entered from " +
+                                                       Symbolized(walk.enteredFrom, "%f at %s:%l") + ")"
+                                                 : std::string();
+    if (walk.clientCall) {
+        ADD_FAILURE() << "A control called its client outside any call out (uilib::CallOut): "
+                      << Symbolized(walk.control, "%f at %s:%l") << " called " << called << entered;
+        return;
+    }
     ADD_FAILURE()
-        << "An event loop started in a control's own code outside uilib::RunModal and any call out: "
-        << Symbolized(walk.control, "%f at %s:%l") << " called " << called;
+        << (walk.underOwnGuard
+                ? "An event loop started in a control's own code under a call out of its own, not its "
+                  "client's code nor uilib::RunModal: "
+                : "An event loop started in a control's own code outside uilib::RunModal and any call out: ")
+        << Symbolized(walk.control, "%f at %s:%l") << " called " << called << entered;
+}
+
+// A guard belongs to the command on whose stack it lives: one kept on the heap or in an object
+// outlives its command and would let every later loop pass as run inside a call out.
+bool OnThisThreadsStack(uintptr_t address)
+{
+    thread_local const std::pair<uintptr_t, uintptr_t> stack = [] {
+        pthread_attr_t attributes;
+        void* low = nullptr;
+        size_t size = 0;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            pthread_attr_getstack(&attributes, &low, &size);
+            pthread_attr_destroy(&attributes);
+        }
+        const auto begin = reinterpret_cast<uintptr_t>(low);
+        return std::pair{begin, begin + size};
+    }();
+    return stack.first == stack.second || (address >= stack.first && address < stack.second);
+}
+
+void ReportGuardOffTheStack(uintptr_t guard)
+{
+    if (!FirstInThisTest({guard, 0, 0}))
+        return;
+    ADD_FAILURE()
+        << "A loop started or a client was called while the innermost call out is kept off the "
+           "stack (on the heap or in an object): a guard lives on the stack of the command it guards";
 }
 
 // Installs the check once the application is there, for every case of the program.
@@ -209,7 +296,28 @@ void CheckLoopStart()
 {
     if (!Active())
         return;
-    Walk walk{reinterpret_cast<uintptr_t>(CallOut::Innermost())};
+    const auto guard = reinterpret_cast<uintptr_t>(CallOut::Innermost());
+    if (guard && !OnThisThreadsStack(guard)) {
+        ReportGuardOffTheStack(guard);
+        return;
+    }
+    Walk walk{guard};
+    _Unwind_Backtrace(&Step, &walk);
+    if (walk.decided ? walk.bypass : walk.control != 0)
+        Report(walk);
+}
+
+void CheckClientCalled()
+{
+    if (!Active())
+        return;
+    const auto guard = reinterpret_cast<uintptr_t>(CallOut::Innermost());
+    if (guard && !OnThisThreadsStack(guard)) {
+        ReportGuardOffTheStack(guard);
+        return;
+    }
+    Walk walk{guard};
+    walk.clientCall = true;
     _Unwind_Backtrace(&Step, &walk);
     if (walk.decided ? walk.bypass : walk.control != 0)
         Report(walk);

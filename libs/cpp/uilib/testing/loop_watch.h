@@ -11,12 +11,17 @@
 // or modal form is about to run (also when a test's script answers it in place of a loop).
 // Then the stack is read from there outwards, each frame's code known by its source file:
 //
-// - a guard (CallOut, RunModal's among them) reached before any frame of the client's code
-//   (a test's source): the loop runs inside it, as allowed;
-// - a frame of the client's code before any frame of a control's: the client's own loop;
+// - a frame of the client's code (a test's source) before any frame of a control's: the
+//   client's own loop, which a guard further out keeps the control through;
+// - the frame of RunModal that holds the innermost guard, reached before any frame of the
+//   client's code: the runner's loop, as allowed;
+// - any other frame of a control's code that holds the innermost guard, reached so: the control
+//   ran the loop under a guard of its own, with no client's code between: a bypass;
 // - a frame of a control's code and, further out, a frame of the client's code or the
-//   stack's end with no guard between: a bypass. The running test fails with the place: the
-//   control's function, its file and line, and what it called.
+//   stack's end with no guard between: a bypass.
+// A bypass fails the running test with the place: the control's function, its file and line,
+// and what it called. So does a loop that starts while the innermost guard is kept off the
+// stack (on the heap, in an object): a guard guards the command whose stack it lives on.
 //
 // A control's code is the Anagrid module's and the control framework's (uilib/control, the
 // container apart); a test's double of a control may count as one (CountAsControlCode).
@@ -41,5 +46,13 @@ void CountAsControlCode(const std::string& path);
 // Looks at the stack now, as where a loop starts: a bypass found fails the running test, once
 // for each place in a test. For seams that stand in for a loop.
 void CheckLoopStart();
+
+// Looks at the stack now, from inside a member of a client's object (a test's model, source,
+// sink or site) that a control called: the innermost frame of a control's code that led here
+// must lie inside one of its call outs (uilib::CallOut, and whatever holds one), whatever
+// spelling reached the client (an alias, a copy of the pointer, a list walked, a lambda run
+// later, a helper of another library). Else the running test fails with the control's place,
+// once for each place in a test. The test clients call it first thing in each member.
+void CheckClientCalled();
 
 } // namespace uilib::testing

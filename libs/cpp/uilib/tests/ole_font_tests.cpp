@@ -1,3 +1,4 @@
+#include "com/tests/counted_client.h"
 #include "ruzo_zedu/lib/error_layer.h"
 #include "uilib/gdi/device.h"
 #include "uilib/ole_font.h"
@@ -209,15 +210,7 @@ TEST(uilibSAOleFont, AttachAndFailuresLeaveTheHolderEmptyOrFilled)
     EXPECT_NE(holder.Handle(), 0u);
 
     // An object without a font empties the holder.
-    struct NotAFont : IUnknown {
-        HRESULT QueryInterface(REFIID iid, void** object) override
-        {
-            *object = iid == IUnknown::iid ? this : nullptr;
-            return *object ? S_OK : E_NOINTERFACE;
-        }
-        ULONG AddRef() override { return 2; }
-        ULONG Release() override { return 1; }
-    } notAFont;
+    comtest::CountedClient<IUnknown> notAFont;
     holder.Attach(&notAFont);
     EXPECT_FALSE(holder.Font());
     EXPECT_EQ(holder.Handle(), 0u);

@@ -601,6 +601,17 @@ TEST_F(ImportTest, FailureReasonsAreToldInTheUsersWords)
     const auto fixed = [](QStringList italian, QStringList english) {
         return [=](int language) { return language == 0 ? italian : english; };
     };
+    // A file put in the way once the rows are committed, before the files take their layers'
+    // names (the step's observer takes no captures).
+    static QString inTheWayLater;
+    const auto inTheWayWords = [](const QString& path, int language) {
+        const QString file = QDir::toNativeSeparators(path);
+        return language == 0
+                   ? QStringList{QStringLiteral("Il file ") + file + QStringLiteral(" esiste già"),
+                                 QStringLiteral("Questi file non si sono potuti eliminare:\n") + file}
+                   : QStringList{QStringLiteral("The file ") + file + QStringLiteral(" already exists"),
+                                 QStringLiteral("These files could not be deleted:\n") + file};
+    };
     const Case cases[] = {
         {"source table dropped",
          [this] { source->db().Execute(QStringLiteral("DROP TABLE UEsterne")); },
@@ -642,14 +653,21 @@ TEST_F(ImportTest, FailureReasonsAreToldInTheUsersWords)
          [&] { ASSERT_TRUE(QDir().mkpath(nextLayerFile() + QStringLiteral("/kept"))); },
          {},
          [&] { QDir(nextLayerFile()).removeRecursively(); },
-         [&](int language) {
-             const QString file = QDir::toNativeSeparators(nextLayerFile());
-             return language == 0
-                        ? QStringList{QStringLiteral("Il file ") + file + QStringLiteral(" esiste già"),
-                                      QStringLiteral("Questi file non si sono potuti eliminare:\n") + file}
-                        : QStringList{QStringLiteral("The file ") + file + QStringLiteral(" already exists"),
-                                      QStringLiteral("These files could not be deleted:\n") + file};
-         }},
+         [&](int language) { return inTheWayWords(nextLayerFile(), language); }},
+        {"layer file in the way once the rows are in",
+         {},
+         [&] {
+             inTheWayLater = nextLayerFile();
+             CopieInterrotte::osservaPassi([](const char* passo) {
+                 if (std::strcmp(passo, "commesso") == 0)
+                     QDir().mkpath(inTheWayLater + QStringLiteral("/kept"));
+             });
+         },
+         [&] {
+             CopieInterrotte::osservaPassi(nullptr);
+             QDir(inTheWayLater).removeRecursively();
+         },
+         [&](int language) { return inTheWayWords(inTheWayLater, language); }},
     };
     std::vector<std::unique_ptr<QTemporaryDir>> sources;
     for (const Case& c : cases)

@@ -1,10 +1,13 @@
 // The layer's slots, adds, selection and entity deletion in memory.
 #include "layer_fixture.h"
 
+#include "drawing/layer/RoomList.h"
 #include "drawing/layer/SlotArray.h"
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
+
+#include <functional>
 
 TEST(LayerSlotArray, AddsPackedRemovesByShiftingAndRefusesWhenFull)
 {
@@ -21,6 +24,50 @@ TEST(LayerSlotArray, AddsPackedRemovesByShiftingAndRefusesWhenFull)
     EXPECT_THROW(array.at(3), std::out_of_range);
     EXPECT_EQ(array.find([](int v) { return v == 30; }), 2);
     EXPECT_EQ(array.freeSlot(), 3);
+}
+
+// Rooms found by their id, trimmed, the first in order of those sharing it, through adds,
+// removals and a swap with another list.
+TEST(LayerRoomList, FindsTheFirstRoomOfAnIdThroughAddsAndRemovals)
+{
+    RoomList rooms;
+    auto add = [](RoomList& to, const QString& id) {
+        auto room = std::make_unique<clsLocale>();
+        room->IDGrafico = id;
+        room->codLocale = QString::number(to.size());
+        to.push_back(std::move(room));
+    };
+    for (const char* id : {"7", " 8 ", "", "9", "7 ", ""})
+        add(rooms, id);
+    // The code of the room found (its place when added), "-" for none.
+    auto found = [&](const QString& id) {
+        const auto at = rooms.find(id);
+        return at == rooms.end() ? QStringLiteral("-") : (*at)->codLocale;
+    };
+    auto removeFound = [&](const QString& id) { rooms.erase(rooms.find(id)); };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<const char*, const char*>> finds; // id, code found
+    } steps[] = {
+        {"as added", [] {}, {{"7", "0"}, {"8", "1"}, {" 9", "3"}, {"", "2"}, {"10", "-"}}},
+        {"the first of two rooms of an id removed", [&] { removeFound("7"); }, {{"7", "4"}, {"9", "3"}}},
+        {"the second empty id removed first", [&] { rooms.erase(rooms.end() - 1); }, {{"", "2"}}},
+        {"the last of an id removed", [&] { removeFound(" 7"); }, {{"7", "-"}, {"8", "1"}}},
+        {"swapped with a list of one room",
+         [&] {
+             RoomList other;
+             add(other, "8");
+             rooms.swap(other);
+         },
+         {{"8", "0"}, {"9", "-"}, {"", "-"}}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (const auto& [id, code] : step.finds)
+            EXPECT_EQ(found(id), code) << "'" << id << "'";
+    }
 }
 
 class LayerModelTest : public LayerTest
@@ -102,6 +149,13 @@ TEST_F(LayerModelTest, TheKindOfTheSelectedEntity)
     layer->setUiGr();
     EXPECT_EQ(layer->curui, nullptr);
     EXPECT_EQ(layer->getIdxUiGr(), 0);
+    // Ids are numbered per layer: the unit's id picked on another layer is not the unit.
+    for (int16_t other : {clsGRAVIK::oLayerLoc, clsGRAVIK::oLayerC_Bas, clsGRAVIK::oLayerT_Lan}) {
+        select(other, unit.IDGrafico);
+        layer->setUiGr();
+        EXPECT_EQ(layer->curui, nullptr) << other;
+        EXPECT_EQ(layer->getIdxUiGr(), 0) << other;
+    }
 }
 
 TEST_F(LayerModelTest, DeletingAUnitTakesItsNetworksAndDetachesTheirOtherUnits)
@@ -171,6 +225,27 @@ TEST_F(LayerModelTest, DeletingARoomRemovesItsRowToo)
     layer->eliminaEntity();
     EXPECT_EQ(layer->nLocali(), 0);
     EXPECT_EQ(rows("Locali", "P1", "A"), 0);
+}
+
+// A room picked on a layer of more rooms than a 16-bit place counts becomes current, and its
+// units' room code is found.
+TEST_F(LayerModelTest, ARoomPickedAmongManyBecomesCurrent)
+{
+    constexpr int kRooms = 33000;
+    db().Execute(QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < ?) "
+                                "INSERT INTO Locali (codProgetto, codLayer, IDComponente, codLocale) "
+                                "SELECT 'P1', 'A', k, 'R' || k FROM n"),
+                 {kRooms});
+    layer->loadLayer();
+    ASSERT_EQ(layer->nLocali(), kRooms);
+    for (const QString& id : {QStringLiteral("32768"), QStringLiteral("33000"), QStringLiteral("12")}) {
+        SCOPED_TRACE(id.toStdString());
+        select(clsGRAVIK::oLayerBlocchi, id);
+        layer->setLocaleGr();
+        ASSERT_NE(layer->curLocale, nullptr);
+        EXPECT_EQ(layer->curLocale->IDGrafico, id);
+        EXPECT_EQ(layer->getTipoEntitySelezionata(), QStringLiteral("Locale"));
+    }
 }
 
 TEST_F(LayerModelTest, SuperMasterCodesCountAsOutdoorUnitCodes)

@@ -7,6 +7,7 @@
 #include "core/tests/NoticeLog.h"
 #include "drawing/MessageLine.h"
 #include "grvocx/view/grvocx_view.h"
+#include "grvocx/view/renderer.h"
 #include "output/wiring/frmWiring.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
@@ -15,15 +16,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <rapidcheck.h>
 
 #include <cmath>
 #include <filesystem>
@@ -620,8 +624,8 @@ TEST_F(PlanWindowRoadTest, BackgroundDrawingAndDxfExportFollowTheFileDialog)
 
 // The plan exported to DXF replaces the file the user named whole or leaves it as it was, the
 // question answered Yes included: the writer's property under the file watch
-// (userfile/tests/user_file_property.h). A refusal is told with Fin01, which says the data are
-// left as they were, and so they are.
+// (userfile/tests/user_file_property.h). A refusal is told with Fin11, which names the file and
+// says nothing was changed, and so it is.
 TEST_F(PlanWindowRoadTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
 {
     openLayer([&](frmPianta& p) {
@@ -637,8 +641,10 @@ TEST_F(PlanWindowRoadTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
                 messages.Answer(forms::msg::Yes);
             const size_t before = messages.Shown().size();
             p(QStringLiteral("mnFiles"), 5).action()->trigger();
+            const QString refused = traduzioni->GetMessage(QStringLiteral("Fin11")) + QStringLiteral("\n\n") +
+                                    QDir::toNativeSeparators(file);
             for (size_t i = before; i < messages.Shown().size(); ++i)
-                if (messages.Shown()[i].prompt == traduzioni->GetMessage(QStringLiteral("Fin01")))
+                if (messages.Shown()[i].prompt == refused)
                     return false;
             return true;
         };
@@ -1044,6 +1050,170 @@ TEST_F(PlanWindowRoadTest, ThePlanShowsWhatItHoldsAtOnce)
         EXPECT_FALSE(prompts.front().isEmpty()) << "the prompt showed while the point was asked";
         EXPECT_EQ(p.txtMSG().text(), QString());
         EXPECT_DOUBLE_EQ(layer().ui(1).Y, -5);
+    });
+}
+
+} // namespace
+
+namespace
+{
+
+// What a painting of the whole window gives: the background and every layer the view shows,
+// in its order, by a renderer that saw none of the edits.
+QImage wholePainting(frmPianta& p)
+{
+    grvocx::view::GrvocxView& view = p.vistaGrafica();
+    grvocx::Grvocx& engine = p.dbGraf();
+    QImage image(view.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    grvocx::view::Renderer renderer;
+    const grvocx::ViewTransform t = engine.viewTransform();
+    renderer.paintBackground(painter, engine, image.rect());
+    renderer.paintReferences(painter, engine, t, {});
+    for (int layer : view.shownLayers())
+        renderer.paintLayer(painter, engine, layer, t, {});
+    return image;
+}
+
+// Rooms drawn and deleted, units placed, moved and deleted, each as the user does it, in any
+// order: the view shows what a painting of the whole window gives.
+TEST_F(PlanWindowRoadTest, WhatTheUserDrawsAndDeletesShowsAsAWholePaintingShowsIt)
+{
+    openLayer([&](frmPianta& p) {
+        grvocx::view::GrvocxView& view = p.vistaGrafica();
+        trigger(p, QStringLiteral("mnModifica"), 9); // the grid, which follows the window, off
+        p.dbGraf().ZoomWindow(-5, -5, 65, 35);
+        confirmUnitDialog();
+        auto onScreen = [&] {
+            QApplication::processEvents();
+            return view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        ASSERT_EQ(onScreen(), wholePainting(p));
+        size_t wholePaints = view.wholePaints();
+        // Rooms in cells of 10 by 10 (columns 0 to 5, rows 0 to 2), units in the gaps between.
+        auto roomIn = [&](int cell) {
+            for (int k = 1; k <= layer().nLocali(); ++k) {
+                const auto& v = layer().locale(k).Vertici;
+                if (!v.empty() && int(v.front().X) / 10 + 6 * (int(v.front().Y) / 10) == cell)
+                    return k;
+            }
+            return 0;
+        };
+        auto unitAt = [&](int spot) {
+            for (int k = 1; k <= layer().nUI(); ++k)
+                if (layer().ui(k).X == 10 * (spot % 6) + 9.5 && layer().ui(k).Y == 10 * (spot / 6) + 5)
+                    return k;
+            return 0;
+        };
+        // What a case left is deleted as the user deletes it: each case starts on an empty plan.
+        auto deleteAll = [&] {
+            press(p, QStringLiteral("cmdIcon"), 1);
+            for (int spot = 0; spot < 18; ++spot) {
+                if (unitAt(spot)) {
+                    messages.Answer(forms::msg::Yes);
+                    p.MouseClick(1, 10 * (spot % 6) + 9.5, 10 * (spot / 6) + 5);
+                }
+                if (roomIn(spot)) {
+                    messages.Answer(forms::msg::Yes);
+                    p.MouseClick(1, 10 * (spot % 6) + 1.5, 10 * (spot / 6) + 1.5);
+                }
+            }
+        };
+        const bool ok = rc::check("the user's edits", [&] {
+            deleteAll();
+            RC_ASSERT(layer().nLocali() + layer().nUI() == 0);
+            wholePaints = view.wholePaints();
+            enum Step { Draw, Delete, Place, Move, Remove, Steps };
+            const auto steps = *rc::gen::container<std::vector<std::tuple<int, int, int, int>>>(
+                size_t(*rc::gen::inRange(1, 8)),
+                rc::gen::tuple(rc::gen::inRange(0, int(Steps)), rc::gen::inRange(0, 18),
+                               rc::gen::inRange(3, 9), rc::gen::inRange(3, 9)));
+            for (const auto& [step, cell, w, h] : steps) {
+                const double x = 10 * (cell % 6) + 1, y = 10 * (cell / 6) + 1;
+                const double ux = 10 * (cell % 6) + 9.5, uy = 10 * (cell / 6) + 5;
+                switch (step) {
+                case Draw:
+                    if (roomIn(cell))
+                        continue;
+                    trigger(p, QStringLiteral("mnLocali"), 1);
+                    for (auto [cx, cy] : {std::pair{x + w, y}, {x + w, y + h}, {x, y + h}})
+                        points.point(cx, cy);
+                    points.cancel();
+                    p.MouseClick(1, x, y);
+                    RC_ASSERT(roomIn(cell) != 0);
+                    break;
+                case Delete:
+                case Remove: {
+                    const bool room = step == Delete;
+                    if (room ? !roomIn(cell) : !unitAt(cell))
+                        continue;
+                    press(p, QStringLiteral("cmdIcon"), 1);
+                    messages.Answer(forms::msg::Yes);
+                    p.MouseClick(1, room ? x + 0.5 : ux, room ? y + 0.5 : uy);
+                    RC_ASSERT((room ? roomIn(cell) : unitAt(cell)) == 0);
+                    break;
+                }
+                case Place:
+                    if (unitAt(cell))
+                        continue;
+                    press(p, QStringLiteral("cmdIcon"), 2);
+                    p.MouseClick(1, ux, uy);
+                    RC_ASSERT(unitAt(cell) != 0);
+                    break;
+                case Move: {
+                    const int to = (cell + w) % 18;
+                    if (!unitAt(cell) || unitAt(to))
+                        continue;
+                    press(p, QStringLiteral("cmdIcon"), 6);
+                    points.point(10 * (to % 6) + 9.5, 10 * (to / 6) + 5);
+                    p.MouseClick(1, ux, uy);
+                    RC_ASSERT(unitAt(to) != 0);
+                    break;
+                }
+                }
+                RC_ASSERT(onScreen() == wholePainting(p));
+            }
+            RC_CLASSIFY(view.wholePaints() == wholePaints, "mended only");
+        });
+        EXPECT_TRUE(ok);
+    });
+}
+
+// On a plan of many rooms, a room drawn and deleted is painted again where it lies, not with
+// the whole window, and what shows is what a painting of the whole window gives.
+TEST_F(PlanWindowRoadTest, ARoomDrawnAndDeletedPaintsOnlyWhereItLies)
+{
+    openLayer([&](frmPianta& p) {
+        grvocx::view::GrvocxView& view = p.vistaGrafica();
+        trigger(p, QStringLiteral("mnModifica"), 9); // the grid, which follows the window, off
+        {
+            clsLayer::Salvataggio saved(layer(), {clsGRAVIK::oLayerLoc});
+            for (int r = 0; r < 60; ++r) {
+                double x = (r % 10) * 5.0, y = (r / 10) * 5.0;
+                for (auto [cx, cy] : {std::pair{x + 4, y}, {x + 4, y + 4}, {x, y + 4}})
+                    points.point(cx, cy);
+                points.cancel();
+                layer().DrawLocale(x, y);
+            }
+            saved.concludi();
+        }
+        p.dbGraf().ZoomWindow(-10, -5, 55, 35);
+        view.grab();
+        const size_t wholePaints = view.wholePaints();
+
+        trigger(p, QStringLiteral("mnLocali"), 1);
+        for (auto [x, y] : {std::pair{-4.0, 0.0}, {-4.0, 3.0}, {-8.0, 3.0}})
+            points.point(x, y);
+        points.cancel();
+        p.MouseClick(1, -8, 0);
+        ASSERT_EQ(layer().nLocali(), 61);
+        EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32), wholePainting(p)) << "drawn";
+        press(p, QStringLiteral("cmdIcon"), 1);
+        messages.Answer(forms::msg::Yes);
+        p.MouseClick(1, -6, 1.5);
+        ASSERT_EQ(layer().nLocali(), 60);
+        EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32), wholePainting(p)) << "deleted";
+        EXPECT_EQ(view.wholePaints(), wholePaints);
     });
 }
 

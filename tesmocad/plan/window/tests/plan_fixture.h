@@ -24,6 +24,8 @@
 #include "plan/window/SceltaFileDisegno.h"
 #include "plan/window/frmPianta.h"
 
+#include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
@@ -182,6 +184,31 @@ class PlanWindowTest : public ProgramTest
                     .arg(table))
             ->Value(0)
             .toInt();
+    }
+
+    // A plan of no units, networks or rooms, and no drawing files.
+    void emptyPlan()
+    {
+        for (const char* table : {"UInterne", "RetiCB", "RetiTL", "Locali"})
+            edificio->dbProgetti().Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        const QString progetti = folder->File(QStringLiteral("Progetti"));
+        for (const QString& f : QDir(progetti).entryList({QStringLiteral("L*")}))
+            QFile::remove(progetti + QLatin1Char('/') + f);
+    }
+    // The menu item `index` of `menu`, chosen as the user does.
+    static void trigger(frmPianta& p, const QString& menu, int index) { p(menu, index).action()->trigger(); }
+    static void trigger(frmPianta& p, const char* menu, int index)
+    {
+        trigger(p, QString::fromLatin1(menu), index);
+    }
+    // A rectangular room with its corners on the snap.
+    void drawRoom(frmPianta& p, double x0, double y0, double x1, double y1)
+    {
+        trigger(p, "mnLocali", 1);
+        for (auto [x, y] : {std::pair{x1, y0}, {x1, y1}, {x0, y1}})
+            points.point(x, y);
+        points.cancel();
+        p.MouseClick(1, x0, y0);
     }
 
     QString model;

@@ -5,6 +5,7 @@
 // paper prints and the DXF export writes is the plan, each entity once, drawn with the plan's
 // pens.
 #include "plan/window/tests/plan_fixture.h"
+#include "plan/window/tests/room_ink.h"
 
 #include "drawing/layer/tests/drawn_ids.h"
 
@@ -131,50 +132,11 @@ int lines(const grvocx::Grvocx& engine, int layer)
     return n;
 }
 
-// Room outlines are drawn in palette colour 31, a blue nothing else of a plan is drawn in.
-bool roomInk(QRgb c)
-{
-    return qBlue(c) - std::max(qRed(c), qGreen(c)) > 60;
-}
-
-// Of the columns from x0 to x1, the share where rows y - 2 to y + 2 hold room ink: 1 for a
-// solid line along the row, less for a dashed one, 0 where nothing is drawn.
-double inkedShare(const QImage& picture, int y, int x0, int x1)
-{
-    int inked = 0;
-    for (int x = x0; x <= x1; ++x) {
-        bool any = false;
-        for (int dy = -2; dy <= 2 && !any; ++dy)
-            any = picture.valid(x, y + dy) && roomInk(picture.pixel(x, y + dy));
-        inked += any;
-    }
-    return double(inked) / (x1 - x0 + 1);
-}
+using room_ink::inkedShare;
 
 class ToolEndsTest : public PlanWindowTest
 {
   protected:
-    void emptyPlan()
-    {
-        for (const char* table : {"UInterne", "RetiCB", "RetiTL", "Locali"})
-            edificio->dbProgetti().Execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-        const QString progetti = folder->File(QStringLiteral("Progetti"));
-        for (const QString& f : QDir(progetti).entryList({QStringLiteral("L*")}))
-            QFile::remove(progetti + QLatin1Char('/') + f);
-    }
-    static void trigger(frmPianta& p, const char* menu, int index)
-    {
-        p(QString::fromLatin1(menu), index).action()->trigger();
-    }
-    // A rectangular room with its corners on the snap.
-    void drawRoom(frmPianta& p, double x0, double y0, double x1, double y1)
-    {
-        trigger(p, "mnLocali", 1);
-        for (auto [x, y] : {std::pair{x1, y0}, {x1, y1}, {x0, y1}})
-            points.point(x, y);
-        points.cancel();
-        p.MouseClick(1, x0, y0);
-    }
     // The division of the room at (x, y) by a vertical cut line at cutX, from below to above it.
     void divide(frmPianta& p, double cutX, double below, double above, double x, double y)
     {
@@ -513,6 +475,47 @@ TEST_F(ToolRunTest, EveryToolEndedAtEveryStepLeavesNothingBound)
             ASSERT_EQ(drawingWrong(p), "");
         }
         EXPECT_EQ(exportWrong(p), "");
+        tearDown(p);
+    });
+}
+
+// Each tool given up, failing and closed at each of its steps, and done: the screen it leaves
+// is what File > Redraw paints of the plan, with nothing of the tool's rubber bands, pick colours
+// or painted-over entities left on it.
+TEST_F(ToolRunTest, EveryToolEndedAtEveryStepLeavesTheScreenAsARedraw)
+{
+    emptyPlan();
+    openLayer([&](frmPianta& p) {
+        setUp(p);
+        p.dbGraf().ZoomWindow(-2, -2, 80, 40);
+        p.ViewChanged();
+        const auto differing = [&] {
+            const QImage shown = p.vistaGrafica().grab().toImage();
+            trigger(p, "mnFiles", 9);
+            const QImage redrawn = p.vistaGrafica().grab().toImage();
+            if (shown.size() != redrawn.size())
+                return -1;
+            int n = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    n += shown.pixel(x, y) != redrawn.pixel(x, y);
+            return n;
+        };
+        for (int tool = 0; tool < kTools; ++tool)
+            for (Ending ending : {Ending::GiveUp, Ending::Fail, Ending::Close, Ending::Done})
+                for (int at = 0; at < (ending == Ending::Done ? 1 : kSteps); ++at) {
+                    SCOPED_TRACE(std::string(kToolNames[tool]) + ", " + kEndingNames[int(ending)] +
+                                 " at step " + std::to_string(at));
+                    const int rooms = layer().nLocali();
+                    run(p, Tool(tool), ending, at, 0);
+                    // A room drawn whole repaints its own area (the room commands' own tests);
+                    // the next case starts from a redraw.
+                    if (tool == DrawRoom && layer().nLocali() > rooms) {
+                        trigger(p, "mnFiles", 9);
+                        continue;
+                    }
+                    EXPECT_EQ(differing(), 0) << "pixels differ from a redraw";
+                }
         tearDown(p);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "template_window.h"
 
+#include "com/client_calls.h"
 #include "com/error_info.h"
 #include "com/picture.h"
 #include "com/runtime.h"
@@ -76,7 +77,11 @@ HRESULT CSEnterpriseLogonDialog::get_EnterpriseSession(IUnknown** session)
     if (!session)
         return E_POINTER;
     *session = nullptr;
-    return session_ ? session_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(session)) : S_OK;
+    // The session may be a client's (its manager's), whose QueryInterface may drop the dialog.
+    return com::CallingClients(static_cast<ISEnterpriseLogonDialog*>(this), [&] {
+        const CComPtr<IUnknown> held = session_;
+        return held ? held->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(session)) : S_OK;
+    });
 }
 
 HRESULT CSEnterpriseLogonDialog::put_Title(BSTR title)
@@ -91,12 +96,16 @@ HRESULT CSEnterpriseLogonDialog::put_Icon(IUnknown* picture)
 {
     // Only a picture: any other object (the dialog itself, say) held here could hold the
     // dialog in turn, and neither would ever be freed. Null takes the icon away.
-    CComPtr<IPicture> held;
-    if (picture && FAILED(picture->QueryInterface(IPicture::iid, held.out())))
-        return ReturnError(0, E_INVALIDARG, u"The icon must be a picture object.", SA_SOURCE_FILE, __LINE__,
-                           nullptr);
-    icon_ = held;
-    return S_OK;
+    // The picture's QueryInterface and the old icon's Release are a client's code, which may
+    // drop the dialog: the call holds it.
+    return com::CallingClients(static_cast<ISEnterpriseLogonDialog*>(this), [&] {
+        CComPtr<IPicture> held;
+        if (picture && FAILED(picture->QueryInterface(IPicture::iid, held.out())))
+            return ReturnError(0, E_INVALIDARG, u"The icon must be a picture object.", SA_SOURCE_FILE,
+                               __LINE__, nullptr);
+        icon_ = held;
+        return S_OK;
+    });
 }
 
 void CSEnterpriseLogonDialog::OnOk(QDialog& dialog)

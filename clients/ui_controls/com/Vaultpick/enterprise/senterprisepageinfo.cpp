@@ -4,6 +4,7 @@
 #include "new_folder_dialog.h"
 #include "template_window.h"
 
+#include "com/client_calls.h"
 #include "com/runtime.h"
 #include "com/utf.h"
 #include "ruzo_zedu/lib/enterpriseutil.h"
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+
+#include <utility>
 
 namespace
 {
@@ -103,21 +106,29 @@ CSEnterprisePageInfo::~CSEnterprisePageInfo()
 
 // --- ISEnterprisePageInfo ------------------------------------------------------------------
 
+// A session is a client's object: its QueryInterface, AddRef and Release may drop this page
+// or set another session. Each member holds the page, asks the session through a reference of
+// its own, and lets the old session and store go only once the page holds the new ones.
 HRESULT CSEnterprisePageInfo::get_EnterpriseSession(IUnknown** session)
 {
     if (!session)
         return E_POINTER;
     *session = nullptr;
-    return session_ ? session_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(session)) : S_OK;
+    return com::CallingClients(static_cast<ISEnterprisePageInfo*>(this), [&] {
+        const CComPtr<IEnterpriseSession> held = session_;
+        return held ? held->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(session)) : S_OK;
+    });
 }
 
 HRESULT CSEnterprisePageInfo::put_EnterpriseSession(IUnknown* session)
 {
-    store_.Release();
-    session_.Release();
-    if (session)
-        return session->QueryInterface(IEnterpriseSession::iid, session_.out());
-    return S_OK;
+    return com::CallingClients(static_cast<ISEnterprisePageInfo*>(this), [&] {
+        CComPtr<IEnterpriseSession> asked;
+        const HRESULT hr = session ? session->QueryInterface(IEnterpriseSession::iid, asked.out()) : S_OK;
+        CComPtr<IInfoStore> oldStore = std::exchange(store_, CComPtr<IInfoStore>());
+        CComPtr<IEnterpriseSession> oldSession = std::exchange(session_, std::move(asked));
+        return hr;
+    });
 }
 
 HRESULT CSEnterprisePageInfo::put_Filter(BSTR filter)
@@ -314,13 +325,17 @@ HRESULT CSEnterprisePageInfo::get_SelectedObject(VARIANT* pvSelection)
 
 HRESULT CSEnterprisePageInfo::Dispose()
 {
-    if (events_)
-        events_->Unadvise();
-    events_.reset();
-    browser_.Release();
-    icon_.Release();
-    listeners_.clear();
-    return S_OK;
+    // What the page held is taken out of it first and let go after: each Release may be a
+    // client's code, which may use the page or drop it.
+    return com::CallingClients(static_cast<ISEnterprisePageInfo*>(this), [&] {
+        const std::unique_ptr<com::EventSink> events = std::move(events_);
+        if (events)
+            events->Unadvise();
+        const CComPtr<IRepositoryBrowser> browser = std::exchange(browser_, CComPtr<IRepositoryBrowser>());
+        const CComPtr<IPictureDisp> icon = std::exchange(icon_, CComPtr<IPictureDisp>());
+        const auto listeners = std::exchange(listeners_, {});
+        return S_OK;
+    });
 }
 
 HRESULT CSEnterprisePageInfo::OnControlHosted(HWND hwndParent, LONG eMode)
@@ -502,29 +517,41 @@ HRESULT CSEnterprisePageInfo::CheckIfFileExists(BSTR bsPathName, BSTR bsFileName
     SA_GUARD_END
 }
 
+// A listener's AddRef and Release are a client's code, which may add or remove listeners or
+// drop the page: the list's reference is taken before the list is looked at, and a removed
+// listener is let go once the list is whole again.
 HRESULT CSEnterprisePageInfo::AddListener(ISVaultpickUserPageListener* pListener)
 {
     if (!pListener)
         return S_FALSE;
-    for (const auto& listener : listeners_)
-        if (listener.get() == pListener)
-            return S_FALSE;
-    try {
-        listeners_.emplace_back(pListener);
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-    return S_OK;
+    return com::CallingClients(static_cast<ISEnterprisePageInfo*>(this), [&] {
+        CComPtr<ISVaultpickUserPageListener> held = pListener;
+        for (const auto& listener : listeners_)
+            if (listener.get() == pListener)
+                return S_FALSE;
+        try {
+            listeners_.push_back(std::move(held));
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    });
 }
 
 HRESULT CSEnterprisePageInfo::RemoveListener(ISVaultpickUserPageListener* pListener)
 {
-    for (auto it = listeners_.begin(); pListener && it != listeners_.end(); ++it)
-        if (it->get() == pListener) {
-            listeners_.erase(it);
-            return S_OK;
-        }
-    return S_FALSE;
+    if (!pListener)
+        return S_FALSE;
+    return com::CallingClients(static_cast<ISEnterprisePageInfo*>(this), [&] {
+        CComPtr<ISVaultpickUserPageListener> removed;
+        for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
+            if (it->get() == pListener) {
+                removed = std::move(*it);
+                listeners_.erase(it);
+                return S_OK;
+            }
+        return S_FALSE;
+    });
 }
 
 HRESULT CSEnterprisePageInfo::CreateFolder()

@@ -2,6 +2,7 @@
 
 #include "com/ole.h"
 #include "com/runtime.h"
+#include "com/tests/counted_client.h"
 #include "com/variant.h"
 #include "uilib/control/control_base.h"
 #include "uilib/gdi/device.h"
@@ -183,18 +184,10 @@ CComPtr<ISVaultpickUserPageInfo> Make(PageScript& script, bool repository)
 }
 
 // Makes repository pages over one script; lives in static storage, never counted down.
-class RepositoryFactory : public IClassFactory
+class RepositoryFactory : public comtest::CountedClient<IClassFactory>
 {
   public:
     PageScript* script = nullptr;
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object =
-            iid == IUnknown::iid || iid == IClassFactory::iid ? static_cast<IClassFactory*>(this) : nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         *object = nullptr;

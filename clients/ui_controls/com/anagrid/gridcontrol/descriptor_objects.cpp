@@ -5,6 +5,7 @@
 #include "gridengine/grid_limits.h"
 
 #include "com/bstr.h"
+#include "com/client_calls.h"
 #include "com/error_info.h"
 
 #include <cstdlib>
@@ -288,19 +289,24 @@ HRESULT CFormatDesc::GetFont(VARIANT duplicate, IFontDesc** ppFont)
 
 HRESULT CFormatDesc::SetFont(IFontDesc* pFont)
 {
-    return change([&](CFormatDescriptor& format) {
-        if (!pFont)
-            return FormatRefusal(E_INVALIDARG, u"SetFont needs a font object.");
+    // The font's ZZZ is a client's code: it may drop this format's last reference, change it
+    // or set an error. It runs before the descriptor is touched, with the format held.
+    return com::CallingClients(static_cast<IFormatDesc*>(this), [&] {
         CFontDesc* font = nullptr;
-        if (const HRESULT hr = ImplementationOf(pFont, &font); FAILED(hr))
-            return FormatRefusal(hr, u"The font must be a FontDesc made in this process.");
-        // The pooled font of that value, held by the format from now on.
-        const gridengine::DescriptorHandle handle = FontPool().Acquire(font->Descriptor());
-        if (!handle)
-            return E_OUTOFMEMORY;
-        format.SetFont(handle);
-        FontPool().Release(handle);
-        return S_OK;
+        const HRESULT found = pFont ? ImplementationOf(pFont, &font) : E_INVALIDARG;
+        return change([&](CFormatDescriptor& format) {
+            if (!pFont)
+                return FormatRefusal(E_INVALIDARG, u"SetFont needs a font object.");
+            if (FAILED(found))
+                return FormatRefusal(found, u"The font must be a FontDesc made in this process.");
+            // The pooled font of that value, held by the format from now on.
+            const gridengine::DescriptorHandle handle = FontPool().Acquire(font->Descriptor());
+            if (!handle)
+                return E_OUTOFMEMORY;
+            format.SetFont(handle);
+            FontPool().Release(handle);
+            return S_OK;
+        });
     });
 }
 

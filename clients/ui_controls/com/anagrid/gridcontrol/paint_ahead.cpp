@@ -41,7 +41,8 @@ bool InPasses(const QWidget* top)
 }
 } // namespace
 
-PaintAhead::PaintAhead(MessageWidget& window) : window_(&window)
+PaintAhead::PaintAhead(MessageWidget& window, std::function<bool()> prepareDirect)
+    : window_(&window), prepareDirect_(std::move(prepareDirect))
 {
     Windows().push_back(this);
     Watch();
@@ -105,26 +106,43 @@ bool PaintAhead::paintInPasses(QObject* watched, QEvent* event)
         explicit Passes(const QWidget* t) : top(t) { InPasses().push_back(top); }
         ~Passes() { InPasses().erase(std::find(InPasses().begin(), InPasses().end(), top)); }
     } const passes(top.data());
-    for (PaintAhead* ahead : served) {
-        ahead->firstPass_ = true;
-        ahead->asked_ = QRegion();
-    }
-    watched->event(event);
-    for (const auto& ahead : served)
-        if (ahead)
-            ahead->firstPass_ = false;
-    // The client destroyed the top-level, or moved or ended a window, inside a call out:
-    // the paint that was coming is not done.
+    // The client may destroy the top-level, or move or end a window, inside a preparation:
+    // the paint that was coming is not done, or not the window's.
     const auto stillThere = [&top](const PaintAhead* ahead) {
         return top && ahead && ahead->window_ && ahead->window_->window() == top &&
                ahead->window_->isVisible();
     };
+    for (const auto& ahead : served) {
+        if (!stillThere(ahead) || !ahead->prepareDirect_)
+            continue;
+        const std::function<bool()> prepare = ahead->prepareDirect_;
+        if (prepare() && ahead)
+            ahead->direct_ = true;
+    }
+    if (!alive || !top)
+        return true;
+    for (const auto& ahead : served)
+        if (ahead && !ahead->direct_) {
+            ahead->firstPass_ = true;
+            ahead->asked_ = QRegion();
+        }
+    watched->event(event);
+    for (const auto& ahead : served)
+        if (ahead) {
+            ahead->firstPass_ = false;
+            ahead->direct_ = false;
+        }
+    // The client destroyed the top-level, or moved or ended a window, inside a call out:
+    // the paint that was coming is not done.
     for (const auto& ahead : served)
         if (alive && stillThere(ahead) && !ahead->asked_.isEmpty())
             ahead->paintPicture(ahead->asked_);
     for (const auto& ahead : served)
         if (alive && stillThere(ahead) && !ahead->asked_.isEmpty()) {
-            ahead->fresh_ = std::exchange(ahead->asked_, QRegion());
+            // What the owner changed while it was painted is not fresh: it is painted again.
+            const QRegion stale = std::exchange(ahead->stale_, QRegion());
+            ahead->fresh_ = std::exchange(ahead->asked_, QRegion()) - stale;
+            ahead->leftover_ += stale;
             ahead->secondPass_ = true;
             ahead->window_->repaint(ahead->fresh_);
             if (!ahead)
@@ -141,6 +159,8 @@ bool PaintAhead::paintInPasses(QObject* watched, QEvent* event)
 
 bool PaintAhead::Paint(QPaintEvent& event)
 {
+    if (direct_)
+        return false;
     if (firstPass_) {
         asked_ += event.region();
         if (!picture_.isNull())
@@ -156,8 +176,15 @@ bool PaintAhead::Paint(QPaintEvent& event)
     return false;
 }
 
+void PaintAhead::NoteStale(const QRect& area)
+{
+    if (intoPicture_)
+        stale_ += area;
+}
+
 void PaintAhead::paintPicture(const QRegion& region)
 {
+    stale_ = QRegion();
     // A window ended by the client inside this goes once back in the event loop.
     const WindowMessage message(*window_);
     const qreal ratio = window_->devicePixelRatioF();
@@ -185,14 +212,15 @@ void PaintAhead::paintInto(const QRegion& region)
 {
     const QPointer<PaintAhead> alive(this);
     // What is painted over holds no drawing of the owner until the owner draws it again.
-    std::erase_if(ownerDrawn_, [&region](const auto& cell) { return region.intersects(cell.second); });
+    std::erase_if(ownerDrawn_, [&region](const auto& cell) { return region.intersects(cell.second.held); });
     intoPicture_ = true;
     paintWindowInto(region);
     if (alive)
         intoPicture_ = false;
 }
 
-void PaintAhead::NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixels, bool drawn)
+void PaintAhead::NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixels, bool drawn,
+                                  uint64_t shape)
 {
     if (!intoPicture_ || !window_)
         return;
@@ -204,17 +232,17 @@ void PaintAhead::NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixe
     // Where the picture holds it, in the window's pixels.
     const qreal ratio = picture_.devicePixelRatio();
     const QRectF held = device->painter->deviceTransform().mapRect(QRectF(pixels));
-    ownerDrawn_[{row, column}] = QRectF(held.topLeft() / ratio, held.size() / ratio).toAlignedRect();
+    ownerDrawn_[{row, column}] = {QRectF(held.topLeft() / ratio, held.size() / ratio).toAlignedRect(), shape};
 }
 
-bool PaintAhead::ShowOwnerDrawing(int row, int column, HDC dc, const RECT& rect) const
+bool PaintAhead::ShowOwnerDrawing(int row, int column, HDC dc, const RECT& rect, uint64_t shape) const
 {
     const auto found = ownerDrawn_.find({row, column});
-    if (found == ownerDrawn_.end() || !window_)
+    if (found == ownerDrawn_.end() || found->second.shape != shape || !window_)
         return false;
     POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
     LPtoDP(dc, corners, 2);
-    const QRect held = found->second;
+    const QRect held = found->second.held;
     if (corners[1].x - corners[0].x != held.width() || corners[1].y - corners[0].y != held.height())
         return false;
     const qreal ratio = picture_.devicePixelRatio();

@@ -12,6 +12,10 @@
 // run before the paint returns, so a client sees its events inside the repaint as before.
 // A paint that reaches the window outside these passes (a picture of it taken with grab or
 // render) paints directly, as any window does.
+// A window whose paint needs no call out once its owner has made the ones it can make first
+// (PrepareDirect: the paint's own events, the values of the cells it shows) paints directly in
+// Qt's one pass instead, as fast as any window: nothing of Qt's paint is under way while
+// those call outs run either.
 #pragma once
 
 #include <QImage>
@@ -19,6 +23,8 @@
 #include <QPointer>
 #include <QRegion>
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -39,7 +45,9 @@ namespace gridcontrol
 class PaintAhead final : public QObject
 {
   public:
-    explicit PaintAhead(uilib::MessageWidget& window);
+    // `prepareDirect` runs before each paint of the top-level, outside it, and may call out:
+    // true when the window has made its paint's call outs and paints directly in Qt's pass.
+    PaintAhead(uilib::MessageWidget& window, std::function<bool()> prepareDirect);
     ~PaintAhead() override;
     PaintAhead(const PaintAhead&) = delete;
     PaintAhead& operator=(const PaintAhead&) = delete;
@@ -47,15 +55,23 @@ class PaintAhead final : public QObject
     // The window's paint event: true when it was served from the picture, false when the
     // window paints directly.
     bool Paint(QPaintEvent& event);
+    // Whether the window paints directly in Qt's pass of its top-level after PrepareDirect.
+    bool Direct() const { return direct_; }
     // The owner drew (or declined to draw) the cell at `pixels` of `dc` (its device
-    // coordinates) in the paint under way; kept when that paint is the picture's.
-    void NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixels, bool drawn);
+    // coordinates) in the paint under way; kept when that paint is the picture's. `shape`
+    // counts the changes of the grid that move or remove cells (its shape generation).
+    void NoteOwnerDrawing(int row, int column, HDC dc, const QRect& pixels, bool drawn, uint64_t shape);
     // Draws the owner's drawing of the cell as the picture holds it at `rect` (logical, on
-    // `dc`); false when the picture holds none of that size.
-    bool ShowOwnerDrawing(int row, int column, HDC dc, const uilib::RECT& rect) const;
+    // `dc`); false when the picture holds none of that size, or one the owner made of a cell
+    // that was there before the grid's shape changed (another row or column, for all it knows).
+    bool ShowOwnerDrawing(int row, int column, HDC dc, const uilib::RECT& rect, uint64_t shape) const;
     // Follows the window to its top-level window now (after a move to another parent or a
     // show): the top-level's paints go through the two passes from here on.
     void Watch();
+    // The owner changed what `area` (window pixels) shows from inside a call out of the paint
+    // into the picture: what the picture holds there is out of date, and is painted again in
+    // a paint of its own once this one has shown the rest.
+    void NoteStale(const QRect& area);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -78,11 +94,19 @@ class PaintAhead final : public QObject
     QRegion asked_;    // in the first pass: what Qt asked the window to paint
     QRegion fresh_;    // in the second pass: what the picture holds as painted just now
     QRegion leftover_; // in the second pass: what Qt asked beyond that
-    // The cells the owner drew in the picture, where the picture holds them (window pixels).
-    std::map<std::pair<int, int>, QRect> ownerDrawn_;
+    QRegion stale_;    // painted into the picture, but changed by the owner meanwhile
+    // The cells the owner drew in the picture, where the picture holds them (window pixels),
+    // and the grid's shape generation they were drawn in.
+    struct OwnerDrawing {
+        QRect held;
+        uint64_t shape;
+    };
+    std::map<std::pair<int, int>, OwnerDrawing> ownerDrawn_;
+    std::function<bool()> prepareDirect_;
     bool intoPicture_ = false;
     bool firstPass_ = false;
     bool secondPass_ = false;
+    bool direct_ = false;
 };
 
 } // namespace gridcontrol

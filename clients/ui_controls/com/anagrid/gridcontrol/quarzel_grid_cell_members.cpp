@@ -13,6 +13,8 @@
 #include "uilib/gdi/device.h"
 
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 namespace gridcontrol
 {
@@ -32,6 +34,13 @@ bool InsideGrid(const gridengine::CGridWindowManager& grid, LONG row, LONG col)
     return row >= 0 && col >= 0 && row < grid.RowCount() && col < grid.ColCount();
 }
 
+// What a picture or button hook shows, to tell whether a member changed it.
+auto Look(const CButtonCellHook& hook)
+{
+    return std::tuple(hook.Picture(), hook.PictureFlags(), hook.ButtonBitmap(true), hook.ButtonBitmap(false),
+                      hook.ButtonAtLeft());
+}
+
 // OLE colours name a system colour with the high bit set.
 uilib::COLORREF ColorOf(OLE_COLOR color)
 {
@@ -43,9 +52,14 @@ uilib::COLORREF ColorOf(OLE_COLOR color)
 
 HRESULT CQuarzelGridControl::SetCellValue(LONG row, LONG col, VARIANT value)
 {
+    // From inside a paint's events the cell is repainted only when its value changed.
+    gridengine::CCellValue before;
+    const bool painting = grid_->Painting() && InsideGrid(Grid(), row, col);
+    if (painting)
+        before.CopyValue(*Grid().GetCell(row, col, false), true);
     const HRESULT hr = SetGridCellValue(Grid(), row, col, value, grid_->GetColumnFormat(col));
     if (SUCCEEDED(hr))
-        RefreshBlockUnlessPainting(row, col, 1, 1);
+        RefreshChangedBlock(row, col, 1, 1, !painting || !before.SameValue(*Grid().GetCell(row, col, false)));
     return hr;
 }
 
@@ -92,9 +106,10 @@ HRESULT CQuarzelGridControl::SetCellPicture(LONG row, LONG col, BSTR bitmapKey, 
             PrepareButtonHook(row, col, u"pictureFlags", pictureFlags, qgpf_AdjustWidth, &flags, &hook);
         FAILED(hr))
         return hr;
+    const auto shown = Look(*hook);
     hook->SetPictureFlags(flags & 0xFFFF);
     hook->SetPicture(picture);
-    RefreshBlockUnlessPainting(row, col, 1, 1);
+    RefreshChangedBlock(row, col, 1, 1, !grid_->Painting() || Look(*hook) != shown);
     return S_OK;
 }
 
@@ -114,10 +129,11 @@ HRESULT CQuarzelGridControl::SetCellButton(LONG row, LONG col, BSTR bitmapKey, B
             PrepareButtonHook(row, col, u"buttonFlags", buttonFlags, qgbf_AlignLeft, &flags, &hook);
         FAILED(hr))
         return hr;
+    const auto shown = Look(*hook);
     hook->SetButtonBitmap(up, true);
     hook->SetButtonBitmap(down, false);
     hook->SetButtonAtLeft(!(flags & qgbf_AlignRight));
-    RefreshBlockUnlessPainting(row, col, 1, 1);
+    RefreshChangedBlock(row, col, 1, 1, !grid_->Painting() || Look(*hook) != shown);
     return S_OK;
 }
 
@@ -245,10 +261,29 @@ HRESULT CQuarzelGridControl::GetCellFormat(LONG row, LONG col, VARIANT Duplicate
 HRESULT CQuarzelGridControl::SetCellBlockFormat(LONG row, LONG col, LONG nRows, LONG nCols,
                                                 IFormatDesc* pCellFormat)
 {
+    // From inside a paint's events the block is repainted only when a cell's format changed.
+    const bool painting = grid_->Painting();
+    const std::vector<gridengine::DescriptorHandle> before =
+        painting ? FormatsOfBlock(row, col, nRows, nCols) : std::vector<gridengine::DescriptorHandle>();
     const HRESULT hr = SetGridCellBlockFormat(Grid(), row, col, nRows, nCols, pCellFormat);
     if (SUCCEEDED(hr))
-        RefreshBlockUnlessPainting(row, col, nRows, nCols);
+        RefreshChangedBlock(row, col, nRows, nCols,
+                            !painting || before != FormatsOfBlock(row, col, nRows, nCols));
     return hr;
+}
+
+std::vector<gridengine::DescriptorHandle> CQuarzelGridControl::FormatsOfBlock(LONG row, LONG col, LONG rows,
+                                                                              LONG cols)
+{
+    std::vector<gridengine::DescriptorHandle> formats;
+    if (row < 0 || col < 0 || rows <= 0 || cols <= 0)
+        return formats;
+    const int lastRow = gridengine::RunEnd(row, rows, Grid().RowCount());
+    const int lastCol = gridengine::RunEnd(col, cols, Grid().ColCount());
+    for (int r = row; r < lastRow; ++r)
+        for (int c = col; c < lastCol; ++c)
+            formats.push_back(Grid().GetCell(r, c, false)->FormatHandle());
+    return formats;
 }
 
 // --- Selection, focus and scrolling.

@@ -198,14 +198,16 @@ void CQuarzelGridControl::RefreshBlock(LONG row, LONG col, LONG rows, LONG cols)
         FireViewChange();
 }
 
-void CQuarzelGridControl::RefreshBlockUnlessPainting(LONG row, LONG col, LONG rows, LONG cols)
+void CQuarzelGridControl::RefreshChangedBlock(LONG row, LONG col, LONG rows, LONG cols, bool changed)
 {
-    if (grid_->Painting())
+    if (!changed)
         return;
-    if (InPlaceActive())
-        grid_->InvalidateBlockLater(row, col, rows, cols);
-    else
+    if (!InPlaceActive())
         FireViewChange();
+    else if (grid_->Painting())
+        grid_->InvalidateBlock(row, col, rows, cols, true);
+    else
+        grid_->InvalidateBlockLater(row, col, rows, cols);
 }
 
 // --- Options, flags and modes.

@@ -19,6 +19,8 @@
 
 #include <QPointer>
 
+#include <vector>
+
 namespace gridengine
 {
 class CButtonCellHook;
@@ -172,8 +174,13 @@ class CQuarzelGridControl : public com::ModuleObjectRoot,
     // Repaints after a change, whatever it answered.
     HRESULT RefreshAfter(HRESULT result);
     void RefreshBlock(LONG row, LONG col, LONG rows, LONG cols);
-    // A block repaint that a paint in progress makes needless.
-    void RefreshBlockUnlessPainting(LONG row, LONG col, LONG rows, LONG cols);
+    // Repaints a block a member changed: once the current call is over (many cells set in a
+    // row cost one repaint), or, from inside a paint's events, after that paint when it
+    // changed anything (the paint may have drawn the block already; a member that changed
+    // nothing asks for no paint, which would raise the same events again).
+    void RefreshChangedBlock(LONG row, LONG col, LONG rows, LONG cols, bool changed);
+    // The format handles of a block's cells, row by row, clipped to the grid.
+    std::vector<gridengine::DescriptorHandle> FormatsOfBlock(LONG row, LONG col, LONG rows, LONG cols);
     // Reads a picture's or button's optional flags, then gives the cell hook that shows a
     // picture or button in the cell, made when it has none.
     HRESULT PrepareButtonHook(LONG row, LONG col, const char16_t* flagsName, const VARIANT& flags,

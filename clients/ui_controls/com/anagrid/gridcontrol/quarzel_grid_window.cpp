@@ -13,10 +13,28 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace gridcontrol
 {
 using namespace uilib;
+
+class CQuarzelGridWindow::PaintCallOut
+{
+  public:
+    explicit PaintCallOut(CQuarzelGridWindow& window) : window_(&window) { ++window.paintCallOuts_; }
+    ~PaintCallOut()
+    {
+        if (window_)
+            --window_->paintCallOuts_;
+    }
+    PaintCallOut(const PaintCallOut&) = delete;
+    PaintCallOut& operator=(const PaintCallOut&) = delete;
+
+  private:
+    // The window outlives its own messages, but not a call out made outside them.
+    QPointer<CQuarzelGridWindow> window_;
+};
 
 short ShiftState()
 {
@@ -31,7 +49,7 @@ short ShiftState()
 }
 
 CQuarzelGridWindow::CQuarzelGridWindow(GridWindowOwner& owner)
-    : owner_(&owner), ahead_(std::make_unique<PaintAhead>(*this))
+    : owner_(&owner), ahead_(std::make_unique<PaintAhead>(*this, [this] { return prepareDirectPaint(); }))
 {
 }
 
@@ -86,6 +104,8 @@ bool CQuarzelGridWindow::event(QEvent* event)
         return CGridWindow::event(event);
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
         ahead_->Watch();
+    if (event->type() == QEvent::Show || event->type() == QEvent::Resize)
+        invalidated_ = true;
     const uilib::WindowMessage message(*this);
     return CGridWindow::event(event);
 }
@@ -102,8 +122,41 @@ void CQuarzelGridWindow::paintEvent(QPaintEvent* event)
         return;
     }
     const PaintCallOuts before = std::exchange(callOuts_, PaintCallOuts::Held);
+    const bool direct = std::exchange(directPaint_, ahead_->Direct());
     CGridWindow::paintEvent(event);
+    directPaint_ = direct;
     callOuts_ = before;
+}
+
+bool CQuarzelGridWindow::prepareDirectPaint()
+{
+    // Only a paint the window asked for itself: a paint of the top-level that leaves the
+    // window as it is raises none of its events.
+    if (std::exchange(paintAheadNext_, false) || !invalidated_ || !owner_ || owner_->CustomDrawAllowed() ||
+        callOuts_ != PaintCallOuts::All || painting_ || preparing_)
+        return false;
+    // A window ended by the client inside this goes once back in the event loop.
+    const uilib::WindowMessage message(*this);
+    const QPointer<CQuarzelGridWindow> alive(this);
+    unanswered_.clear();
+    // A paint whose end the client has not been told yet is still the one under way for it.
+    const bool told = paintTold_;
+    if (QuarzelGridEvents* e = events(); e && !told) {
+        paintTold_ = true;
+        e->PaintingNotify(false);
+    }
+    if (!alive || !owner_)
+        return false;
+    preparing_ = true;
+    ResolveShownCells();
+    if (!alive)
+        return false;
+    preparing_ = false;
+    // What the client invalidated meanwhile is in the paint that follows.
+    invalidated_ = false;
+    if (!told)
+        PostWindowMessage(this, kPaintFinishedMessage, 0, 0);
+    return true;
 }
 
 void CQuarzelGridWindow::RenderWith(PaintCallOuts callOuts, HDC dc, const RECT& rect, int mode)
@@ -134,16 +187,24 @@ void CQuarzelGridWindow::OnPaintMessage(HDC dc, const RECT& area)
     // The paint's events and deferred values call out; a client running the event loop there
     // must not repaint the window inside this paint.
     const uilib::RepaintHold hold(*this);
-    if (QuarzelGridEvents* e = events())
+    // A direct paint's start was raised and its end is still on its way: this paint is part
+    // of the one the client was told about.
+    const bool told = paintTold_;
+    if (QuarzelGridEvents* e = events(); e && !told) {
+        const PaintCallOut call(*this);
         e->PaintingNotify(false);
+    }
     painting_ = true;
     CGridWindow::OnPaintMessage(dc, area);
     painting_ = false;
-    PostWindowMessage(this, kPaintFinishedMessage, 0, 0);
+    if (!told)
+        PostWindowMessage(this, kPaintFinishedMessage, 0, 0);
 }
 
 intptr_t CQuarzelGridWindow::WindowProc(UINT message, uintptr_t wParam, intptr_t lParam)
 {
+    if (message == kPaintFinishedMessage)
+        paintTold_ = false;
     if (message == kPaintFinishedMessage && !painting_)
         if (QuarzelGridEvents* e = events())
             e->PaintingNotify(true);
@@ -166,7 +227,7 @@ int CQuarzelGridWindow::DrawCellCustom(int row, int column, HDC dc, const RECT& 
     if (!owner_ || !owner_->CustomDrawAllowed())
         return 0;
     if (callOuts_ != PaintCallOuts::All) {
-        if (ahead_->ShowOwnerDrawing(row, column, dc, rect))
+        if (ahead_->ShowOwnerDrawing(row, column, dc, rect, Grid().ShapeGeneration()))
             return 1;
         repaintLater();
         return 0;
@@ -180,12 +241,16 @@ int CQuarzelGridWindow::DrawCellCustom(int row, int column, HDC dc, const RECT& 
     DPtoLP(dc, corners, 2);
     const int sinkState = SaveDC(dc);
     const QPointer<CQuarzelGridWindow> alive(this);
+    const uint64_t shape = Grid().ShapeGeneration();
+    std::optional<PaintCallOut> call(std::in_place, *this);
     const bool drawn = owner_->Events().DrawCell(row, column, dc, corners[0].x, corners[0].y, corners[1].x,
                                                  corners[1].y, drawOptions);
+    call.reset();
     RestoreDC(dc, sinkState);
     RestoreDC(dc, mapping);
+    // A drawing of a cell the client moved away while it drew is no drawing of the one there now.
     if (alive)
-        ahead_->NoteOwnerDrawing(row, column, dc, pixels, drawn);
+        ahead_->NoteOwnerDrawing(row, column, dc, pixels, drawn && Grid().ShapeGeneration() == shape, shape);
     return drawn ? 1 : 0;
 }
 
@@ -195,13 +260,32 @@ bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::C
     if (!e)
         return false;
     if (callOuts_ == PaintCallOuts::Held) {
+        // Asked just before this direct paint, and left as it was by everyone asked.
+        if (directPaint_ && unanswered_.count({row, column}))
+            return false;
+        // Met unasked (the grid changed since): the next paint asks it ahead of Qt's.
+        if (directPaint_)
+            paintAheadNext_ = true;
         repaintLater();
         return false;
     }
     // The model may be let go from inside its own answer.
     const CComPtr<IGridValueModel> model = model_;
     const uilib::CallOut call(*this);
-    return ResolveDeferredCell(call, model.get(), *e, row, column, GetColumnFormat(column), cell);
+    const PaintCallOut paintCall(*this);
+    const QPointer<CQuarzelGridWindow> alive(this);
+    const bool answered =
+        ResolveDeferredCell(call, model.get(), *e, row, column, GetColumnFormat(column), cell);
+    if (!answered && alive && preparing_)
+        unanswered_.insert({row, column});
+    return answered;
+}
+
+void CQuarzelGridWindow::OnInvalidate(const QRect& area)
+{
+    invalidated_ = true;
+    if (paintCallOuts_ > 0)
+        ahead_->NoteStale(area);
 }
 
 bool CQuarzelGridWindow::AnswersDeferredValues() const

@@ -16,6 +16,8 @@
 #include "com/ptr.h"
 
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace gridcontrol
 {
@@ -88,6 +90,7 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     bool SetSelection(int row, int column, int rows, int columns, bool redraw, bool interactive) override;
     bool SetFocusCell(int row, int column, int columnPane, int rowPane, bool redraw,
                       bool interactive) override;
+    void OnInvalidate(const QRect& area) override;
 
   protected:
     void OnPaintMessage(HDC dc, const uilib::RECT& area) override;
@@ -104,10 +107,31 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
 
     // A held paint left something for the screen to paint.
     void repaintLater();
+    // Before a paint of the top-level (PaintAhead): without custom drawing, raises the
+    // paint's PaintingNotify and asks the deferred values of the cells the window shows, so
+    // that the paint itself calls nobody and runs directly in Qt's pass. False when the
+    // window paints ahead instead.
+    bool prepareDirectPaint();
+    // Counts the paint's call outs under way: what the client changes in them is out of date
+    // in the picture being painted.
+    class PaintCallOut;
 
     GridWindowOwner* owner_;
     CComPtr<IGridValueModel> model_;
     bool painting_ = false;
+    int paintCallOuts_ = 0;
+    // While the values are asked before a direct paint, and while that paint runs.
+    bool preparing_ = false;
+    bool directPaint_ = false;
+    // The cells asked before the direct paint that no one answered: they stay as they are,
+    // and the next paint asks again. A cell the direct paint meets unasked is asked by a paint
+    // ahead, once this one is over.
+    std::set<std::pair<int, int>> unanswered_;
+    bool paintAheadNext_ = false;
+    // The window invalidated itself (or was shown or resized) since its last direct paint.
+    bool invalidated_ = false;
+    // A direct paint's start was raised and its end is still on its way to the client.
+    bool paintTold_ = false;
     PaintCallOuts callOuts_ = PaintCallOuts::All;
     bool repaintAsked_ = false;
     std::unique_ptr<PaintAhead> ahead_;

@@ -140,6 +140,24 @@ void CCellValue::SetUInt(uint32_t value)
     type_ = kCellUInt;
 }
 
+bool CCellValue::SameValue(const CCellValue& other) const
+{
+    if (type_ != other.type_)
+        return false;
+    switch (type_) {
+    case kCellString: {
+        const std::u16string_view mine(payload_.string ? payload_.string : u"");
+        const std::u16string_view theirs(other.payload_.string ? other.payload_.string : u"");
+        return (payload_.string == nullptr) == (other.payload_.string == nullptr) && mine == theirs;
+    }
+    case kCellNull:
+    case kCellDeferred:
+        return true;
+    default:
+        return payload_.currency == other.payload_.currency;
+    }
+}
+
 bool CCellValue::CopyValue(const CCellValue& source, bool ownString)
 {
     if (&source == this)

@@ -54,6 +54,9 @@ class CCellValue
     // The source's value; a string is the source's own with `ownString`, else what its
     // GetStringValue gives (a hook may substitute it). False when a string copy fails.
     bool CopyValue(const CCellValue& source, bool ownString);
+    // Whether `other` holds the same value: its type and, bit for bit, what it holds (its
+    // own string character by character).
+    bool SameValue(const CCellValue& other) const;
 
     int64_t Currency() const { return payload_.currency; }
     bool Bool() const { return payload_.boolean != 0; }

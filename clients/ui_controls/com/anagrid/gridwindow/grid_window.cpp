@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -74,7 +75,10 @@ int CGridWindowManager::IsFocusCell(int row, int column, int pane)
 
 // --- The window.
 
-CGridWindow::CGridWindow(QWidget* parent) : CWindowBase(parent), manager_(*this)
+CGridWindow::CGridWindow(QWidget* parent)
+    : CWindowBase(parent), manager_(*this),
+      // Seen from inside whatever delivered the release: the drag ends once back in an event loop.
+      heldButton_([this] { QTimer::singleShot(0, this, [this] { EndInputWithoutButton(); }); })
 {
     setFocusPolicy(Qt::StrongFocus);
     const int extent = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -124,12 +128,23 @@ intptr_t CGridWindow::WindowProc(UINT message, uintptr_t wParam, intptr_t lParam
     const auto mouse = [&](int kind) -> intptr_t {
         const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
         NoteMousePoint(POINT{x, y});
+        if (kind == kMouseLeftDown || kind == kMouseLeftDoubleClick)
+            heldButton_.Pressed(Qt::LeftButton);
+        else if (kind == kMouseLeftUp)
+            heldButton_.Released(Qt::LeftButton);
+        else
+            // The button went up out of sight: what it held ends before this message acts.
+            EndInputWithoutButton();
         if (captureClient_) {
             // The client runs last: it may end in the owner destroying the window.
             captureClient_->OnCapturedMouse(kind, int(wParam), POINT{x, y});
             return 0;
         }
+        const std::weak_ptr<const void> alive = life_;
         OnMouseMessage(wParam, x, y, kind);
+        // Let go while the message's events ran.
+        if (!alive.expired())
+            EndInputWithoutButton();
         return 0;
     };
     switch (message) {
@@ -252,6 +267,7 @@ void CGridWindow::OnTimer(uintptr_t id)
     }
     if (id != kAutoScrollTimer)
         return;
+    EndInputWithoutButton();
     const AutoScroll step = std::exchange(autoScroll_, AutoScroll{});
     if (!dragger_ || dragger_->State() != CDragger::kTracking ||
         (step.horizontal == 0 && step.vertical == 0)) {
@@ -449,6 +465,20 @@ void CGridWindow::DragMove()
     }
     if (dragger->State() == CDragger::kTracking)
         dragger->Track();
+}
+
+void CGridWindow::EndInputWithoutButton()
+{
+    if ((!dragger_ && !captureClient_) || heldButton_.Held())
+        return;
+    const std::weak_ptr<const void> alive = life_;
+    EndDrag(true);
+    if (alive.expired())
+        return;
+    if (CMouseCaptureClient* client = std::exchange(captureClient_, nullptr)) {
+        ReleaseCapture();
+        client->OnCaptureLost();
+    }
 }
 
 void CGridWindow::EndDrag(bool withEffect)

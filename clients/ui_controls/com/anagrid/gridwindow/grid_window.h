@@ -6,6 +6,7 @@
 
 #include "gridengine/grid_limits.h"
 #include "gridengine/grid_window_hook_site.h"
+#include "held_button.h"
 #include "window_base.h"
 
 #include "uilib/message_scroll_bar.h"
@@ -108,6 +109,8 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
     virtual bool SetSelection(int row, int column, int rows, int columns, bool redraw, bool interactive);
     virtual bool SetFocusCell(int row, int column, int columnPane, int rowPane, bool redraw,
                               bool interactive);
+    // The window asks to repaint `area` (widget pixels): what it shows there is out of date.
+    virtual void OnInvalidate(const QRect& /*area*/) {}
 
     // --- Flags and column options.
     int GridWindowFlags() const { return flags_; }
@@ -116,6 +119,10 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
     void SetColumnFormat(int column, int32_t value);
 
     // --- Repainting and scrolling.
+    // Asks the deferred values of the cells the window shows now (the fixed ones and those
+    // of each pane, the last one partly shown too), as a paint of the whole window would;
+    // stops when the grid's shape changes meanwhile.
+    void ResolveShownCells();
     void Invalidate(bool deferred);
     void InvalidateBlock(int row, int column, int rows, int columns, bool deferred) override;
     void ScrollRowsTo(int position, int pane, bool redraw);
@@ -184,6 +191,9 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
         int vertical = 0;
     };
 
+    // Ends the drag and the mouse grab of a press whose button is no longer down (let go
+    // while a client ran the event loop or a box inside an event): as its release would.
+    void EndInputWithoutButton();
     void PlaceScrollBar(bool vertical, int pane);
     void UpdateScrollBar(bool vertical, int pane);
     int PaneOfBar(intptr_t bar, bool vertical) const;
@@ -218,6 +228,7 @@ class CGridWindow : public CWindowBase, public CGridWindowHookSite
     bool InPaint() const;
     CMouseCaptureClient* captureClient_ = nullptr;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
+    HeldButton heldButton_;
 };
 
 } // namespace gridengine

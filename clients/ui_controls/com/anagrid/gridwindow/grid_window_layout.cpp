@@ -234,6 +234,60 @@ void CGridWindow::DrawFrame(HDC dc, const RECT& client, bool withHandles)
 
 // --- Repainting.
 
+void CGridWindow::ResolveShownCells()
+{
+    const uint64_t shape = manager_.ShapeGeneration();
+    // Past the last whole one, a paint shows part of the next visible one and the line on
+    // which the one after starts: two more, and one for rounding to pixels.
+    constexpr int kPartlyShown = 3;
+    const auto shown = [](int fixed, int count, const PaneSet& panes, auto firstOf, auto lastOf,
+                          auto visible) {
+        std::vector<int> indexes;
+        for (int i = 0; i < std::min(fixed, count); ++i)
+            indexes.push_back(i);
+        for (int pane = 0; pane < panes.Count(); ++pane) {
+            const int first = firstOf(pane);
+            if (first < 0)
+                continue;
+            const int last = std::max(lastOf(pane), first);
+            int more = kPartlyShown;
+            for (int i = std::max(first, fixed); i < count && (i <= last || more > 0); ++i) {
+                if (!visible(i))
+                    continue;
+                indexes.push_back(i);
+                if (i > last)
+                    --more;
+            }
+        }
+        return indexes;
+    };
+    // A hidden row or column is not painted, and nothing of it is asked.
+    const std::vector<int> rows = shown(
+        manager_.FixedRows(), manager_.RowCount(), manager_.RowPanes(),
+        [this](int pane) { return manager_.FirstRowOfPane(pane); },
+        [this](int pane) { return manager_.LastFullyVisibleRow(nullptr, pane); },
+        [this](int row) {
+            const CRowData* data = manager_.GetRowByLogical(row);
+            return data && data->attri.visible;
+        });
+    const std::vector<int> columns = shown(
+        manager_.FixedCols(), manager_.ColCount(), manager_.ColPanes(),
+        [this](int pane) { return manager_.FirstColOfPane(pane); },
+        [this](int pane) { return manager_.LastFullyVisibleCol(nullptr, pane); },
+        [this](int column) {
+            const CColData* data = manager_.GetColByLogical(column);
+            return data && data->attri.visible;
+        });
+    const std::weak_ptr<const void> alive = life_;
+    for (const int row : rows)
+        for (const int column : columns) {
+            if (alive.expired() || manager_.ShapeGeneration() != shape || row >= manager_.RowCount() ||
+                column >= manager_.ColCount())
+                return;
+            manager_.GetCell(row, column, true);
+        }
+}
+
 bool CGridWindow::InPaint() const
 {
     // A client's command from an event raised while painting: a repaint then would nest in
@@ -247,6 +301,7 @@ void CGridWindow::InvalidateClient(const RECT& r, bool deferred)
     const QRect area = QRect(r.left, r.top, r.right - r.left, r.bottom - r.top).translated(origin);
     if (area.isEmpty())
         return;
+    OnInvalidate(area);
     if (deferred || InPaint())
         update(area);
     else
@@ -255,6 +310,7 @@ void CGridWindow::InvalidateClient(const RECT& r, bool deferred)
 
 void CGridWindow::Invalidate(bool deferred)
 {
+    OnInvalidate(rect());
     if (deferred || InPaint())
         update();
     else
@@ -306,11 +362,13 @@ void CGridWindow::InvalidateBlock(int row, int column, int rows, int columns, bo
         for (const Part& c : parts(false, column, lastColumn)) {
             const RECT a = manager_.GetCellRectMerged(r.first, c.first, false, c.pane, r.pane);
             const RECT b = manager_.GetCellRectMerged(r.last, c.last, false, c.pane, r.pane);
-            // Grid lines around the cells belong to them.
+            // Grid lines around the cells belong to them; a framed cell's frame reaches a
+            // pixel further down, into the line that closes the part (under the fixed rows,
+            // at a pane's edge).
             RECT area{std::max<int>(std::min(a.left, b.left) - 1, c.limitFrom),
                       std::max<int>(std::min(a.top, b.top) - 1, r.limitFrom),
                       std::min<int>(std::max(a.right, b.right) + 1, c.limitTo),
-                      std::min<int>(std::max(a.bottom, b.bottom) + 1, r.limitTo)};
+                      std::min<int>(std::max(a.bottom, b.bottom) + 2, r.limitTo + 1)};
             InvalidateClient(area, deferred);
         }
 }

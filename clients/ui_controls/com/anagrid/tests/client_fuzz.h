@@ -8,6 +8,7 @@
 #pragma once
 
 #include "forms/dialogs.h"
+#include "uilib/testing/loop_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -69,9 +70,11 @@ class Choices
     }
 
   private:
-    // One call out more; past the watchdog's count the client acts no more.
+    // One call out more; past the watchdog's count the client acts no more. The control must
+    // have called inside one of its call outs, however its code reached the client.
     bool Count()
     {
+        uilib::testing::CheckClientCalled();
         if (++calls_ > kWatchdogCalls)
             budget_ = 0;
         return budget_ > 0;

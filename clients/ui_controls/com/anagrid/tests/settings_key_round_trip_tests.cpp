@@ -11,6 +11,7 @@
 #include "com/error_info.h"
 #include "com/object.h"
 #include "com/registry.h"
+#include "testmain/watchdog.h"
 
 #include <atomic>
 #include <chrono>
@@ -431,40 +432,7 @@ TEST_F(settingsKeyRoundTrip, ALoopThroughAnotherImplementationEndsEveryWalk)
     foreign->Unwrap();
 }
 
-namespace
-{
-// Ends the test program, saying why, when the test it guards has not ended in a minute: a
-// key blocked for ever would otherwise hang the whole run.
-class Watchdog
-{
-  public:
-    explicit Watchdog(const char* what)
-        : thread_([this, what] {
-              std::unique_lock lock(mutex_);
-              if (!ended_.wait_for(lock, std::chrono::minutes(1), [this] { return done_; })) {
-                  std::fprintf(stderr, "blocked for ever: %s\n", what);
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        ended_.notify_one();
-        thread_.join();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    std::thread thread_;
-};
-} // namespace
+using testmain::Watchdog;
 
 // A client's key whose every call waits for a second thread that uses another settings key:
 // no member holds the keys' lock while it calls the client, so none of them blocks.

@@ -1,6 +1,7 @@
 #include "field_content_dialog.h"
 
 #include "dialog_units.h"
+#include "exact_text_edit.h"
 #include "value_grid_texts.h"
 
 #include "uilib/clipboard/value_grid_text.h"
@@ -54,7 +55,7 @@ class CShowFieldValueDialog::Layout : public uilib::SimpleDialogLayoutManager
 
 CShowFieldValueDialog::CShowFieldValueDialog(QWidget* owner, std::optional<QString> caption,
                                              const VARIANT& value)
-    : QDialog(owner), caption_(std::move(caption)), edit_(new QPlainTextEdit(this)),
+    : QDialog(owner), caption_(std::move(caption)), edit_(new ExactTextEdit(this)),
       close_(new QPushButton(this)), layout_(nullptr)
 {
     if (const HRESULT hr = VariantCopy(&value_, &value); FAILED(hr)) {
@@ -87,6 +88,11 @@ CShowFieldValueDialog::~CShowFieldValueDialog()
     delete layout_;
 }
 
+QPlainTextEdit* CShowFieldValueDialog::Edit() const
+{
+    return edit_;
+}
+
 void CShowFieldValueDialog::InitDialog()
 {
     if (initialised_)
@@ -104,7 +110,7 @@ void CShowFieldValueDialog::InitDialog()
             // own copy writes for it: a real one would end the copied text for most readers.
             QString shown = QString::fromUtf16(text.bstrVal, SysStringLen(text.bstrVal));
             shown.replace(QChar(u'\0'), QChar(kNullMark));
-            edit_->setPlainText(shown);
+            edit_->SetText(shown);
         }
     }
     // Centred over the owner (or the screen without one).

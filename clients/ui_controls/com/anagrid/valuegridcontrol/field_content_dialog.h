@@ -1,6 +1,8 @@
 // "Field Content": the modal window that shows the whole text of one cell, captioned with
-// its field's name; a zero character shows (and copies) as the grid's copy writes it. The edit grows and shrinks with the window, Close keeps its distance
-// to the lower-right corner, and the first size is the smallest the window takes.
+// its field's name; its copy gives the text as it is, but a zero character, which shows (and
+// copies) as the grid's copy writes it. The edit grows and shrinks with the window, Close
+// keeps its distance to the lower-right corner, and the first size is the smallest the window
+// takes.
 #pragma once
 
 #include "datadef/qzx_interfaces.h"
@@ -18,6 +20,8 @@ class QPushButton;
 
 namespace valuegridcontrol
 {
+
+class ExactTextEdit;
 
 inline constexpr int kFieldContentEditId = 381;
 inline constexpr int kFieldContentCloseId = 2;
@@ -52,7 +56,7 @@ class CShowFieldValueDialog : public QDialog
     // Lays the window out as its first showing does (caption, text, fonts, layout).
     void InitDialog();
 
-    QPlainTextEdit* Edit() const { return edit_; }
+    QPlainTextEdit* Edit() const;
     QPushButton* CloseButton() const { return close_; }
 
   private:
@@ -60,7 +64,7 @@ class CShowFieldValueDialog : public QDialog
 
     std::optional<QString> caption_;
     CComVariant value_;
-    QPlainTextEdit* edit_;
+    ExactTextEdit* edit_;
     QPushButton* close_;
     Layout* layout_;
     bool initialised_ = false;

@@ -2,16 +2,38 @@
 
 #include "shown_value.h"
 
+#include "uilib/clipboard/outgoing_value.h"
+
 #include "com/object.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <string>
+#include <string_view>
 
 namespace valuegridcontrol
 {
 namespace
 {
+
+// Whether a text holds half of a surrogate pair alone, which has no UTF-8 to be copied as.
+bool HasLoneSurrogate(const VARIANT& value)
+{
+    if (value.vt != VT_BSTR || !value.bstrVal)
+        return false;
+    const std::u16string_view text(value.bstrVal, SysStringLen(value.bstrVal));
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF)
+            ++i;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            return true;
+    }
+    return false;
+}
 
 class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAValueGridRowCells
 {
@@ -35,7 +57,14 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
             return E_POINTER;
         if (column < 0 || column >= block_.cols)
             return E_INVALIDARG;
-        return model_->GetGridValue(0, block_.firstCol + column, header);
+        const HRESULT hr = model_->GetGridValue(0, block_.firstCol + column, header);
+        // Kept to name the column of a cell the view refuses.
+        if (SUCCEEDED(hr) && header->vt == VT_BSTR) {
+            headers_.resize(size_t(block_.cols));
+            headers_[size_t(column)].assign(header->bstrVal ? header->bstrVal : u"",
+                                            SysStringLen(header->bstrVal));
+        }
+        return hr;
     }
     HRESULT value(LONG row, LONG column, VARIANT* cell) override
     {
@@ -45,16 +74,19 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
             return E_INVALIDARG;
         if (row < 0 || row >= block_.rows)
             return S_FALSE;
-        if (column == 0 && keepCopying_ && !keepCopying_(row))
-            return E_ABORT;
-        if (!readStored_)
-            return model_->GetGridValue(block_.firstRow + row, block_.firstCol + column, cell);
+        if (column == 0 && keepCopying_)
+            if (const HRESULT go = keepCopying_(row); FAILED(go))
+                return go;
+        if (!readStored_) {
+            const HRESULT hr = model_->GetGridValue(block_.firstRow + row, block_.firstCol + column, cell);
+            return FAILED(hr) ? hr : refusal(row, column, *cell, hr);
+        }
         const HRESULT hr = readStored_(block_.firstRow + row, block_.firstCol + column, cell);
         if (FAILED(hr))
             return hr;
         if (const HRESULT copied = MakeCopiedValue(cell); FAILED(copied))
             return copied;
-        return hr;
+        return refusal(row, column, *cell, hr);
     }
     HRESULT LendRowCells(LONG row, LONG count, const LONG* columns, VARIANT* cells) override
     {
@@ -79,8 +111,9 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
         // Not lent: value() reads the row and asks whether to go on, once per row.
         if (lent != S_OK)
             return lent;
-        if (keepCopying_ && !keepCopying_(row))
-            return E_ABORT;
+        if (keepCopying_)
+            if (const HRESULT go = keepCopying_(row); FAILED(go))
+                return go;
         // A cell the grid shows otherwise is changed in a copy of the view's own: the
         // source's value stays as it is.
         shown_.resize(size_t(count));
@@ -94,6 +127,9 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
                 return hr;
             cells[i] = shown;
         }
+        for (LONG i = 0; i < count; ++i)
+            if (const HRESULT refused = refusal(row, columns[i], cells[i], S_OK); FAILED(refused))
+                return refused;
         return S_OK;
     }
     HRESULT LastRecordFetched(VARIANT_BOOL* last) override
@@ -114,6 +150,26 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
     HRESULT Unadvise(ISAValueGridListener*) override { return E_NOTIMPL; }
 
   private:
+    // `read` when a copy carries the cell at view row `row` as text; else the refusal, which
+    // names the cell as the grid shows it. A block at the grid's first record and column is
+    // numbered as the copy's text numbers it, which refuses such a cell itself.
+    HRESULT refusal(LONG row, LONG column, const VARIANT& cell, HRESULT read) const
+    {
+        if (block_.firstRow == 1 && block_.firstCol == 0)
+            return read;
+        const LONG shownRow =
+            LONG(std::min<int64_t>(int64_t(block_.firstRow) + row, std::numeric_limits<LONG>::max()));
+        const std::u16string_view header = size_t(column) < headers_.size()
+                                               ? std::u16string_view(headers_[size_t(column)])
+                                               : std::u16string_view();
+        const clipboard::CellPlace place{shownRow, block_.firstCol + column + 1, header};
+        if (const HRESULT refused = clipboard::CheckOutgoingValue(cell, clipboard::Carrier::Text, &place);
+            FAILED(refused))
+            return refused;
+        if (HasLoneSurrogate(cell))
+            return clipboard::RefuseOutgoingValue(&place, u"holds a character without its surrogate pair");
+        return read;
+    }
     static HRESULT answer(LONG* out, LONG value)
     {
         if (!out)
@@ -129,6 +185,7 @@ class GridBlockView : public com::ObjectRoot, public ISAValueGrid, public ISAVal
     ReadStored readStored_;
     std::vector<LONG> sourceColumns_;
     std::vector<CComVariant> shown_;
+    std::vector<std::u16string> headers_;
 };
 
 } // namespace

@@ -9,6 +9,10 @@
 // errors as the errors they are, which a copy refuses); without them (or for a row the source
 // does not hold) it lends nothing and every cell is read one by one: through `readStored`,
 // as the source stores it, when the view is given it, else through the model.
+// A value no copy carries as text (an error, bytes, a date without text, a character without
+// its surrogate pair) is refused by the view itself, naming the cell as the grid shows it: its
+// row counted from 1 below the grid's header (the record's number, wherever the block starts)
+// and its column's header. The copy's own text would count rows from the block's first.
 #pragma once
 
 #include "gridcontrol/grid_control_interfaces.h"
@@ -39,9 +43,10 @@ struct SourceRows {
     std::vector<LONG> columns;
 };
 
-// Asked before the first value of each row a copy reads; false stops the copy, whose
-// value call then fails with E_ABORT.
-using KeepCopying = std::function<bool(LONG row)>;
+// Asked before the first value of each row a copy reads, and after a row lent: S_OK goes on,
+// a failure stops the copy, whose value call then fails with it (E_ABORT: the user stopped).
+// It is called only while the copy runs, so it may hold what the copy's caller holds.
+using KeepCopying = std::function<HRESULT(LONG row)>;
 
 // Reads model row `row`, column `col` as the source stores it.
 using ReadStored = std::function<HRESULT(LONG row, LONG col, VARIANT* value)>;

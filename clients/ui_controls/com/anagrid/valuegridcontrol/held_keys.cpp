@@ -47,6 +47,8 @@ bool HeldKeys::ofProgressWindow(QObject* object)
 bool HeldKeys::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::Wheel)
+        return root_ && longWork_() && ofControl(watched) && !ofProgressWindow(watched);
     if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || event == replaying_ || !root_ ||
         !ofControl(watched) || (!busy_() && waiting_.empty() && !ofProgressWindow(watched)))
         return false;

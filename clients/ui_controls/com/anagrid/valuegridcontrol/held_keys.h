@@ -7,7 +7,10 @@
 // still runs afterwards, since the user typed them and nothing says they were meant to go.
 // Escape typed while no long work runs is a key like the others: it waits its turn. Keys
 // that reach a progress window after its work ended (typed in the work's last stretch, when
-// no events ran) go to the grid like the others.
+// no events ran) go to the grid like the others. While long work runs the control's windows
+// but the progress window take no mouse press, double click or wheel, as a window under a
+// modal one takes none: the progress window is not modal, since Qt would drop the keys typed
+// into a window it blocked.
 #pragma once
 
 #include <QObject>

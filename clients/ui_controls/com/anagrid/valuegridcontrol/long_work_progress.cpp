@@ -1,5 +1,7 @@
 #include "long_work_progress.h"
 
+#include "uilib/control/run_modal.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 
@@ -22,7 +24,7 @@ LongWorkProgress::LongWorkProgress(QWidget* owner, const QString& label, const Q
     dialog_ = new QProgressDialog(label, cancel, 0,
                                   int(std::min<qint64>(total, std::numeric_limits<int>::max())), owner);
     dialog_->setObjectName(QStringLiteral("longWorkProgress"));
-    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setWindowModality(Qt::NonModal);
     dialog_->setMinimumDuration(kShowAfterMs);
     dialog_->setAutoReset(false);
     dialog_->setAutoClose(false);
@@ -50,12 +52,18 @@ bool LongWorkProgress::Step(qint64 done)
         return true;
     stepped_ = true;
     sinceEvents_.restart();
-    if (dialog_->maximum() > 0)
-        dialog_->setValue(int(std::min<qint64>(done, dialog_->maximum())));
-    else
-        dialog_->setValue(0);
-    QCoreApplication::processEvents();
-    stopped_ = !dialog_ || dialog_->wasCanceled();
+    // The window's events (its Cancel, the keys typed) and whatever else waits run the client's
+    // code: through the runner, as every loop of a control, so that a window of the control the
+    // client ended meanwhile stops the work instead of being run on.
+    const auto ran = uilib::RunModal(dialog_.data(), [this, done] {
+        if (dialog_->maximum() > 0)
+            dialog_->setValue(int(std::min<qint64>(done, dialog_->maximum())));
+        else
+            dialog_->setValue(0);
+        QCoreApplication::processEvents();
+        return true;
+    });
+    stopped_ = !ran || !dialog_ || dialog_->wasCanceled();
     return !stopped_;
 }
 

@@ -2,6 +2,9 @@
 // a large block): a progress window over the control that appears when the work lasts,
 // and that the user closes with Escape or its Cancel button to stop the work. Without a
 // widget application there is no window and the work is never stopped.
+// The window blocks no other: Qt drops the keys typed into a window a modal one blocks, and
+// keys typed into the control's window while the work runs are to wait for it (HeldKeys,
+// which also keeps the mouse off the control meanwhile).
 #pragma once
 
 #include <QElapsedTimer>

@@ -166,8 +166,14 @@ HRESULT ValueGridBinding::StoredValue(LONG row, LONG col, VARIANT* value) const
 {
     if (!value)
         return E_POINTER;
-    const BindingCallOut call(*this);
-    if (!call.Source())
+    return StoredValue(BindingCallOut(*this), row, col, value);
+}
+
+HRESULT ValueGridBinding::StoredValue(const BindingCallOut& call, LONG row, LONG col, VARIANT* value) const
+{
+    if (!value)
+        return E_POINTER;
+    if (!call.Source() || !call.Current())
         return S_OK;
     if (row == 0) {
         CComBSTR name = FieldName(call, FieldOfColumn(call, col));

@@ -42,6 +42,8 @@ class BindingCallOut
     ISAValueGrid* Source() const { return source_.get(); }
     IQZXFields* VisibleColumns() const { return visible_.get(); }
     bool Current() const;
+    // The control's guard itself, for what asks to run inside one.
+    const uilib::CallOut& Guard() const { return call_; }
 
   private:
     uilib::CallOut call_;
@@ -94,6 +96,9 @@ class ValueGridBinding
     HRESULT GridValue(LONG row, LONG col, VARIANT* value) const;
     // The same cell as the source holds it, before the grid's form of it.
     HRESULT StoredValue(LONG row, LONG col, VARIANT* value) const;
+    // The same through the caller's guard: a copy reads every cell through the one it opened,
+    // and stops once that is no longer current.
+    HRESULT StoredValue(const BindingCallOut& call, LONG row, LONG col, VARIANT* value) const;
 
     // Where a copy of `block` may borrow the source's rows whole (GridValue's rows and
     // columns); nothing when the source does not lend rows or a column has no source column.

@@ -316,6 +316,9 @@ bool CSAValueGridControl::showError(HRESULT hr)
     // Work the user stopped is no error to tell them about.
     if (SUCCEEDED(hr) || hr == E_ABORT)
         return true;
+    // A client that ended the window meanwhile left no one to tell, and nothing to go on with.
+    if (!windowStanding())
+        return false;
     CComPtr<IErrorInfo> info;
     GetErrorInfo(0, &info);
     const std::u16string caption =
@@ -338,6 +341,10 @@ void CSAValueGridControl::RunCommand(UINT commandId)
         // A window closed meanwhile takes the waiting commands with it.
         next = commands_.Next(stopped || !windowStanding());
     }
+    // Keys typed while the commands ran waited for them, whichever way the first one came
+    // (a shortcut, the toolbar, the menu): they go now, in order.
+    if (heldKeys_)
+        heldKeys_->ReleaseLater();
 }
 
 bool CSAValueGridControl::runOneCommand(UINT commandId)

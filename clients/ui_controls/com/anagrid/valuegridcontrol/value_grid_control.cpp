@@ -264,9 +264,15 @@ bool CSAValueGridControl::readToEnd()
 
 HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<HRESULT(ISAValueGrid*)>& copy)
 {
+    // One guard for the whole copy: every value is read through it, so a client that replaces
+    // or drops the source, or ends the window, anywhere in the copy (a read, the progress
+    // window's events) stops it there. Read on, it would copy rows of another source, or none.
+    const BindingCallOut call(binding_);
     if (!selectionOnly && !readToEnd())
-        return E_ABORT;
+        return call.Current() ? E_ABORT : ReportControlError(IDS_COPY_STOPPED);
     const GridBlock block = CopyBlock(grid_, binding_, selectionOnly);
+    if (!call.Current())
+        return ReportControlError(IDS_COPY_STOPPED);
     // An empty selection has nothing to copy: the clipboard and the sheet stay as they were,
     // and the caller learns that nothing was copied.
     if (selectionOnly && grid_ && (block.rows <= 0 || block.cols <= 0))
@@ -276,24 +282,27 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
                               LoadText(IDS_COPYING_RECORDS).value_or(QStringLiteral("Copying...")),
                               LoadText(IDS_CANCEL).value_or(QStringLiteral("Cancel")), block.rows);
     // The copy reads the values as stored: what the grid shows in their place (an error's
-    // text) is not the value. The control's own forwarder reads them, through the binding's
-    // guarded source calls, for as long as the control lives.
-    // While the copy runs the progress window's events, the source is not to be replaced.
-    // The source lends the copy its rows straight (SourceRowsOf): those calls of it run
-    // inside this call out of the control, as every other one does.
-    const uilib::CallOut call = CallOutOfControl();
-    const CComPtr<ModelForwarder> forwarder(model_);
-    const CComPtr<ISAValueGrid> view = MakeGridBlockView(
-        model_, block, [&progress](LONG row) { return progress.Step(row); },
-        binding_.SourceRowsOf(call, block),
-        [forwarder](LONG row, LONG col, VARIANT* value) {
-            return forwarder->GetStoredValue(row, col, value);
-        });
+    // text) is not the value. The source lends the copy its rows straight (SourceRowsOf):
+    // those calls of it run inside this call out of the control, as every other one does.
+    const auto goOn = [&](LONG row) -> HRESULT {
+        if (!progress.Step(row))
+            return E_ABORT;
+        return call.Current() ? S_OK : ReportControlError(IDS_COPY_STOPPED);
+    };
+    const auto readStored = [&](LONG row, LONG col, VARIANT* value) -> HRESULT {
+        const HRESULT hr = binding_.StoredValue(call, row, col, value);
+        return call.Current() ? hr : ReportControlError(IDS_COPY_STOPPED);
+    };
+    const CComPtr<ISAValueGrid> view =
+        MakeGridBlockView(model_, block, goOn, binding_.SourceRowsOf(call.Guard(), block), readStored);
     if (!view)
         return E_OUTOFMEMORY;
     binding_.busy = true;
-    const HRESULT hr = copy(view);
+    HRESULT hr = copy(view);
     binding_.busy = false;
+    // A change in the last read leaves nothing more to stop, but the copy is not the grid's.
+    if (SUCCEEDED(hr) && !call.Current())
+        hr = ReportControlError(IDS_COPY_STOPPED);
     if (heldKeys_)
         heldKeys_->ReleaseLater();
     return hr;

@@ -6,6 +6,7 @@
 #include "com/error_info.h"
 #include "com/object.h"
 #include "com/runtime.h"
+#include "com/tests/counted_client.h"
 
 #include <gtest/gtest.h>
 
@@ -72,16 +73,9 @@ class ExtendedError : public com::ObjectRoot,
     CComPtr<ISExtendedErrorInfo> inner_;
 };
 
-class Factory final : public IClassFactory
+class Factory final : public comtest::CountedClient<IClassFactory>
 {
   public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = iid == IUnknown::iid || iid == IClassFactory::iid ? this : nullptr;
-        return *object ? S_OK : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return 2; }
-    ULONG Release() override { return 1; }
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
         return com::Create<ExtendedError>(outer, iid, object);

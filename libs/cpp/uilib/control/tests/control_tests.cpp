@@ -6,6 +6,7 @@
 #include "com/storage/storage.h"
 #include "com/stream.h"
 #include "com/task_memory.h"
+#include "com/tests/counted_client.h"
 #include "com/undo.h"
 #include "uilib/control/control_base.h"
 #include "uilib/control/window_handle.h"
@@ -240,15 +241,8 @@ TEST_F(Hosting, PropertyChangesAreNotifiedAndMarkTheControlChanged)
     CComPtr<IPersistStreamInit> persist = host.Control<IPersistStreamInit>();
     EXPECT_EQ(persist->IsDirty(), S_FALSE);
 
-    struct Notify : IPropertyNotifySink {
+    struct Notify : comtest::CountedClient<IPropertyNotifySink> {
         std::vector<DISPID> changed;
-        HRESULT QueryInterface(REFIID iid, void** object) override
-        {
-            *object = iid == IUnknown::iid || iid == IPropertyNotifySink::iid ? this : nullptr;
-            return *object ? S_OK : E_NOINTERFACE;
-        }
-        ULONG AddRef() override { return 2; }
-        ULONG Release() override { return 1; }
         HRESULT OnChanged(DISPID id) override { return changed.push_back(id), S_OK; }
         HRESULT OnRequestEdit(DISPID) override { return S_OK; }
     } notify;

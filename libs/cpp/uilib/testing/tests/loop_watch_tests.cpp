@@ -2,6 +2,7 @@
 // code starts is reported with its place, whatever spelling asked for it and whichever way the
 // control's code was entered; a loop inside its runner or a call out of it, and the client's
 // own, pass.
+#include "planted_client_calls.h"
 #include "planted_controls.h"
 
 #include "uilib/testing/loop_watch.h"
@@ -70,6 +71,7 @@ class LoopWatch : public ::testing::Test
         if (!uilib::testing::Active())
             GTEST_SKIP() << "the watch reads the stack through the sanitizers' symbolizer";
         uilib::testing::CountAsControlCode(planted::kPath);
+        uilib::testing::CountAsControlCode(planted::kClientCallsPath);
     }
 
     // Runs `run` with the test's scripts answering, for a loop that is answered by one.
@@ -119,6 +121,13 @@ TEST_F(LoopWatch, EveryWayIntoTheControlsCodeIsWatched)
          }},
         {"a command the client calls back from inside the control's event",
          [](planted::Control& c, const planted::Loop& loop) { c.RaiseEvent([&] { c.Command(loop); }); }},
+        // A guard allows the client's loops, not the control's own.
+        {"a command under a call out of its own",
+         [](planted::Control& c, const planted::Loop& loop) { c.InsideCallOut(loop); }},
+        {"a command under a call out of no control",
+         [](planted::Control& c, const planted::Loop& loop) { c.InsideCallOutOfNoControl(loop); }},
+        {"a command under a call out kept on the heap",
+         [](planted::Control& c, const planted::Loop& loop) { c.InsideCallOutKeptOnTheHeap(loop); }},
     };
     for (const auto& way : ways)
         for (const planted::Loop& loop : planted::Loops().first(12)) {
@@ -151,12 +160,58 @@ TEST_F(LoopWatch, LoopsInsideTheRunnerOrACallOutAndTheClientsOwnPass)
                      control.ThroughRunner(loop, true);
          }},
         {"a message box through RunMessageBox", [&] { control.MessageThroughRunner(); }},
-        {"the control's loop inside a call out of its own", [&] { control.InsideCallOut(dialog); }},
         {"the client's loops inside the control's event", [&] { control.RaiseEvent(clientsLoops); }},
         {"the client's own loops", clientsLoops},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Reported(c.run), std::vector<std::string>()) << c.what;
+}
+
+// The client's object: each call checks how the control reached it.
+class WatchedClient final : public planted::ClientObject
+{
+  public:
+    void Tell() override
+    {
+        ++calls;
+        uilib::testing::CheckClientCalled();
+    }
+    int calls = 0;
+};
+
+// The test turns the event loop after each call, as a client's own wait: what a control's
+// timer posted runs there.
+std::vector<std::string> ReportedOfCall(const planted::ClientCall& way, planted::Control& control,
+                                        WatchedClient& client)
+{
+    return Reported([&] {
+        way.call(control.Window(), client);
+        QTest::qWait(10);
+    });
+}
+
+TEST_F(LoopWatch, AClientCalledOutsideTheControlsCallOutIsReportedWithItsPlaceWhateverItsSpelling)
+{
+    EXPECT_GE(planted::UnguardedClientCalls().size(), 20u);
+    for (const planted::ClientCall& way : planted::UnguardedClientCalls()) {
+        WatchedClient client;
+        const auto reports = ReportedOfCall(way, control, client);
+        EXPECT_EQ(client.calls, 1) << way.spelling;
+        ASSERT_EQ(reports.size(), 1u) << way.spelling << ": " << ::testing::PrintToString(reports);
+        EXPECT_NE(reports[0].find("planted_client_calls.cpp:"), std::string::npos)
+            << way.spelling << ": " << reports[0];
+    }
+}
+
+TEST_F(LoopWatch, AClientCalledInsideTheControlsCallOutOrRunnerPasses)
+{
+    for (const planted::ClientCall& way : planted::GuardedClientCalls()) {
+        WatchedClient client;
+        EXPECT_EQ(ReportedOfCall(way, control, client), std::vector<std::string>()) << way.spelling;
+        EXPECT_GE(client.calls, 1) << way.spelling;
+    }
+    WatchedClient client;
+    EXPECT_EQ(Reported([&] { client.Tell(); }), std::vector<std::string>()) << "the client calling itself";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "planted_controls.h"
 
+#include "com/tests/counted_client.h"
 #include "uilib/control/call_out.h"
 #include "uilib/control/run_modal.h"
 
@@ -245,19 +246,8 @@ void RunDialog(QWidget& window)
 }
 
 // The control's identity: counted, never freed by its count (the double owns it).
-class Control::Identity final : public IUnknown
+class Control::Identity final : public comtest::CountedClient<IUnknown>
 {
-  public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = iid == IUnknown::iid ? this : nullptr;
-        return *object ? (AddRef(), S_OK) : E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++references_; }
-    ULONG Release() override { return --references_; }
-
-  private:
-    ULONG references_ = 1;
 };
 
 class Control::OwnWindow final : public QWidget
@@ -323,6 +313,18 @@ void Control::MessageThroughRunner()
 void Control::InsideCallOut(const Loop& loop)
 {
     const uilib::CallOut call(*window_);
+    loop.run(*window_);
+}
+
+void Control::InsideCallOutOfNoControl(const Loop& loop)
+{
+    const uilib::CallOut call(nullptr, nullptr);
+    loop.run(*window_);
+}
+
+void Control::InsideCallOutKeptOnTheHeap(const Loop& loop)
+{
+    const auto kept = std::make_unique<uilib::CallOut>(*window_);
     loop.run(*window_);
 }
 

@@ -51,8 +51,11 @@ class Control
     void ThroughRunner(const Loop& loop, bool overWindow);
     // A command that shows a message box through uilib::RunMessageBox.
     void MessageThroughRunner();
-    // A command that runs the loop inside a call out of its own.
+    // A command that runs the loop inside a call out of its own: of its window, of no control,
+    // or one kept on the heap.
     void InsideCallOut(const Loop& loop);
+    void InsideCallOutOfNoControl(const Loop& loop);
+    void InsideCallOutKeptOnTheHeap(const Loop& loop);
     // A command that calls the client out (inside a call out): an event of the control.
     void RaiseEvent(const std::function<void()>& client);
 

@@ -2,6 +2,7 @@
 // ANSI code page.
 #include "cs_fixture.h"
 
+#include "com/tests/counted_client.h"
 #include "cs/cs_system.h"
 #include "cs/cs_text.h"
 
@@ -158,23 +159,7 @@ TEST_F(csText, SystemQueries)
 namespace
 {
 // Answers IUnknown only, and counts its references.
-class Plain final : public IUnknown
-{
-  public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IUnknown::iid) {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        *object = this;
-        ++references;
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++references; }
-    ULONG Release() override { return --references; }
-    ULONG references = 1;
-};
+using Plain = comtest::CountedClient<IUnknown>;
 } // namespace
 
 TEST_F(csText, AnInterfaceOutOfAVariant)
@@ -214,5 +199,5 @@ TEST_F(csText, AnInterfaceOutOfAVariant)
     }
     void* out = nullptr;
     EXPECT_FALSE(cs::InterfaceFromVariant(direct, IDispatch::iid, &out)) << "an interface it does not answer";
-    EXPECT_EQ(plain.references, 1u);
+    EXPECT_EQ(plain.refs, 1u);
 }

@@ -63,37 +63,46 @@ HRESULT CFREditor::get_Model(IUnknown** model)
     return model_.CopyTo(model);
 }
 
+// Every answer of the client (the identities, Cleanup, the new model's interface, the reads
+// that show it) may put a model or end the window: the put stops there and says so, and what
+// the client's own put left stands.
 HRESULT CFREditor::put_Model(IUnknown* model)
 {
+    const auto answer = [](editorcommands::Stop why) {
+        return editorcommands::Answer(fieldrange::fieldRangeEditor, u"Model", why);
+    };
     if (model_ && model) {
-        // The identities are the client's answers: its code runs.
-        const uilib::CallOut call = CallOutOfControl();
+        const auto call = CallOutToModel();
         CComPtr<IUnknown> current, next;
         com::QueryClient(model_.get(), current);
         com::QueryClient(model, next);
+        if (const auto why = editorcommands::StopAfter(call); why != editorcommands::Stop::None)
+            return answer(why);
         if (current.get() == next.get())
             return S_OK;
     } else if (!model_ && !model) {
         return S_OK;
     }
     if (model_) {
-        const uilib::CallOut call = CallOutOfControl();
+        const auto call = CallOutToModel();
         model_->Cleanup();
+        if (const auto why = editorcommands::StopAfter(call); why != editorcommands::Stop::None)
+            return answer(why);
     }
     if (!model) {
         model_.Release();
     } else {
         CComPtr<IFieldRangeEditorModel> attached;
         {
-            const uilib::CallOut call = CallOutOfControl();
+            const auto call = CallOutToModel();
             if (const HRESULT hr = com::QueryClient(model, attached); FAILED(hr))
                 return hr;
+            if (const auto why = editorcommands::StopAfter(call); why != editorcommands::Stop::None)
+                return answer(why);
         }
         model_.Put(attached);
     }
-    if (form_)
-        form_->Reload(model_.get());
-    return S_OK;
+    return answer(form_ ? form_->Reload(model_.get()) : editorcommands::Stop::None);
 }
 
 HRESULT CFREditor::get_AutoAcceptWhenFocusChange(VARIANT_BOOL* on)
@@ -121,7 +130,6 @@ HRESULT CFREditor::Accept(VARIANT_BOOL notifyError, VARIANT_BOOL vbFocusFailedCo
 
 HRESULT CFREditor::RefreshFieldName()
 {
-    if (form_)
-        form_->RefreshFieldName();
-    return S_OK;
+    return editorcommands::Answer(fieldrange::fieldRangeEditor, u"RefreshFieldName",
+                                  form_ ? form_->RefreshFieldName() : editorcommands::Stop::None);
 }

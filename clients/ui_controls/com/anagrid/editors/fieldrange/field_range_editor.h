@@ -31,7 +31,9 @@ class CFREditor : public com::ModuleObjectRoot,
     HRESULT get_Window(LONG* window) override;
     HRESULT get_Model(IUnknown** model) override;
     // A model already attached is told Cleanup first, even when the new object turns out
-    // not to be a model (its query's failure is returned and the old model stays).
+    // not to be a model (its query's failure is returned and the old model stays). A client
+    // that puts a model or ends the window inside any of its calls stops the put, which
+    // then says so (editors/commandstop/command_stop.h).
     HRESULT put_Model(IUnknown* model) override;
     HRESULT get_AutoAcceptWhenFocusChange(VARIANT_BOOL* on) override;
     HRESULT put_AutoAcceptWhenFocusChange(VARIANT_BOOL on) override;
@@ -47,6 +49,10 @@ class CFREditor : public com::ModuleObjectRoot,
     void OnWindowDestroying() override;
 
   private:
+    // A call of the model the control holds, as the form's are: the editor, its window and
+    // the model stay while it answers.
+    uilib::ModelCallOut<IFieldRangeEditorModel> CallOutToModel() { return {Identity(), Window(), model_}; }
+
     uilib::HeldModel<IFieldRangeEditorModel> model_;
     bool autoAccept_ = false;
     const bool japaneseLayout_;

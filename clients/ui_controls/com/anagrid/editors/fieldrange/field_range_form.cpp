@@ -20,6 +20,9 @@
 
 namespace fieldrange
 {
+using editorcommands::Stop;
+using editorcommands::StopAfter;
+
 namespace
 {
 constexpr UINT IDS_FAILED_TO_SET_VALUE = 200;
@@ -137,7 +140,7 @@ FRRelationCategory FieldRangeForm::Category() const
 // The reads that fill the window: the owner may put a model (another, the same one again after
 // dropping it, or none) inside any answer, and its put_Model then fills the window for what it
 // left; the read under way stops there.
-void FieldRangeForm::Reload(IFieldRangeEditorModel* model)
+editorcommands::Stop FieldRangeForm::Reload(IFieldRangeEditorModel* model)
 {
     model_.Put(model);
     filling_ = true;
@@ -147,21 +150,21 @@ void FieldRangeForm::Reload(IFieldRangeEditorModel* model)
     value1_->clear();
     value2_->clear();
     browseFilled_[0] = browseFilled_[1] = false;
-    if (!readRelations())
-        return;
+    if (const Stop stopped = readRelations(); stopped != Stop::None)
+        return stopped;
     filling_ = false;
-    showAndFill();
+    return showAndFill();
 }
 
-bool FieldRangeForm::readRelations()
+Stop FieldRangeForm::readRelations()
 {
     const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
     if (!model)
-        return true;
+        return Stop::None;
     CComBSTR name;
     const HRESULT named = model->GetFieldName(&name);
     if (!model.Current())
-        return false;
+        return StopAfter(model);
     if (SUCCEEDED(named))
         name_->setText(qtext(name));
     SHORT count = 0;
@@ -175,24 +178,30 @@ bool FieldRangeForm::readRelations()
     SHORT current = -1;
     if (model.Current() && SUCCEEDED(model->GetRelation(&current)) && model.Current())
         relation_->setCurrentIndex(current);
-    return model.Current();
+    return StopAfter(model);
 }
 
-void FieldRangeForm::RefreshFieldName()
+Stop FieldRangeForm::RefreshFieldName()
 {
     CComBSTR name;
     const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
-    if (model && SUCCEEDED(model->GetFieldName(&name)) && model.Current())
+    if (!model)
+        return Stop::None;
+    const HRESULT named = model->GetFieldName(&name);
+    if (const Stop stopped = StopAfter(model); stopped != Stop::None)
+        return stopped;
+    if (SUCCEEDED(named))
         name_->setText(qtext(name));
+    return Stop::None;
 }
 
-void FieldRangeForm::showAndFill()
+Stop FieldRangeForm::showAndFill()
 {
     const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
     const bool modelSet = bool(model);
     const FRRelationCategory category = Category();
     if (!model.Current() && modelSet)
-        return;
+        return StopAfter(model);
     name_->setVisible(modelSet);
     relation_->setVisible(modelSet);
     value1_->setVisible(category == FRCAT_SINGLE || category == FRCAT_MULTIPLE || category == FRCAT_RANGE);
@@ -238,10 +247,11 @@ void FieldRangeForm::showAndFill()
     }
     // Replaced meanwhile: the owner's put_Model filled the window again.
     if (modelSet && !model.Current())
-        return;
+        return StopAfter(model);
     filling_ = false;
     updateButtons();
     layOut();
+    return Stop::None;
 }
 
 void FieldRangeForm::updateButtons()
@@ -357,15 +367,17 @@ void FieldRangeForm::focusAndSelect(BrowseComboBox* box)
 HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
 {
     const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
-    if (busy_ || !model)
+    if (!model)
         return S_OK;
+    if (busy_)
+        return editorcommands::Answer(fieldRangeEditor, u"Accept", Stop::Busy);
     busy_ = true;
     BrowseComboBox* combo = valueBox(box);
     const bool multiple = box == ValueBox1 && Category() == FRCAT_MULTIPLE;
     if (!model.Current()) {
         // The owner put a model while it told the category: the text was the old one's.
         busy_ = false;
-        return S_OK;
+        return editorcommands::Answer(fieldRangeEditor, u"Accept", StopAfter(model));
     }
     const QString text = combo->currentText();
     HRESULT result = S_OK;
@@ -381,7 +393,7 @@ HRESULT FieldRangeForm::AcceptBox(Box box, bool notify, bool refocus)
         if (!model.Current()) {
             // The form shows what its owner put meanwhile; the text was the old model's.
             busy_ = false;
-            return FAILED(hr) ? hr : S_OK;
+            return editorcommands::Answer(fieldRangeEditor, u"Accept", StopAfter(model));
         }
         if (FAILED(hr) || message.Length() > 0) {
             std::u16string refusal = moduleText(IDS_FAILED_TO_SET_VALUE);
@@ -412,8 +424,8 @@ HRESULT FieldRangeForm::AcceptAll(bool notify, bool refocus)
     if (!model)
         return S_OK;
     const FRRelationCategory category = Category();
-    if (!model.Current())
-        return S_OK; // put while it told the category: the form shows what the owner left
+    if (!model.Current()) // put while it told the category: the form shows what the owner left
+        return editorcommands::Answer(fieldRangeEditor, u"Accept", StopAfter(model));
     if (category == FRCAT_SINGLE || category == FRCAT_RANGE) {
         HRESULT hr = AcceptBox(ValueBox1, notify, refocus);
         if (SUCCEEDED(hr) && category == FRCAT_RANGE && model.Current())
@@ -434,23 +446,39 @@ void FieldRangeForm::DeleteSelectedValues()
     const uilib::ModelCallOut<IFieldRangeEditorModel> model(*this, model_);
     if (!model)
         return;
+    // The selected entries, last first, by their texts: the client's code inside a removal
+    // may change the list (the user's Delete or Add meanwhile), so each entry is looked up
+    // again around its removal, and one that went meanwhile is not removed twice.
+    QStringList selected;
+    for (int row = list_->count() - 1; row >= 0; --row)
+        if (const QListWidgetItem* item = list_->item(row); item && item->isSelected())
+            selected.push_back(item->text());
     bool failed = false;
-    for (int row = list_->count() - 1; row >= 0; --row) {
-        QListWidgetItem* item = list_->item(row);
-        if (!item->isSelected())
+    for (const QString& text : selected) {
+        if (!listEntry(text))
             continue;
-        const HRESULT hr = model->RemoveMultipleValueText(bstr(item->text()));
+        const HRESULT hr = model->RemoveMultipleValueText(bstr(text));
         if (!model.Current())
             return; // the list now shows what the owner put meanwhile
         if (FAILED(hr)) {
             failed = true;
             break;
         }
-        delete list_->takeItem(row);
+        if (QListWidgetItem* entry = listEntry(text))
+            delete list_->takeItem(list_->row(entry));
     }
     updateButtons();
     if (failed)
         uilib::RunMessageBox(this, qtext(moduleText(IDS_FAILED_TO_DELETE_VALUE)), forms::msg::Ok, kNoCaption);
+}
+
+QListWidgetItem* FieldRangeForm::listEntry(const QString& text) const
+{
+    const QList<QListWidgetItem*> found = list_->findItems(text, Qt::MatchExactly);
+    for (QListWidgetItem* entry : found)
+        if (entry->isSelected())
+            return entry;
+    return found.isEmpty() ? nullptr : found.first();
 }
 
 void FieldRangeForm::FillBrowseValues(Box box)

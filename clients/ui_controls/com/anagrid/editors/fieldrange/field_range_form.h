@@ -6,6 +6,8 @@
 
 #include "field_range_contract.h"
 
+#include "editors/commandstop/command_stop.h"
+
 #include "uilib/control/call_out.h"
 #include "uilib/message_window.h"
 
@@ -18,10 +20,15 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 
 namespace fieldrange
 {
+
+// The editor as its stopped commands name it.
+inline constexpr editorcommands::Control fieldRangeEditor{
+    IFieldRangeEditor::iid, u"QuarzelReports10.CommonControl.FieldRangeEditor.1"};
 
 // A value box whose drop-down list is filled just before it opens.
 class BrowseComboBox : public QComboBox
@@ -45,18 +52,21 @@ class FieldRangeForm : public QWidget, public uilib::MessageWindow
     // `japaneseLayout` puts the relation to the right of the values.
     FieldRangeForm(QWidget* parent, bool japaneseLayout);
 
-    // Shows `model` (or nothing): name, relations, then the value controls.
-    void Reload(IFieldRangeEditorModel* model);
-    // Asks the model for the field's name again.
-    void RefreshFieldName();
+    // Shows `model` (or nothing): name, relations, then the value controls. What stopped the
+    // reads: the client's put of a model (whose own put shows what it left) or the window's
+    // end inside one.
+    editorcommands::Stop Reload(IFieldRangeEditorModel* model);
+    // Asks the model for the field's name again; what stopped it, as Reload.
+    editorcommands::Stop RefreshFieldName();
     void SetAutoAccept(bool on) { autoAccept_ = on; }
 
     // Hands a value box's text to the model. A refusal is shown in a message box with
     // `notify`, else it is the thread's error information and the result; with `refocus`
-    // the refused box takes the focus with its text selected. Nothing happens (S_OK) while
-    // another acceptance runs.
+    // the refused box takes the focus with its text selected. Nothing happens while another
+    // acceptance runs, and the answer is the busy editor's; a client that put a model or
+    // ended the window while the model answered stopped the acceptance, and it says so.
     HRESULT AcceptBox(Box box, bool notify, bool refocus);
-    // Every value the relation needs, as the host's final check.
+    // Every value the relation needs, as the host's final check (Accept).
     HRESULT AcceptAll(bool notify, bool refocus);
     // Removes the selected values from the model, last first; stops at the first refusal.
     void DeleteSelectedValues();
@@ -86,9 +96,9 @@ class FieldRangeForm : public QWidget, public uilib::MessageWindow
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void showAndFill();
-    // Name and relations of the model; false when the owner put a model meanwhile.
-    bool readRelations();
+    editorcommands::Stop showAndFill();
+    // Name and relations of the model; what stopped the reads.
+    editorcommands::Stop readRelations();
     void layOut();
     void updateButtons();
     void changeRelation(int index);
@@ -98,6 +108,8 @@ class FieldRangeForm : public QWidget, public uilib::MessageWindow
     // A refusal's text shown or kept as error information; returns the failure.
     HRESULT refuse(const std::u16string& text, HRESULT hr, bool notify, int line);
     void focusAndSelect(BrowseComboBox* box);
+    // The value list's entry of the text, a selected one first; null when the list has none.
+    QListWidgetItem* listEntry(const QString& text) const;
 
     uilib::HeldModel<IFieldRangeEditorModel> model_;
     bool japaneseLayout_;

@@ -26,6 +26,8 @@
 
 #include <atomic>
 
+using editorcommands::Stop;
+using editorcommands::StopAfter;
 using itemedit::TokenTextEdit;
 
 namespace
@@ -201,6 +203,9 @@ void CItemEdit::ApplyFont()
 
 void CItemEdit::DetachModel()
 {
+    // Deletions still waiting were of the tokens of the model let go: none reaches another.
+    while (window_ && uilib::TakePostedMessage(window_, itemedit::removeItemsMessage))
+        ;
     modelEvents_.Unadvise();
     model_.Release();
     if (TokenTextEdit* field = Field()) {
@@ -215,14 +220,21 @@ HRESULT CItemEdit::get_Model(IUnknown** model)
     return model_.CopyTo(model);
 }
 
+// The client answers with its code (the interface, the separator, the advice of its events):
+// a model it put meanwhile (the same one too), or the window it ended, stops this put, which
+// says so; what the client's own put left holds.
 HRESULT CItemEdit::put_Model(IUnknown* model)
 {
+    const auto stopped = [](Stop why) {
+        return editorcommands::Answer(itemedit::itemEditControl, u"Model", why);
+    };
     CComPtr<IItemEditModel> attached;
     if (model) {
-        // The client answers with its code.
-        const uilib::CallOut call = CallOutOfControl();
+        const auto call = CallOutToModel();
         if (const HRESULT hr = com::QueryClient(model, attached); FAILED(hr))
             return hr;
+        if (const Stop why = StopAfter(call); why != Stop::None)
+            return stopped(why);
     }
     DetachModel();
     if (attached) {
@@ -230,13 +242,14 @@ HRESULT CItemEdit::put_Model(IUnknown* model)
         CComBSTR separator;
         const auto model = CallOutToModel();
         const HRESULT got = model->GetSeparator(id_, &separator);
-        // The owner put a model (the same one too) inside its answer: that put_Model holds.
-        if (!model.Current())
-            return S_OK;
+        if (const Stop why = StopAfter(model); why != Stop::None)
+            return stopped(why);
         separator_ = SUCCEEDED(got) ? std::u16string(separator.view()) : u"";
         separatorText_ = separator_ + u" ";
         // A model without events is still shown; it only cannot tell of its changes.
         modelEvents_.Advise(model_.get());
+        if (const Stop why = StopAfter(model); why != Stop::None)
+            return stopped(why);
     }
     return RequestReload(-1, 0);
 }
@@ -368,27 +381,40 @@ HRESULT CItemEdit::GetCursorIndex(LONG* pnCursorIndex)
     return S_OK;
 }
 
+// The model hears of the new selection (OnSelChange) while the selection is made: a client
+// that puts a model or ends the window there stops the selection, which says so.
 HRESULT CItemEdit::SetSel(LONG nFirstItem, LONG nCount)
 {
     TokenTextEdit* field = Field();
     if (!field)
         return E_FAIL;
-    TokenTextEdit::Frozen frozen(*field);
-    const itemedit::CharacterSpan span =
-        itemedit::SelectionOfItems(field->TokenPositions(), nFirstItem, nCount);
-    field->Select(span.from, span.to);
-    return S_OK;
+    const auto call = CallOutToModel();
+    {
+        TokenTextEdit::Frozen frozen(*field);
+        const itemedit::CharacterSpan span =
+            itemedit::SelectionOfItems(field->TokenPositions(), nFirstItem, nCount);
+        field->Select(span.from, span.to);
+    }
+    return editorcommands::Answer(itemedit::itemEditControl, u"SetSel", StopAfter(call));
 }
 
+// The tokens removed reach the model once posted; the selection's change reaches it at once,
+// and a client that puts a model or ends the window there stops the removal (the model put
+// hears nothing of the old one's tokens), which says so.
 HRESULT CItemEdit::RemoveSelectedItems()
 {
-    if (TokenTextEdit* field = Field()) {
+    TokenTextEdit* field = Field();
+    if (!field)
+        return S_OK;
+    const auto call = CallOutToModel();
+    {
         TokenTextEdit::Frozen frozen(*field);
         QTextCursor cursor = field->textCursor();
         cursor.removeSelectedText();
-        field->setTextCursor(cursor);
+        if (Field() == field && StopAfter(call) == Stop::None)
+            field->setTextCursor(cursor);
     }
-    return S_OK;
+    return editorcommands::Answer(itemedit::itemEditControl, u"RemoveSelectedItems", StopAfter(call));
 }
 
 HRESULT CItemEdit::GetItemRect(LONG index, LONG* pnLeft, LONG* pnRight, LONG* pnTop, LONG* pnBottom)

@@ -12,6 +12,8 @@
 #include "itemedit/item_edit_contract.h"
 #include "itemedit/item_edit_data.h"
 
+#include "editors/commandstop/command_stop.h"
+
 #include "uilib/control/call_out.h"
 #include "uilib/control/control_base.h"
 
@@ -29,6 +31,10 @@
 
 namespace itemedit
 {
+// The control as its stopped commands name it (commandstop/command_stop.h).
+inline constexpr editorcommands::Control itemEditControl{IItemEdit::iid,
+                                                         u"QuarzelReports10.CommonControl.ItemEdit.1"};
+
 class ItemEditWindow;
 class TokenTextEdit;
 struct ItemSpan;

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <optional>
 
+using editorcommands::Stop;
+using editorcommands::StopAfter;
 using itemedit::TokenTextEdit;
 
 namespace
@@ -176,8 +178,14 @@ HRESULT CItemEdit::DoCopy()
     LONG first = -1, end = -1;
     GetSelPos(&first, &end);
     CComPtr<IDataObject> copied;
-    if (const auto model = CallOutToModel(); first >= 0 && model)
-        SA_CHECK(model->Copy(id_, first, end - first, &copied), IItemEditModel::iid, model.get());
+    if (const auto model = CallOutToModel(); first >= 0 && model) {
+        const HRESULT hr = model->Copy(id_, first, end - first, &copied);
+        // A copy of the items of a model the client let go meanwhile, or of a window it ended,
+        // is not put on the clipboard: it stays as it was.
+        if (const Stop why = editorcommands::StopAfter(model); why != Stop::None)
+            return editorcommands::Answer(itemedit::itemEditControl, u"DoCopy", why);
+        SA_CHECK(hr, IItemEditModel::iid, model.get());
+    }
     // Only the model's formats go on the clipboard; nothing copied empties it.
     return OleSetClipboard(copied.get());
     SA_GUARD_END
@@ -190,13 +198,17 @@ HRESULT CItemEdit::DoPaste()
     SA_GUARD_BEGIN
     CComPtr<IDataObject> data;
     SA_CHECK(OleGetClipboard(&data), IItemEdit::iid, Identity());
-    // The owner may put a model (none, another, or the same one again) while it answers:
-    // the paste then stops, as it does without a model.
+    // The owner may put a model (none, another, or the same one again), or end the window,
+    // while it answers: the paste then stops there and says so.
     const auto model = CallOutToModel();
+    const auto stopped = [&] {
+        return editorcommands::Answer(itemedit::itemEditControl, u"DoPaste", StopAfter(model));
+    };
     BOOL can = FALSE;
-    SA_CHECK(model->CanPaste(id_, data.get(), &can), IItemEditModel::iid, model.get());
-    if (!model.Current())
-        return E_UNEXPECTED;
+    const HRESULT asked = model->CanPaste(id_, data.get(), &can);
+    if (StopAfter(model) != Stop::None)
+        return stopped();
+    SA_CHECK(asked, IItemEditModel::iid, model.get());
     if (!can)
         return E_FAIL;
     LONG first = -1, end = -1;
@@ -206,8 +218,8 @@ HRESULT CItemEdit::DoPaste()
         // The model takes the selected items out before the pasted ones go in at
         // their place, not after, when the removal would meet the pasted items.
         FlushRemovals();
-        if (!model.Current())
-            return E_UNEXPECTED;
+        if (StopAfter(model) != Stop::None)
+            return stopped();
     }
     SA_CHECK(model->Paste(id_, data.get(), first), IItemEditModel::iid, model.get());
     SA_GUARD_END
@@ -260,14 +272,20 @@ DWORD CItemEdit::AcceptData(IDataObject* data, bool drop, bool really, int posit
         *insertItself = false;
     if (!data)
         return DROPEFFECT_NONE;
+    // The dropped data are a client's object: reading them runs its code, which may let this
+    // editor go or end its window. The call out keeps the editor for the read.
+    const uilib::CallOut call(Identity(), Window());
     // This editor's own tokens dropped among themselves move, when the model lets them.
-    if (drop)
-        if (const auto block = itemedit::ReadItemEditBlock(data);
-            block && block->editor == std::uint32_t(id_)) {
+    if (drop) {
+        const auto block = itemedit::ReadItemEditBlock(data);
+        if (call.WindowEnded())
+            return dropEffect_ = DROPEFFECT_NONE;
+        if (block && block->editor == std::uint32_t(id_)) {
             bool moved = false;
             if (SUCCEEDED(MoveTokens(block->first, block->count, position, really, &moved)) && moved)
                 return dropEffect_ = DROPEFFECT_MOVE;
         }
+    }
     if (!model_) {
         dropEffect_ = DROPEFFECT_NONE;
         if (insertItself)

@@ -43,10 +43,13 @@ HRESULT CMultiFREditor::put_Model(IUnknown* model)
 {
     CComPtr<IMultiFREditorModel> held;
     if (model) {
-        // The client answers with its code.
-        const uilib::CallOut call = CallOutOfControl();
+        // The client answers with its code: a model it put meanwhile, or the window it ended,
+        // stops this put, and the control holds what the client left.
+        const uilib::ModelCallOut<IMultiFREditorModel> call(Identity(), ControlBase::Window(), model_);
         if (const HRESULT hr = com::QueryClient(model, held); FAILED(hr))
             return hr;
+        if (const auto why = editorcommands::StopAfter(call); why != editorcommands::Stop::None)
+            return editorcommands::Answer(multifieldrange::multiFieldRangeEditor, u"Model", why);
     }
     model_.Put(held);
     return form_ ? form_->Rebuild() : S_OK;
@@ -80,9 +83,8 @@ HRESULT CMultiFREditor::get_CurrentTabIndex(LONG* index)
 
 HRESULT CMultiFREditor::put_CurrentTabIndex(LONG index)
 {
-    if (form_)
-        form_->SetCurrentTab(int(index));
-    return S_OK;
+    return editorcommands::Answer(multifieldrange::multiFieldRangeEditor, u"CurrentTabIndex",
+                                  form_ ? form_->SetCurrentTab(int(index)) : editorcommands::Stop::None);
 }
 
 HRESULT CMultiFREditor::Accept()

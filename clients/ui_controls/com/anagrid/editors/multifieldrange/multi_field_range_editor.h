@@ -27,7 +27,9 @@ class CMultiFREditor
     HRESULT get_Window(LONG* window) override;
     HRESULT get_Model(IUnknown** model) override;
     // Holds the model (null allowed) and gives the rebuild's result; a model the tabs
-    // cannot be built from is dropped.
+    // cannot be built from is dropped. A client that puts a model or ends the window inside
+    // a call stops the put, which says so (editors/commandstop/command_stop.h); so do the
+    // tab's put and Accept.
     HRESULT put_Model(IUnknown* model) override;
     // E_FAIL without the embedded editor.
     HRESULT get_FieldRangeEditor(IUnknown** editor) override;

@@ -9,6 +9,9 @@
 
 namespace multifieldrange
 {
+using editorcommands::Stop;
+using editorcommands::StopAfter;
+
 namespace
 {
 constexpr UINT IDS_NEW_TAB = 500;
@@ -70,28 +73,36 @@ HRESULT MultiFieldRangeForm::Rebuild()
     HRESULT hr = S_OK;
     // The owner may put a model (another, the same one again, or none) inside any answer;
     // its put_Model then builds the tabs for what it left, and this rebuild stops there.
+    // The window ended meanwhile is not built further either: the model stays the control's,
+    // and a new window shows it whole.
     const uilib::ModelCallOut<IMultiFREditorModel> model(*this, model_);
+    const auto stopped = [&] {
+        return editorcommands::Answer(multiFieldRangeEditor, u"Model", StopAfter(model));
+    };
     if (model) {
         LONG count = 0;
         hr = model->GetNumItems(&count);
         for (LONG i = 0; SUCCEEDED(hr) && i < count; ++i) {
-            if (!model.Current())
-                return S_OK;
+            if (StopAfter(model) != Stop::None)
+                return stopped();
             CComPtr<IMultiFRItem> item;
             CComBSTR name;
             hr = model->GetItem(i, &item);
-            if (SUCCEEDED(hr) && model.Current())
+            if (SUCCEEDED(hr) && StopAfter(model) == Stop::None)
                 hr = model->GetItemName(i, &name);
-            if (!model.Current())
-                return S_OK;
+            if (StopAfter(model) != Stop::None)
+                return stopped();
             if (SUCCEEDED(hr)) {
                 items_.push_back(item);
                 tabs_->InsertLabelledTab(int(i), qtext(name));
             }
         }
-        if (!model.Current())
-            return S_OK;
-        if (SUCCEEDED(hr) && editable())
+        if (StopAfter(model) != Stop::None)
+            return stopped();
+        const bool withNew = SUCCEEDED(hr) && editable();
+        if (StopAfter(model) != Stop::None)
+            return stopped();
+        if (withNew)
             tabs_->InsertLabelledTab(int(count), newTabLabel());
     }
     if (FAILED(hr)) {
@@ -104,31 +115,38 @@ HRESULT MultiFieldRangeForm::Rebuild()
     }
     host_->setVisible(tabs_->count() > 0);
     tabs_->Select(tabs_->count() > 0 ? 0 : -1);
-    applySelection(false);
+    if (const Stop why = applySelection(false); why != Stop::None)
+        return editorcommands::Answer(multiFieldRangeEditor, u"Model", why);
     // The strip's height follows its tabs.
     layOut();
     update();
     return S_OK;
 }
 
-void MultiFieldRangeForm::SetCurrentTab(int index)
+Stop MultiFieldRangeForm::SetCurrentTab(int index)
 {
     if (index < 0 || index >= tabs_->count())
         index = -1;
     if (index == tabs_->Selected())
-        return;
+        return Stop::None;
     tabs_->Select(index);
-    applySelection(false);
+    return applySelection(false);
 }
 
-void MultiFieldRangeForm::applySelection(bool focusTabs)
+Stop MultiFieldRangeForm::applySelection(bool focusTabs)
 {
     // The host may release the editor from inside the model's answer: the window then
     // stays until this returns. The owner may put a model (the same one too) while it
     // answers: the tabs then show what it left, and none of the old tabs' items join them.
     const uilib::ModelCallOut<IMultiFREditorModel> held(*this, model_);
     if (!embedded_)
-        return;
+        return Stop::None;
+    // The embedded editor's put answers its own stop; a model put or the window ended here
+    // meanwhile stops this showing too.
+    const auto shown = [&](HRESULT put) {
+        const Stop why = StopAfter(held);
+        return why != Stop::None ? why : editorcommands::StopOf(put);
+    };
     if (focusTabs)
         tabs_->setFocus(Qt::OtherFocusReason);
     const int selected = tabs_->Selected();
@@ -138,8 +156,9 @@ void MultiFieldRangeForm::applySelection(bool focusTabs)
         if (FAILED(item->GetFieldRangeEditorModel(&range)))
             range.Release();
         if (held.Moved())
-            return;
-        embedded_->put_Model(range);
+            return StopAfter(held);
+        if (const Stop why = shown(embedded_->put_Model(range)); why != Stop::None)
+            return why;
     } else if (isNewTab(selected)) {
         const LONG n = LONG(items_.size());
         CComPtr<IEditableMultiFREditorModel> model = editable();
@@ -147,24 +166,26 @@ void MultiFieldRangeForm::applySelection(bool focusTabs)
         CComBSTR name;
         const HRESULT made = model->NewItem();
         if (held.Moved())
-            return;
+            return StopAfter(held);
         if (SUCCEEDED(made)) {
             // An item the model made but cannot hand out is left to the next rebuild.
             const bool read = SUCCEEDED(model->GetItem(n, &item)) && !held.Moved() &&
                               SUCCEEDED(model->GetItemName(n, &name));
             if (held.Moved())
-                return;
+                return StopAfter(held);
             if (read) {
                 items_.push_back(item);
                 tabs_->InsertLabelledTab(int(n), qtext(name));
                 tabs_->Select(int(n));
-                applySelection(false);
+                if (const Stop why = applySelection(false); why != Stop::None)
+                    return why;
             }
         }
-    } else {
-        embedded_->put_Model(nullptr);
+    } else if (const Stop why = shown(embedded_->put_Model(nullptr)); why != Stop::None) {
+        return why;
     }
     host_->setVisible(!items_.empty());
+    return Stop::None;
 }
 
 bool MultiFieldRangeForm::mayLeave(int leaving)
@@ -227,28 +248,30 @@ bool MultiFieldRangeForm::removeItem(LONG index)
     return true;
 }
 
-void MultiFieldRangeForm::purgeEmptyItems()
+Stop MultiFieldRangeForm::purgeEmptyItems()
 {
     const uilib::ModelCallOut<IMultiFREditorModel> held(*this, model_);
     CComPtr<IEditableMultiFREditorModel> model = editable();
-    if (!model)
-        return;
+    if (StopAfter(held) != Stop::None || !model)
+        return StopAfter(held);
     const int selectedBefore = tabs_->Selected();
     bool removed = false;
     for (LONG i = LONG(items_.size()) - 1; i >= 0 && items_.size() > 1; --i) {
         if (model->IsItemEmpty(i) == S_OK && !held.Moved() && removeItem(i))
             removed = true;
-        if (held.Moved())
-            return; // the tabs show the model put meanwhile
+        // The tabs show the model put meanwhile, or the window is going.
+        if (StopAfter(held) != Stop::None)
+            return StopAfter(held);
     }
     if (!removed)
-        return;
+        return Stop::None;
     int selected = selectedBefore;
     if (selected >= int(items_.size()))
         selected = int(items_.size()) - 1;
     tabs_->Select(selected);
-    applySelection(false);
+    const Stop why = applySelection(false);
     update();
+    return why;
 }
 
 HRESULT MultiFieldRangeForm::Accept()
@@ -256,7 +279,8 @@ HRESULT MultiFieldRangeForm::Accept()
     const uilib::CallOut callOut(*this);
     if (!embedded_)
         return E_FAIL;
-    purgeEmptyItems();
+    if (const Stop why = purgeEmptyItems(); why != Stop::None)
+        return editorcommands::Answer(multiFieldRangeEditor, u"Accept", why);
     return embedded_->Accept(VARIANT_TRUE, VARIANT_TRUE);
 }
 

@@ -4,6 +4,7 @@
 // Items left empty are removed after the user leaves them and when the host accepts.
 #pragma once
 
+#include "editors/commandstop/command_stop.h"
 #include "multi_field_range_contract.h"
 #include "refusable_tab_bar.h"
 
@@ -20,6 +21,10 @@
 namespace multifieldrange
 {
 
+// The editor as its stopped commands name it.
+inline constexpr editorcommands::Control multiFieldRangeEditor{
+    IMultiFieldRangeEditor::iid, u"QuarzelReports10.CommonControl.MultiFieldRangeEditor.1"};
+
 class MultiFieldRangeForm : public QWidget, public uilib::MessageWindow
 {
   public:
@@ -32,13 +37,15 @@ class MultiFieldRangeForm : public QWidget, public uilib::MessageWindow
     ~MultiFieldRangeForm() override;
 
     // The tabs again from the model; a failure of the model drops it (no tabs then) and
-    // is returned with the thread's error information.
+    // is returned with the thread's error information. A client that put a model or ended
+    // the window inside a read stopped the rebuild (Model put), which says so.
     HRESULT Rebuild();
     int TabCount() const { return tabs_->count(); }
     int CurrentTab() const { return tabs_->Selected(); }
-    // Selects and shows a tab (none for an index outside the tabs).
-    void SetCurrentTab(int index);
-    // Removes empty items (keeping one), then the embedded editor's own check.
+    // Selects and shows a tab (none for an index outside the tabs); what stopped the showing.
+    editorcommands::Stop SetCurrentTab(int index);
+    // Removes empty items (keeping one), then the embedded editor's own check; a client that
+    // put a model or ended the window during the removals stopped it, which it says.
     HRESULT Accept();
     // The embedded editor; null when it could not be made.
     IFieldRangeEditor* Embedded() const { return embedded_.get(); }
@@ -58,12 +65,13 @@ class MultiFieldRangeForm : public QWidget, public uilib::MessageWindow
     bool isNewTab(int index) const { return editable() && size_t(index) == items_.size(); }
     void clearTabs();
     // Shows the selected tab's range in the embedded editor; the "New" tab makes an item.
-    void applySelection(bool focusTabs);
+    // What stopped it: the client's put of a model or end of the window inside a call.
+    editorcommands::Stop applySelection(bool focusTabs);
     bool mayLeave(int leaving);
     // Removes the item from the model and its tab; false when the caller has nothing more to
     // do (not removed, or the owner put a model meanwhile and the tabs were rebuilt).
     bool removeItem(LONG index);
-    void purgeEmptyItems();
+    editorcommands::Stop purgeEmptyItems();
     void layOut();
 
     uilib::HeldModel<IMultiFREditorModel>& model_;

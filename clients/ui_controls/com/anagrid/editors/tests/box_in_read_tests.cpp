@@ -1,9 +1,11 @@
 // The model's owner shows a box of its own, or runs the event loop, inside a read that fills
 // an editor, and meanwhile lets the editor go or deletes the form it stands on: the read ends
-// over what is left, and nothing freed is touched.
+// over what is left, nothing freed is touched, and a put whose reads stopped says so.
+#include "editors/samples/field_range_sample_model.h"
 #include "editors/samples/item_edit_sample_model.h"
 #include "editors/samples/multi_sample_model.h"
 #include "editors_fixture.h"
+#include "stopped_command.h"
 #include "tests/client_fuzz.h"
 
 #include "com/tests/hostile_client.h"
@@ -119,7 +121,9 @@ TEST_P(MultiEditorRead, TheRebuildEndsOverWhatIsLeft)
     };
     // The host holds the editor while it calls it, as any caller does.
     const CComPtr<IMultiFieldRangeEditor> calling = editor_;
-    calling->put_Model(object);
+    EXPECT_TRUE(stoppedcommand::StoppedBecause(calling->put_Model(object), u"Model",
+                                               stoppedcommand::Stop::WindowEnded,
+                                               u"QuarzelReports10.CommonControl.MultiFieldRangeEditor.1"));
     QApplication::processEvents();
     model->duringRead = nullptr;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -137,6 +141,57 @@ std::vector<ReadCase> MultiCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Owners, MultiEditorRead, ::testing::ValuesIn(MultiCases()),
+                         [](const auto& info) { return Name(info.param); });
+
+class FieldRangeEditorRead : public HostedEditor<IFieldRangeEditor>,
+                             public ::testing::WithParamInterface<ReadCase>
+{
+  public:
+    FieldRangeEditorRead()
+        : HostedEditor(u"QuarzelReports10.CommonControl.FieldRangeEditor.1", QSize(485, 180))
+    {
+    }
+    using HostedEditor::editor_;
+    using HostedEditor::host_;
+};
+
+TEST_P(FieldRangeEditorRead, TheFillEndsOverWhatIsLeft)
+{
+    const hostile::Watchdog watchdog;
+    editorsamples::RangeModel* model = nullptr;
+    CComPtr<IFieldRangeEditorModel> object = editorsamples::RangeModel::Make(&model);
+    model->relations = {{u"equal to", FRCAT_SINGLE}, {u"in", FRCAT_SELECTION}};
+    model->selections = {u"Europe", u"Asia"};
+    model->relation = std::string(GetParam().read) == "GetSelectionName" ? 1 : 0;
+    bool acted = false;
+    model->duringRead = [&](const char* read) {
+        if (acted || std::string(read) != GetParam().read)
+            return;
+        acted = true;
+        OwnerActs(*this, GetParam());
+    };
+    const CComPtr<IFieldRangeEditor> calling = editor_;
+    EXPECT_TRUE(stoppedcommand::StoppedBecause(calling->put_Model(object), u"Model",
+                                               stoppedcommand::Stop::WindowEnded,
+                                               u"QuarzelReports10.CommonControl.FieldRangeEditor.1"));
+    QApplication::processEvents();
+    model->duringRead = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(acted);
+}
+
+std::vector<ReadCase> FieldRangeCases()
+{
+    std::vector<ReadCase> cases;
+    for (const char* read :
+         {"GetFieldName", "GetRelationName", "GetRelationCategory", "GetValueText", "GetSelectionName"})
+        for (Loop loop : {Loop::box, Loop::eventLoop})
+            for (Host host : {Host::letsGo, Host::deletesForm})
+                cases.push_back({read, loop, host});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, FieldRangeEditorRead, ::testing::ValuesIn(FieldRangeCases()),
                          [](const auto& info) { return Name(info.param); });
 
 } // namespace loop_in_read

@@ -4,6 +4,7 @@
 #include "editors/samples/field_range_sample_model.h"
 #include "editors_fixture.h"
 #include "owner_rounds.h"
+#include "stopped_command.h"
 
 #include "editors/fieldrange/field_range_contract.h"
 
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using editorsamples::RangeModel;
@@ -33,9 +35,8 @@ namespace
 class FieldRangeEditor : public HostedEditor<IFieldRangeEditor>
 {
   protected:
-    FieldRangeEditor() : HostedEditor(u"QuarzelReports10.CommonControl.FieldRangeEditor.1", QSize(485, 180))
-    {
-    }
+    static constexpr const char16_t* progId = u"QuarzelReports10.CommonControl.FieldRangeEditor.1";
+    FieldRangeEditor() : HostedEditor(progId, QSize(485, 180)) {}
     void SetUp() override
     {
         HostedEditor::SetUp();
@@ -394,6 +395,119 @@ TEST_F(FieldRangeEditor, AnOwnerReplacingTheModelWhileItAnswersStopsTheWorkUnder
         }
 }
 
+// A member whose call out the client answers by putting a model (another, or none), ending
+// the editor's window or calling the same command again stops there and says so.
+TEST_F(FieldRangeEditor, ACommandItsClientStopsSaysSo)
+{
+    enum class Client { putsAnother, putsNone, endsWindow, acceptsAgain };
+    RangeModel* other = nullptr;
+    const CComPtr<IFieldRangeEditorModel> otherObject = RangeModel::Make(&other);
+    const struct {
+        const char16_t* command;
+        std::string during; // the call or read of the model the client acts in
+        Client client;
+        std::function<HRESULT()> run;
+        stoppedcommand::Stop why; // of the command's answer, or of the client's own call
+    } cases[] = {
+        {u"Model", "Cleanup", Client::endsWindow, [&] { return editor_->put_Model(otherObject); },
+         stoppedcommand::Stop::WindowEnded},
+        {u"Accept", "GetRelationCategory", Client::endsWindow,
+         [&] { return editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }, stoppedcommand::Stop::WindowEnded},
+        {u"Accept", "SetValueText", Client::putsAnother,
+         [&] { return editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }, stoppedcommand::Stop::ModelPut},
+        {u"Accept", "SetValueText", Client::acceptsAgain,
+         [&] { return editor_->Accept(VARIANT_FALSE, VARIANT_FALSE); }, stoppedcommand::Stop::Busy},
+        {u"RefreshFieldName", "GetFieldName", Client::putsNone, [&] { return editor_->RefreshFieldName(); },
+         stoppedcommand::Stop::ModelPut},
+        {u"RefreshFieldName", "GetFieldName", Client::endsWindow, [&] { return editor_->RefreshFieldName(); },
+         stoppedcommand::Stop::WindowEnded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.command).toStdString() + " in " + c.during);
+        if (!host_->ControlWindow()) {
+            rehost();
+            host_->show();
+        }
+        ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+        model_->relations = {{u"equal to", FRCAT_SINGLE}};
+        model_->relation = 0;
+        model_->value = u"1";
+        attach();
+        bool acted = false;
+        HRESULT again = S_OK;
+        const auto act = [&](std::string_view call) {
+            if (acted || !call.starts_with(c.during))
+                return;
+            acted = true;
+            switch (c.client) {
+            case Client::endsWindow:
+                host_->ReleaseControl();
+                break;
+            case Client::acceptsAgain:
+                again = editor_->Accept(VARIANT_FALSE, VARIANT_FALSE);
+                break;
+            default:
+                editor_->put_Model(c.client == Client::putsAnother ? otherObject.get() : nullptr);
+            }
+        };
+        model_->duringCall = [&](const std::string& call) { act(call); };
+        model_->duringRead = [&](const char* read) { act(read); };
+        const HRESULT hr = c.run();
+        model_->duringCall = nullptr;
+        model_->duringRead = nullptr;
+        ASSERT_TRUE(acted);
+        if (c.client == Client::acceptsAgain) {
+            EXPECT_EQ(hr, S_OK) << "the acceptance under way goes on";
+            EXPECT_TRUE(stoppedcommand::StoppedBecause(again, c.command, c.why, progId));
+        } else {
+            EXPECT_TRUE(stoppedcommand::StoppedBecause(hr, c.command, c.why, progId));
+        }
+        QApplication::processEvents();
+    }
+}
+
+// The user's own input arrives while the model answers a removal of the selected values (the
+// owner runs the event loop there): the list changes under the deletion, which goes on over
+// what is left and never removes an entry twice or another than its own.
+TEST_F(FieldRangeEditor, TheListChangedInsideARemovalKeepsWhatTheModelHolds)
+{
+    const struct {
+        const char* what;
+        std::function<void()> input;
+    } cases[] = {
+        {"the selected values deleted again", [&] { press(control<QListWidget>(206), Qt::Key_Delete); }},
+        {"a value added in front",
+         [&] {
+             box(203)->lineEdit()->setText("Andorra");
+             press(box(203)->lineEdit(), Qt::Key_Return);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(editor_->put_Model(nullptr), S_OK);
+        model_->relations = {{u"one of", FRCAT_MULTIPLE}};
+        model_->values = {u"Italy", u"France", u"Spain"};
+        attach();
+        bool input = false;
+        model_->duringCall = [&](const std::string& call) {
+            if (input || !call.starts_with("RemoveMultipleValueText"))
+                return;
+            input = true;
+            c.input();
+        };
+        control<QListWidget>(206)->selectAll();
+        control<QPushButton>(507)->click();
+        model_->duringCall = nullptr;
+        ASSERT_TRUE(input);
+        std::vector<std::u16string> held = model_->values, listed;
+        for (int row = 0; row < control<QListWidget>(206)->count(); ++row)
+            listed.push_back(control<QListWidget>(206)->item(row)->text().toStdU16String());
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(listed, held) << "the list shows the model's values";
+        EXPECT_TRUE(boxes_.Shown().empty()) << "nothing was refused";
+    }
+}
+
 // The host releases the editor, and with it the last reference, from inside the model's
 // answer to what the user did: editor and window stay until the work under way is over,
 // the model is let go and asked nothing more.
@@ -544,7 +658,8 @@ TEST_F(FieldRangeEditor, AnOwnerReplacingTheModelInsideAReadShowsWhatItLeft)
                 replaced = true;
                 editor_->put_Model(another ? static_cast<IUnknown*>(nextObject.get()) : nullptr);
             };
-            attach();
+            EXPECT_TRUE(stoppedcommand::StoppedBecause(editor_->put_Model(modelObject_), u"Model",
+                                                       stoppedcommand::Stop::ModelPut, progId));
             model_->duringRead = nullptr;
             ASSERT_TRUE(replaced);
             if (another) {
@@ -619,7 +734,9 @@ TEST_F(FieldRangeEditor, EveryCommandHoldsWhateverTheOwnerDoesInsideTheModel)
         m->duringCall = [&](const std::string&) { rounds.Act(); };
         m->duringRead = [&](const char*) { rounds.Act(); };
     }
-    rounds.Run({{"put_Model", [&] { editor_->put_Model(modelObject_); }},
+    // The model put is another than the one each round starts with: putting the model held
+    // again asks nothing of it.
+    rounds.Run({{"put_Model", [&] { editor_->put_Model(otherObject); }},
                 {"a relation chosen",
                  [&] {
                      if (host_->ControlWindow())

@@ -6,6 +6,7 @@
 #include "editors/samples/item_edit_sample_model.h"
 #include "editors_fixture.h"
 #include "owner_rounds.h"
+#include "stopped_command.h"
 
 #include "editors/itemedit/item_edit_data.h"
 
@@ -532,6 +533,92 @@ TEST_F(ItemEditor, AHostReleasingTheEditorWhileTheModelAnswersEndsTheWindowAfter
         const std::vector<std::string> calls = changes();
         ASSERT_FALSE(calls.empty());
         EXPECT_TRUE(calls.back().starts_with(c.during)) << "nothing asked after it: " << calls.back();
+    }
+}
+
+// A member whose call out the client answers by putting a model (another, or none) or by
+// ending the editor's window stops there and says so; it leaves no half of its work behind
+// for the model the client left, and the clipboard as it was.
+TEST_F(ItemEditor, ACommandItsClientStopsSaysSo)
+{
+    enum class Client { putsAnother, putsNone, endsWindow };
+    // What the clipboard holds before: tokens of another editor.
+    CComPtr<IDataObject> marker;
+    ASSERT_EQ(itemedit::MakeItemEditData({u"X, Y", {99, 2, 0}, {}}, &marker), S_OK);
+    ItemsModel* second = nullptr;
+    const CComPtr<IItemEditModel> secondObject = ItemsModel::Make(&second, {u"P", u"Q"});
+    ItemsModel* other = nullptr;
+    const CComPtr<IItemEditModel> otherObject = ItemsModel::Make(&other, {u"R"});
+    const struct {
+        const char16_t* command;
+        std::string during; // the call or read of the model the client acts in
+        Client client;
+        std::function<HRESULT()> run;
+        stoppedcommand::Stop why;
+        std::string neverAfter; // a call no model hears once the command stopped
+        // Done first: a deletion of the selected tokens waits to reach the model.
+        bool deletionWaits = false;
+    } cases[] = {
+        {u"Model", "GetSeparator", Client::putsAnother, [&] { return editor_->put_Model(secondObject); },
+         stoppedcommand::Stop::ModelPut, "GetItemCount"},
+        {u"Model", "GetSeparator", Client::endsWindow, [&] { return editor_->put_Model(secondObject); },
+         stoppedcommand::Stop::WindowEnded, "GetItemCount"},
+        {u"DoCopy", "Copy", Client::putsNone, [&] { return editor_->DoCopy(); },
+         stoppedcommand::Stop::ModelPut, ""},
+        {u"DoCopy", "Copy", Client::endsWindow, [&] { return editor_->DoCopy(); },
+         stoppedcommand::Stop::WindowEnded, ""},
+        {u"DoPaste", "CanPaste", Client::putsAnother, [&] { return editor_->DoPaste(); },
+         stoppedcommand::Stop::ModelPut, "Paste"},
+        {u"DoPaste", "RemoveItems", Client::endsWindow, [&] { return editor_->DoPaste(); },
+         stoppedcommand::Stop::WindowEnded, "Paste"},
+        {u"RemoveSelectedItems", "OnSelChange", Client::putsAnother,
+         [&] { return editor_->RemoveSelectedItems(); }, stoppedcommand::Stop::ModelPut, "RemoveItems"},
+        {u"SetSel", "OnSelChange", Client::endsWindow, [&] { return editor_->SetSel(3, 1); },
+         stoppedcommand::Stop::WindowEnded, ""},
+        {u"SetSel", "OnSelChange", Client::putsAnother, [&] { return editor_->SetSel(0, 1); },
+         stoppedcommand::Stop::ModelPut, "RemoveItems", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.command).toStdString() + " in " + c.during);
+        if (!host_->ControlWindow()) {
+            rehost();
+            host_->show();
+        }
+        attach({u"A", u"B", u"C", u"D"});
+        ASSERT_EQ(editor_->SetSel(0, 2), S_OK);
+        ASSERT_EQ(OleSetClipboard(marker.get()), S_OK);
+        if (c.deletionWaits)
+            ASSERT_EQ(editor_->RemoveSelectedItems(), S_OK);
+        for (ItemsModel* m : {model_, second, other})
+            m->calls.clear();
+        bool acted = false;
+        const auto act = [&](std::string_view call) {
+            if (acted || !call.starts_with(c.during))
+                return;
+            acted = true;
+            if (c.client == Client::endsWindow)
+                host_->ReleaseControl();
+            else
+                editor_->put_Model(c.client == Client::putsAnother ? otherObject.get() : nullptr);
+        };
+        for (ItemsModel* m : {model_, second}) {
+            m->duringCall = [&](const std::string& call) { act(call); };
+            m->duringRead = [&](const char* read) { act(read); };
+        }
+        const HRESULT hr = c.run();
+        ASSERT_TRUE(acted);
+        EXPECT_TRUE(stoppedcommand::StoppedBecause(hr, c.command, c.why,
+                                                   u"QuarzelReports10.CommonControl.ItemEdit.1"));
+        QApplication::processEvents();
+        for (ItemsModel* m : {model_, second}) {
+            m->duringCall = nullptr;
+            m->duringRead = nullptr;
+        }
+        for (ItemsModel* m : {model_, second, other})
+            for (const std::string& call : m->calls)
+                EXPECT_TRUE(c.neverAfter.empty() || !call.starts_with(c.neverAfter)) << call;
+        const std::optional<itemedit::ItemEditBlock> held = clipboardBlock();
+        EXPECT_TRUE(held && held->editor == 99) << "the clipboard holds what it held";
     }
 }
 

@@ -7,6 +7,7 @@
 #include "editors/samples/item_edit_sample_model.h"
 #include "editors/samples/multi_sample_model.h"
 #include "editors_fixture.h"
+#include "stopped_command.h"
 
 #include <QComboBox>
 #include <QTabBar>
@@ -89,7 +90,10 @@ TEST_F(ModelShownAgain, ModelHandedAgainInsideTheNamesReadShowsEachItemOnce)
         if (std::string(read) == "GetItemName" && ++seen == 2)
             editor->put_Model(model);
     };
-    ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
+    EXPECT_TRUE(stoppedcommand::StoppedBecause(editor_->put_Model(modelObject_), u"Model",
+                                               stoppedcommand::Stop::ModelPut,
+                                               u"QuarzelReports10.CommonControl.MultiFieldRangeEditor.1"))
+        << "the put the client's own put stopped says so";
     QCoreApplication::processEvents();
     EXPECT_GE(seen, 2) << "the names were not read";
     std::vector<std::string> shown = labels();
@@ -142,7 +146,10 @@ TEST_F(RangeModelShownAgain, ModelDroppedAndAttachedAgainInsideTheRelationsReadI
         editor->put_Model(nullptr);
         editor->put_Model(model);
     };
-    ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
+    EXPECT_TRUE(stoppedcommand::StoppedBecause(editor_->put_Model(modelObject_), u"Model",
+                                               stoppedcommand::Stop::ModelPut,
+                                               u"QuarzelReports10.CommonControl.FieldRangeEditor.1"))
+        << "the put the client's own puts stopped says so";
     QCoreApplication::processEvents();
     EXPECT_GE(seen, 2) << "the names were not read";
     EXPECT_EQ(relations(), (std::vector<std::string>{"equal to", "between", "one of"}));
@@ -191,7 +198,14 @@ TEST_P(ItemsModelShownAgain, ModelDroppedAndAttachedAgainInsideAnAnswerIsShownOn
         editor->put_Model(nullptr);
         editor->put_Model(model);
     };
-    ASSERT_EQ(editor_->put_Model(modelObject_), S_OK);
+    // The separator is read by the put itself, which the client's puts stop; the items are
+    // read once the put is over.
+    const HRESULT put = editor_->put_Model(modelObject_);
+    if (hookAt == "GetSeparator")
+        EXPECT_TRUE(stoppedcommand::StoppedBecause(put, u"Model", stoppedcommand::Stop::ModelPut,
+                                                   u"QuarzelReports10.CommonControl.ItemEdit.1"));
+    else
+        EXPECT_EQ(put, S_OK);
     QCoreApplication::processEvents();
     model_->duringRead = nullptr;
     EXPECT_GE(seen, 1) << "the read did not come";

@@ -4,6 +4,7 @@
 #include "editors/samples/multi_sample_model.h"
 #include "editors_fixture.h"
 #include "owner_rounds.h"
+#include "stopped_command.h"
 
 #include "com/error_info.h"
 #include "forms/testing.h"
@@ -270,6 +271,63 @@ TEST_F(MultiFieldRangeEditor, AHostReleasingTheEditorWhileTheModelAnswersEndsThe
         };
         EXPECT_TRUE(windowEndsAfterTheWork(c.act, released));
         model_->duringCall = nullptr;
+    }
+}
+
+// A member whose call out the client answers by putting a model (another, or none) or by
+// ending the editor's window stops there and says so, also when the client acts inside a
+// read of the embedded editor.
+TEST_F(MultiFieldRangeEditor, ACommandItsClientStopsSaysSo)
+{
+    enum class Client { putsAnother, putsNone, endsWindow };
+    MultiModel* other = nullptr;
+    const CComPtr<IMultiFREditorModel> otherObject = MultiModel::Make(&other, {u"Town"}, false);
+    const struct {
+        const char16_t* command;
+        std::string during; // the call of the model, or the read of the second item's range
+        Client client;
+        std::function<HRESULT()> run;
+        stoppedcommand::Stop why;
+    } cases[] = {
+        {u"CurrentTabIndex", "GetFieldName", Client::putsNone,
+         [&] { return editor_->put_CurrentTabIndex(1); }, stoppedcommand::Stop::ModelPut},
+        {u"CurrentTabIndex", "GetFieldName", Client::endsWindow,
+         [&] { return editor_->put_CurrentTabIndex(1); }, stoppedcommand::Stop::WindowEnded},
+        {u"CurrentTabIndex", "NewItem", Client::putsAnother, [&] { return editor_->put_CurrentTabIndex(2); },
+         stoppedcommand::Stop::ModelPut},
+        {u"Accept", "RemoveItem", Client::putsNone, [&] { return editor_->Accept(); },
+         stoppedcommand::Stop::ModelPut},
+        {u"Accept", "RemoveItem", Client::endsWindow, [&] { return editor_->Accept(); },
+         stoppedcommand::Stop::WindowEnded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromStdU16String(c.command).toStdString() + " in " + c.during);
+        if (!host_->ControlWindow()) {
+            rehost();
+            host_->show();
+        }
+        attach({u"Country", u"Year"}, true);
+        model_->entries[0].empty = true;
+        bool acted = false;
+        const auto act = [&](std::string_view call) {
+            if (acted || !call.starts_with(c.during))
+                return;
+            acted = true;
+            if (c.client == Client::endsWindow)
+                host_->ReleaseControl();
+            else
+                editor_->put_Model(c.client == Client::putsAnother ? otherObject.get() : nullptr);
+        };
+        model_->duringCall = [&](const std::string& call) { act(call); };
+        model_->entries[1].range->duringRead = [&](const char* read) { act(read); };
+        const HRESULT hr = c.run();
+        model_->duringCall = nullptr;
+        for (const auto& entry : model_->entries)
+            entry.range->duringRead = nullptr;
+        ASSERT_TRUE(acted);
+        EXPECT_TRUE(stoppedcommand::StoppedBecause(
+            hr, c.command, c.why, u"QuarzelReports10.CommonControl.MultiFieldRangeEditor.1"));
+        runPosted();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 namespace sheets
 {
@@ -121,16 +122,17 @@ Book::Book(std::string name) : name_(std::move(name))
 
 Book::~Book()
 {
-    if (!pasted_)
+    if (file_.empty())
         return;
     // The workbook is handed to the user; a failure has no caller left to be told.
-    const std::optional<std::string> file = WriteToTemporaryXlsx(*this);
-    if (!file) {
-        qWarning("The pasted workbook could not be written.");
+    if (!WriteXlsx(*this, file_)) {
+        qWarning("The pasted workbook %s could not be written.", file_.c_str());
+        std::error_code ignored;
+        std::filesystem::remove(file_, ignored);
         return;
     }
-    if (FAILED(uilib::OpenOnDesktop(com::ToUtf16(*file))))
-        qWarning("The pasted workbook %s could not be opened on the desktop.", file->c_str());
+    if (FAILED(uilib::OpenOnDesktop(com::ToUtf16(file_))))
+        qWarning("The pasted workbook %s could not be opened on the desktop.", file_.c_str());
 }
 
 int Book::AddSheet()
@@ -174,6 +176,20 @@ Book::Pasted Book::Paste(int sheet, std::string_view text, std::string_view cell
         for (const std::string& cell : row)
             if (cell.size() * 7 > kMostCellCharacters && !CellTextOf(cell))
                 return Pasted::cellTooLong;
+    Sheet& target = At(sheet);
+    const auto [top, left] = target.selection;
+    std::size_t columns = 0;
+    for (const std::vector<std::string>& row : rows)
+        columns = std::max(columns, row.size());
+    // Cells past the sheet's last row or column could not be written with the workbook.
+    if (long(top) + long(rows.size()) > kSheetRows || long(left) + long(columns) > kSheetColumns)
+        return Pasted::pastTheEdge;
+    if (file_.empty()) {
+        const std::optional<std::string> file = MakeTemporaryXlsx(name_);
+        if (!file)
+            return Pasted::noFile;
+        file_ = *file;
+    }
     // One line of kinds per row, at least one per cell the row kept (empty cells at a
     // line's end are dropped from the row, not from its kinds).
     std::vector<std::string_view> kinds;
@@ -190,8 +206,6 @@ Book::Pasted Book::Paste(int sheet, std::string_view text, std::string_view cell
     const auto isText = [&](std::size_t r, std::size_t c) {
         return kindsFit && kinds[r][c] == clipboard::kTextCell;
     };
-    Sheet& target = At(sheet);
-    const auto [top, left] = target.selection;
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             const std::pair<int, int> at{top + int(r), left + int(c)};
@@ -206,7 +220,6 @@ Book::Pasted Book::Paste(int sheet, std::string_view text, std::string_view cell
             }
             target.cells[at] = std::move(cell);
         }
-    pasted_ = true;
     return Pasted::cells;
 }
 

@@ -1,6 +1,8 @@
 // The workbook of the spreadsheet server: named sheets of cells filled by pasting the
 // clipboard's tab-separated text. When the last object referring to a pasted workbook goes,
-// the workbook is written to an .xlsx file and opened on the desktop for the user.
+// the workbook is written to an .xlsx file and opened on the desktop for the user; that file
+// is made in the temporary folder at the first paste, so that a folder it cannot be made in
+// refuses the paste while it can still be told.
 #pragma once
 
 #include <map>
@@ -42,10 +44,12 @@ class Book
     bool Rename(int sheet, std::string name);
     void Activate(int sheet) { active_ = sheet; }
     int Active() const { return active_; }
-    enum class Pasted { cells, nothing, cellTooLong };
+    enum class Pasted { cells, nothing, cellTooLong, pastTheEdge, noFile };
     // Pastes the text at the sheet's selection; `nothing` when there is nothing to paste,
-    // `cellTooLong` (the sheet left as it was) when a cell holds more than a worksheet cell
-    // holds (CellTextOf). `cellKinds` (clipboard::cellKindsFormat) tells the cells that are
+    // `cellTooLong` when a cell holds more than a worksheet cell holds (CellTextOf),
+    // `pastTheEdge` when the rows or the columns from the selection on reach past the sheet's
+    // last (kSheetRows, kSheetColumns), `noFile` when the workbook's file cannot be made in the
+    // temporary folder; the sheet is left as it was in each of those. `cellKinds` (clipboard::cellKindsFormat) tells the cells that are
     // texts: they stay text however they look. Kinds of another shape than the text's are
     // not used. Any other cell is a number when it is one that a number cell holds as
     // written (NumberOf).
@@ -60,8 +64,13 @@ class Book
     std::vector<Sheet> sheets_;
     int active_ = 0;
     int added_ = 0;
-    bool pasted_ = false;
+    // The file the workbook is written to, made at the first paste.
+    std::string file_;
 };
+
+// A worksheet's rows and columns.
+inline constexpr long kSheetRows = 1048576;
+inline constexpr long kSheetColumns = 16384;
 
 // A decimal number written the neutral way (no blanks, no hex, no inf) that a number cell
 // holds as written: a whole number up to 2^53 in size, any other one whose value the

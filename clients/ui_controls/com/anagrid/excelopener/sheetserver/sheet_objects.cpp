@@ -7,6 +7,7 @@
 #include "uilib/clipboard/cell_kinds.h"
 #include "uilib/clipboard/system_clipboard.h"
 
+#include "com/client_calls.h"
 #include "com/dispatch.h"
 #include "com/object.h"
 #include "com/ptr.h"
@@ -105,8 +106,19 @@ class SheetObject : public com::ModuleObjectRoot, public IDispatch
             }
         return DISP_E_UNKNOWNNAME;
     }
+    // An argument may be a client's object, whose code runs when the argument is read (its
+    // value asked for) and may drop this object: the call holds it.
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, UINT* argumentError) override
+    {
+        return com::CallingClients(static_cast<IDispatch*>(this), [&] {
+            return Invoked(id, flags, params, result, exception, argumentError);
+        });
+    }
+
+  private:
+    HRESULT Invoked(DISPID id, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO* exception,
+                    UINT* argumentError)
     {
         failure_.clear();
         if (result)
@@ -285,6 +297,13 @@ class Worksheet : public SheetObject
             return Fail(E_INVALIDARG,
                         u"A value to paste holds more than 32,767 characters, more than a worksheet "
                         u"cell holds: nothing was pasted.");
+        case Book::Pasted::pastTheEdge:
+            return Fail(E_INVALIDARG,
+                        u"The data to paste reach past the worksheet's last row (1,048,576) or last "
+                        u"column (XFD) from the cell chosen: nothing was pasted.");
+        case Book::Pasted::noFile:
+            return Fail(E_ACCESSDENIED, u"The workbook cannot be saved in the temporary folder: nothing "
+                                        u"was pasted.");
         default:
             return E_FAIL;
         }

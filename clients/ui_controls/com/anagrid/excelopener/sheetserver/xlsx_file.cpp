@@ -97,20 +97,28 @@ std::optional<std::string> CellTextOf(std::string_view text)
     std::string out;
     out.reserve(text.size());
     std::size_t characters = 0; // UTF-16 units of the written text
+    const auto control = [&text](std::size_t at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        return c < 0x20 && c != '\t' && c != '\n';
+    };
+    // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
+    const auto nonCharacter = [&text](std::size_t at) {
+        return static_cast<unsigned char>(text[at]) == 0xEF && at + 2 < text.size() &&
+               static_cast<unsigned char>(text[at + 1]) == 0xBF &&
+               (static_cast<unsigned char>(text[at + 2]) & 0xFE) == 0xBE;
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        const bool control = c < 0x20 && c != '\t' && c != '\n';
-        // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
-        const bool nonCharacter = c == 0xEF && i + 2 < text.size() &&
-                                  static_cast<unsigned char>(text[i + 1]) == 0xBF &&
-                                  (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xBE;
+        // Also when the character after the four digits is written as an escape, whose
+        // underscore would close this one.
         const bool looksEscaped = c == '_' && i + 6 < text.size() && text[i + 1] == 'x' &&
                                   IsHex(text[i + 2]) && IsHex(text[i + 3]) && IsHex(text[i + 4]) &&
-                                  IsHex(text[i + 5]) && text[i + 6] == '_';
-        if (control) {
+                                  IsHex(text[i + 5]) &&
+                                  (text[i + 6] == '_' || control(i + 6) || nonCharacter(i + 6));
+        if (control(i)) {
             PutEscape(out, c);
             characters += 7;
-        } else if (nonCharacter) {
+        } else if (nonCharacter(i)) {
             PutEscape(out, 0xFFC0u | (static_cast<unsigned char>(text[i + 2]) & 0x3Fu));
             characters += 7;
             i += 2;
@@ -169,21 +177,17 @@ bool WriteXlsx(const Book& book, const std::string& path)
     return workbook_close(workbook) == LXW_NO_ERROR && written;
 }
 
-std::optional<std::string> WriteToTemporaryXlsx(const Book& book)
+std::optional<std::string> MakeTemporaryXlsx(const std::string& bookName)
 {
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
     if (error)
         return std::nullopt;
-    std::string path = (folder / (book.Name() + "-XXXXXX.xlsx")).string();
+    std::string path = (folder / (bookName + "-XXXXXX.xlsx")).string();
     const int descriptor = mkstemps(path.data(), 5);
     if (descriptor < 0)
         return std::nullopt;
     close(descriptor);
-    if (!WriteXlsx(book, path)) {
-        std::filesystem::remove(path, error);
-        return std::nullopt;
-    }
     return path;
 }
 

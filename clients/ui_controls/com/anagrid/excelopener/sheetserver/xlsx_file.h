@@ -21,6 +21,7 @@ std::optional<std::string> CellTextOf(std::string_view text);
 // Writes every sheet with its cells (numbers as numbers), the fitted column widths and the
 // active sheet; false when the file cannot be written.
 bool WriteXlsx(const Book& book, const std::string& path);
-// Into a new file of the temporary folder, created for this call alone; its path.
-std::optional<std::string> WriteToTemporaryXlsx(const Book& book);
+// A new empty file of the temporary folder, named after the workbook and made for it alone;
+// its path, or nothing when the folder cannot hold it.
+std::optional<std::string> MakeTemporaryXlsx(const std::string& bookName);
 } // namespace sheets

@@ -23,6 +23,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -149,6 +150,54 @@ TEST_F(copyGrid, SheetNameTheSpreadsheetRefusesIsAnErrorAndNothingIsOpened)
         << "no such cell";
 }
 
+// A paste the workbook could not hold (cells past the sheet's last row or column from the range
+// given) or could not be saved (a temporary folder that cannot hold the file) fails with its
+// reason, and no workbook is opened; the ranges where the grid ends on the last row or column
+// are pasted.
+TEST_F(copyGrid, APasteTheWorkbookCannotHoldOrSaveFailsWithItsReason)
+{
+    const fs::path temporary = fs::path(folder_) / "tmp";
+    const fs::path aFile = fs::path(folder_) / "a file";
+    std::ofstream(aFile) << "not a folder";
+    const struct {
+        const char* what;
+        const char16_t* range;
+        fs::path temporaryFolder;
+        HRESULT result;
+        const char16_t* reason;
+    } cases[] = {
+        {"from the last column", u"XFD1", temporary, E_INVALIDARG, u"last column"},
+        {"from the last row", u"A1048576", temporary, E_INVALIDARG, u"last row"},
+        {"from the last cell", u"XFD1048576", temporary, E_INVALIDARG, u"last row"},
+        {"two rows short of the end", u"B1048575", temporary, E_INVALIDARG, u"last row"},
+        {"ending on the last column", u"XFB1", temporary, S_OK, nullptr},
+        {"ending on the last row", u"C1048574", temporary, S_OK, nullptr},
+        {"no temporary folder", u"A1", fs::path(folder_) / "missing", E_ACCESSDENIED, u"temporary folder"},
+        {"a file for a temporary folder", u"A1", aFile, E_ACCESSDENIED, u"temporary folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("TMPDIR", c.temporaryFolder.c_str(), 1);
+        desktop.opened.clear();
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(CopyValueGridAndStartExcel(&grid, nullptr, nullptr, CComBSTR(c.range)), c.result);
+        if (c.reason) {
+            CComPtr<IErrorInfo> info;
+            ASSERT_EQ(GetErrorInfo(0, &info), S_OK) << "failed without a reason";
+            CComBSTR description;
+            info->GetDescription(&description);
+            EXPECT_NE(std::u16string(description.view()).find(c.reason), std::u16string::npos)
+                << com::ToUtf8(std::u16string(description.view()));
+            EXPECT_TRUE(desktop.opened.empty()) << "a workbook was opened";
+        } else {
+            EXPECT_EQ(desktop.opened.size(), 1u);
+        }
+        for (const std::string& file : desktop.opened)
+            fs::remove(file);
+    }
+    EXPECT_TRUE(fs::is_empty(temporary)) << "a workbook file was left behind";
+}
+
 // Text another program put on the clipboard tells no kinds: a cell is a number where the
 // workbook holds it as written, and any other cell, digits a number cell would round among
 // them, stays the text it is.
@@ -202,6 +251,40 @@ TEST_F(copyGrid, PastedTextBecomesNumbersOnlyWhereTheWorkbookHoldsThemAsWritten)
     if (const size_t width = cells.find("Sheet1 width"); width != std::string::npos)
         cells.erase(width); // the fitted width, the last line
     EXPECT_EQ(cells, expected);
+}
+
+// A text that would read as the file format's escape ("_x" and four hexadecimal digits before
+// an underscore) has its underscore escaped, also when the underscore after the digits is the
+// start of the escape of the character that follows them: a reader that turns every escape
+// back into its character (here: each shared string of the file, in UTF-8 as hexadecimal)
+// gets the text whole.
+TEST_F(copyGrid, TextsThatReadAsEscapesAreWrittenToReadBackWhole)
+{
+    const char* python = "/usr/bin/python3";
+    const char* sharedStrings = R"(
+import re, sys, zipfile, xml.etree.ElementTree as tree
+main = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+strings = tree.fromstring(zipfile.ZipFile(sys.argv[1]).read("xl/sharedStrings.xml"))
+for item in strings.iter(main + "si"):
+    text = "".join(t.text or "" for t in item.iter(main + "t"))
+    print(re.sub("_x([0-9A-Fa-f]{4})_", lambda m: chr(int(m.group(1), 16)), text).encode("utf-8").hex())
+)";
+    const char16_t* const texts[] = {u"_x0041_", u"_xa007\x1F", u"_xBEEF\x01",
+                                     u"_x0041",  u"_x004\x01",  u"x_x1234_y"};
+    grid.headers = {CComVariant(u"t")};
+    grid.rows.clear();
+    for (const char16_t* text : texts)
+        grid.rows.push_back({CComVariant(text)});
+    ASSERT_EQ(CopyValueGridAndStartExcel(&grid, nullptr, nullptr, nullptr), S_OK);
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    QProcess reader;
+    reader.start(python, {"-c", sharedStrings, QString::fromStdString(desktop.opened.front())});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    std::string expected = QByteArray("t").toHex().toStdString() + "\n";
+    for (const char16_t* text : texts)
+        expected += QString::fromStdU16String(text).toUtf8().toHex().toStdString() + "\n";
+    EXPECT_EQ(reader.readAllStandardOutput().toStdString(), expected);
 }
 
 // A desktop program takes its locale from the environment: where that locale writes a

@@ -1,17 +1,21 @@
 // The grid control (and its grid window) against a client that answers every event it
 // raises, and every call of its value model, with whatever a client may do: the control's
 // own commands, formatting cells, dropping or replacing the model, hiding the control,
-// ending its window, letting it go, running the event loop, sending keys and mouse input,
-// taking a picture of the grid or of its form.
+// ending its window, letting it go, running the event loop or showing a box while the user's
+// input arrives (a button let go, keys typed), sending keys and mouse input, taking a picture
+// of the grid or of its form. Once a round is over and the button is up, no drag or mouse
+// grab is left.
 // Whatever a command was doing when it called out, it goes on over what the client left or
 // stops; under the address sanitizer any touch of what went ends the test. The client's
 // choices come from a seeded generator, so every run makes the same ones; a watchdog counts
 // the events of each round and fails one that does not settle.
+#include "client_loop.h"
 #include "hosted_grid_fixture.h"
 
 #include "scripted_value_model.h"
 
 #include "uilib/gdi/device.h"
+#include "uilib/testing/loop_watch.h"
 
 #include <QImage>
 #include <QMouseEvent>
@@ -19,6 +23,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
 
@@ -121,6 +126,8 @@ class ClientFuzz : public HostedGrid
     // One action in three calls out; actions call out too, up to a depth.
     void MaybeAct()
     {
+        // The grid called inside one of its call outs, however its code reached the client.
+        uilib::testing::CheckClientCalled();
         if (depth_ >= 2 || budget_ <= 0 || Pick(3) != 0)
             return;
         ++depth_;
@@ -132,7 +139,13 @@ class ClientFuzz : public HostedGrid
     {
         if (!control)
             return;
-        switch (Pick(14)) {
+        switch (Pick(16)) {
+        case 14:
+            clientloop::ShowBox([this] { UserInput(); });
+            break;
+        case 15:
+            clientloop::RunEventLoop([this] { UserInput(); });
+            break;
         case 0:
         case 1:
         case 2:
@@ -271,6 +284,27 @@ class ClientFuzz : public HostedGrid
             QTest::keyClick(grid_.data(), keys[Pick(int(std::size(keys)))],
                             Pick(2) ? Qt::ControlModifier : Qt::NoModifier);
     }
+    // What the user does while the client's box or event loop runs: lets the button go,
+    // moves the mouse, or types a key, through the window system.
+    void UserInput()
+    {
+        if (!grid_)
+            return;
+        const QPoint at(Pick(std::max(1, grid_->width())), Pick(std::max(1, grid_->height())));
+        switch (Pick(3)) {
+        case 0:
+            clientloop::Release(*grid_, at);
+            break;
+        case 1:
+            clientloop::Move(*grid_, at);
+            break;
+        default:
+            clientloop::Type(
+                std::array{Qt::Key_Down, Qt::Key_End, Qt::Key_Escape, Qt::Key_Return}[size_t(Pick(4))],
+                Pick(2) ? Qt::ControlModifier : Qt::NoModifier);
+            break;
+        }
+    }
     void SendMouse()
     {
         if (!grid_)
@@ -306,12 +340,22 @@ class ClientFuzz : public HostedGrid
         insidePaint_ = 0;
         budget_ = 30;
     }
-    // The round settled, and what the grid says of itself agrees with its cells.
+    // The round settled, and what the grid says of itself agrees with its cells. The user lets
+    // the button go: nothing goes on dragging or holds the mouse.
     void Check(const char* command, unsigned seed)
     {
         budget_ = 0;
+        if (grid_ && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+            clientloop::Release(*grid_, QPoint(1, 1));
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (control && grid_ && !(QGuiApplication::mouseButtons() & Qt::LeftButton)) {
+            clientloop::Move(*grid_, QPoint(grid_->width() / 2, grid_->height() / 2));
+            EXPECT_EQ(Window().Dragger(), nullptr)
+                << command << " seed " << seed << ": a drag with no button";
+            EXPECT_FALSE(Window().HasCapture())
+                << command << " seed " << seed << ": the mouse held with no button";
+        }
         EXPECT_LE(events_, kWatchdogEvents) << command << " seed " << seed << ": the events did not settle";
         EXPECT_EQ(insidePaint_, 0) << command << " seed " << seed << ": calls out inside Qt's paint";
         if (!control)

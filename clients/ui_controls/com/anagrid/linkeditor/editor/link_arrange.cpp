@@ -17,6 +17,8 @@
 
 namespace linkeditor
 {
+using editorcommands::Stop;
+using editorcommands::StopAfter;
 
 namespace
 {
@@ -107,7 +109,7 @@ CLinkEditor::SurfaceHidden::~SurfaceHidden()
         surface_->show();
 }
 
-TableWindow* CLinkEditor::ArrangeTables(const ModelGuard& model)
+TableWindow* CLinkEditor::ArrangeTables(const ModelGuard& model, Stop& why)
 {
     TableWindow* active = ActiveTable();
     ScrollTo(0, 0);
@@ -119,12 +121,14 @@ TableWindow* CLinkEditor::ArrangeTables(const ModelGuard& model)
     std::vector<int> fieldCounts;
     for (const QPointer<TableWindow>& table : tables) {
         fieldCounts.push_back(table ? table->FieldCount(model) : 0);
-        if (!StillReading(model))
+        if ((why = StopAfter(model)) != Stop::None)
             return nullptr;
     }
     if (tables != tables_ ||
-        std::any_of(tables.begin(), tables.end(), [](const auto& table) { return !table; }))
+        std::any_of(tables.begin(), tables.end(), [](const auto& table) { return !table; })) {
+        why = Stop::TablesChanged;
         return nullptr;
+    }
     std::vector<linkdiagram::Rect> rects;
     for (const QPointer<TableWindow>& table : tables) {
         RememberRect(table);
@@ -134,11 +138,11 @@ TableWindow* CLinkEditor::ArrangeTables(const ModelGuard& model)
     for (size_t i = 0; i < tables.size(); ++i)
         PlaceTable(tables[i], ToQRect(rects[i]));
     for (const QPointer<TableWindow>& table : tables) {
-        if (!StillReading(model))
+        if ((why = StopAfter(model)) != Stop::None)
             return nullptr;
         CommitRect(model, table);
     }
-    if (!StillReading(model) || tables_.empty())
+    if ((why = StopAfter(model)) != Stop::None || tables_.empty())
         return nullptr;
     RecomputeExtent();
 
@@ -150,23 +154,30 @@ TableWindow* CLinkEditor::ArrangeTables(const ModelGuard& model)
 
 HRESULT CLinkEditor::AutoArrange()
 {
+    return editorcommands::Answer(linkEditorControl, u"AutoArrange", Arrange());
+}
+
+Stop CLinkEditor::Arrange()
+{
     QWidget* surface = Surface();
     if (tables_.empty() || !surface)
-        return S_OK;
+        return Stop::None;
     uilib::CSAWaitCursor wait;
     TableWindow* shown = nullptr;
+    Stop why = Stop::None;
     // The client may end the window or let the editor go in an answer.
     const auto model = CallOutToModel();
     const QPointer<QWidget> held = surface;
     {
         SurfaceHidden hidden(surface);
-        shown = ArrangeTables(model);
+        shown = ArrangeTables(model, why);
     }
+    // The layout made, the selection's event tells the client of the table shown.
     if (shown && StillReading(model))
         ActivateTable(shown);
     if (held)
         held->update();
-    return S_OK;
+    return why;
 }
 
 HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
@@ -178,6 +189,11 @@ HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
             E_INVALIDARG, ILinkEditor::iid, u"QuarzelReports10.CommonControl.LinkEditor.1",
             u"SmartLinking needs the driving table: True for the active table, False "
             u"for none, or a table's id.");
+    const auto stopped = [](Stop why) {
+        return editorcommands::Answer(linkEditorControl, u"SmartLinking", why);
+    };
+    if (const Stop why = StopAfter(model); why != Stop::None)
+        return stopped(why);
     if (!model_ || tables_.empty())
         return S_OK;
     {
@@ -198,8 +214,10 @@ HRESULT CLinkEditor::SmartLinking(VARIANT drivingTable)
         if (last && held != links_.end())
             SelectLink(last);
     }
-    AutoArrange();
-    return S_OK;
+    // The links proposed after the client's put or the window's end were not asked for.
+    if (const Stop why = StopAfter(model); why != Stop::None)
+        return stopped(why);
+    return stopped(Arrange());
 }
 
 } // namespace linkeditor

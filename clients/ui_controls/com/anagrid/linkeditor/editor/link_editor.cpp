@@ -23,6 +23,8 @@
 
 namespace linkeditor
 {
+using editorcommands::Stop;
+using editorcommands::StopAfter;
 
 namespace
 {
@@ -263,7 +265,7 @@ HRESULT CLinkEditor::get_SelectedFields(IVLCollection** fields)
     if (FAILED(MakeFieldCollection(&collection)) || !collection)
         return E_OUTOFMEMORY;
     // The fields are the model's: a client that drops the model or ends the window in an
-    // answer gets the fields read before.
+    // answer stops the read, and gets no part of the selection but the answer that says so.
     const auto model = CallOutToModel();
     const QPointer<TableWindow> window = active;
     for (int row : rows) {
@@ -272,6 +274,8 @@ HRESULT CLinkEditor::get_SelectedFields(IVLCollection** fields)
         if (CComPtr<IVLField> field = window->FieldAt(model, row))
             collection->Add(field.get());
     }
+    if (const Stop why = StopAfter(model); why != Stop::None)
+        return editorcommands::Answer(linkEditorControl, u"SelectedFields", why);
     *fields = collection.Detach();
     return S_OK;
 }
@@ -298,7 +302,7 @@ HRESULT CLinkEditor::RefreshNames()
         if (table && StillReading(model))
             table->Refresh(model);
     RedrawSurface();
-    return S_OK;
+    return editorcommands::Answer(linkEditorControl, u"RefreshNames", StopAfter(model));
 }
 
 HRESULT CLinkEditor::get_SortFields(VARIANT_BOOL* sort)
@@ -393,28 +397,38 @@ LinkRecord* CLinkEditor::ResolveLink(const ModelGuard& model, const VARIANT& arg
     return FindRecordOfLink(model, argument.punkVal);
 }
 
+// A removal refused or failed is S_FALSE; one the client stopped inside a call out (the ids'
+// reads, the model's verdict or its message box) says so.
 HRESULT CLinkEditor::RemoveTable(VARIANT table, VARIANT_BOOL silent)
 {
     TableWindow* window = nullptr;
     const auto model = CallOutToModel();
     if (!ResolveTable(model, table, window))
         return E_INVALIDARG;
-    return window && RequestRemoveTable(window, silent != VARIANT_FALSE) ? S_OK : S_FALSE;
+    Stop why = StopAfter(model);
+    const bool removed =
+        why == Stop::None && window && RequestRemoveTable(window, silent != VARIANT_FALSE, &why);
+    return editorcommands::Answer(linkEditorControl, u"RemoveTable", why, removed ? S_OK : S_FALSE);
 }
 
 HRESULT CLinkEditor::RemoveLink(VARIANT link, VARIANT_BOOL silent)
 {
     const auto model = CallOutToModel();
     LinkRecord* record = ResolveLink(model, link);
-    return record && RequestRemoveLink(record, silent != VARIANT_FALSE) ? S_OK : S_FALSE;
+    Stop why = StopAfter(model);
+    const bool removed =
+        why == Stop::None && record && RequestRemoveLink(record, silent != VARIANT_FALSE, &why);
+    return editorcommands::Answer(linkEditorControl, u"RemoveLink", why, removed ? S_OK : S_FALSE);
 }
 
 HRESULT CLinkEditor::PromptLocateTable()
 {
-    // The client may release the control, or close its form, while the dialog is up.
+    // The client may release the control, or close its form, while the dialog is up: the
+    // dialog then ends with the window, and the prompt says so.
+    const uilib::CallOut call = CallOutOfControl();
     uilib::RunModal(Surface(), std::make_unique<LocateTableDialog>(*this, Surface()),
                     [](LocateTableDialog& dialog) { return dialog.exec(); });
-    return S_OK;
+    return editorcommands::Answer(linkEditorControl, u"PromptLocateTable", StopAfter(call));
 }
 
 } // namespace linkeditor

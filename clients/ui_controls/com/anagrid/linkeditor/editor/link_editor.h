@@ -9,6 +9,8 @@
 // (link_drawing.cpp), the model binding and the operations with consent
 // (link_model_binding.cpp), automatic layout and smart linking (link_arrange.cpp).
 #include "link_record.h"
+
+#include "editors/commandstop/command_stop.h"
 #include "table_lookup.h"
 #include "table_window_host.h"
 
@@ -37,6 +39,10 @@ class QScrollBar;
 
 namespace linkeditor
 {
+
+// The control as its stopped commands name it (commandstop/command_stop.h).
+inline constexpr editorcommands::Control linkEditorControl{ILinkEditor::iid,
+                                                           u"QuarzelReports10.CommonControl.LinkEditor.1"};
 
 class TableWindow;
 class EditorWindow;
@@ -156,11 +162,12 @@ class CLinkEditor : public com::ModuleObjectRoot,
     // The first record a point (content coordinates) hits.
     LinkRecord* HitTest(QPoint content) const;
 
-    // Operations with the model's consent; false when refused or failed.
+    // Operations with the model's consent; false when refused or failed, or stopped by the
+    // client inside a call out (a model put, the window ended): then `stopped` tells why.
     bool RequestAddTable(IDataObject* data, const QRect* rect, bool silent);
-    bool RequestRemoveTable(TableWindow* window, bool silent);
+    bool RequestRemoveTable(TableWindow* window, bool silent, editorcommands::Stop* stopped = nullptr);
     bool RequestAddLink(IUnknown* from, IUnknown* to, bool silent);
-    bool RequestRemoveLink(LinkRecord* record, bool silent);
+    bool RequestRemoveLink(LinkRecord* record, bool silent, editorcommands::Stop* stopped = nullptr);
     ILinkEditorModel* Model() const { return model_.get(); }
     // Every call of the model goes through this: the editor, its window and the model stay
     // while the model answers (uilib/control/call_out.h).
@@ -183,6 +190,9 @@ class CLinkEditor : public com::ModuleObjectRoot,
 
     // The model's events.
     HRESULT OnDataChanged();
+    // Reads the diagram of the model held again (OnDataChanged); `why` tells what the client
+    // did inside a read that stopped it.
+    HRESULT ReadDiagram(editorcommands::Stop& why);
     HRESULT OnAddTable(IVLTable* table);
     HRESULT OnRemoveTable(IVLTable* table);
     HRESULT OnAddLink(IUnknown* link);
@@ -242,8 +252,11 @@ class CLinkEditor : public com::ModuleObjectRoot,
     // The record while the editor still holds it; null once it went.
     LinkRecord* HeldRecord(const LinkRecord* record) const;
     // Lays the tables out (the surface's scroll at its origin) and gives the table to
-    // activate: the active one, else the first.
-    TableWindow* ArrangeTables(const ModelGuard& model);
+    // activate: the active one, else the first. None when the client stopped it inside a
+    // read (`why` tells how), or when there are no tables.
+    TableWindow* ArrangeTables(const ModelGuard& model, editorcommands::Stop& why);
+    // AutoArrange's work: what stopped it.
+    editorcommands::Stop Arrange();
 
     // Counts the reads of the model that build the diagram while alive.
     class DiagramRead

@@ -113,11 +113,15 @@ HRESULT CLinkEditor::InitNew()
     return ControlBase::InitNew();
 }
 
+// A client that put a model or ended the window inside a call (the bag's or the model's) left
+// the tables after it unread or unplaced: the command stops there and says so, and a save
+// that stopped leaves the editor dirty.
 HRESULT CLinkEditor::Load(IPropertyBag* bag, IErrorLog*)
 {
     const auto model = CallOutToModel();
     EditorLayoutSurface surface(*this, model);
-    return LoadTablePositions(surface, bag);
+    const HRESULT hr = LoadTablePositions(surface, bag);
+    return editorcommands::Answer(linkEditorControl, u"Load", editorcommands::StopAfter(model), hr);
 }
 
 HRESULT CLinkEditor::Save(IPropertyBag* bag, BOOL clearDirty, BOOL)
@@ -125,6 +129,8 @@ HRESULT CLinkEditor::Save(IPropertyBag* bag, BOOL clearDirty, BOOL)
     const auto model = CallOutToModel();
     EditorLayoutSurface surface(*this, model);
     const HRESULT hr = SaveTablePositions(surface, bag);
+    if (const auto why = editorcommands::StopAfter(model); why != editorcommands::Stop::None)
+        return editorcommands::Answer(linkEditorControl, u"Save", why);
     if (SUCCEEDED(hr) && clearDirty)
         SetDirty(false);
     return hr;

@@ -21,6 +21,8 @@
 
 namespace linkeditor
 {
+using editorcommands::Stop;
+using editorcommands::StopAfter;
 
 namespace
 {
@@ -116,18 +118,29 @@ HRESULT CLinkEditor::put_Model(IUnknown* model)
         RedrawSurface();
         return S_OK;
     }
+    // The client answers with its code (the interface, the advice of its events, the reads of
+    // the diagram): a model it put meanwhile, or the window it ended, stops this put, which
+    // says so; what the client's own put left holds. A model that fails a read is still held.
+    const auto stopped = [](Stop why) { return editorcommands::Answer(linkEditorControl, u"Model", why); };
     CComPtr<ILinkEditorModel> next;
     {
-        const uilib::CallOut call = CallOutOfControl();
+        const auto call = CallOutToModel();
         if (const HRESULT hr = com::QueryClient(model, next); FAILED(hr))
             return hr;
+        if (const Stop why = StopAfter(call); why != Stop::None)
+            return stopped(why);
     }
     DisconnectModel();
     model_.Put(next);
-    if (Surface())
+    if (Surface()) {
+        const auto call = CallOutToModel();
         modelEvents_.Advise(model_.get());
-    OnDataChanged();
-    return S_OK;
+        if (const Stop why = StopAfter(call); why != Stop::None)
+            return stopped(why);
+    }
+    Stop why = Stop::None;
+    ReadDiagram(why);
+    return stopped(why);
 }
 
 void CLinkEditor::DisconnectModel()
@@ -139,6 +152,12 @@ void CLinkEditor::DisconnectModel()
 // --- The model's events -----------------------------------------------------------------------
 
 HRESULT CLinkEditor::OnDataChanged()
+{
+    Stop why = Stop::None;
+    return ReadDiagram(why);
+}
+
+HRESULT CLinkEditor::ReadDiagram(Stop& why)
 {
     TableWindow* shown = nullptr;
     HRESULT hr = S_OK;
@@ -164,24 +183,26 @@ HRESULT CLinkEditor::OnDataChanged()
                             if (TableWindow* window = AddTableWindow(model, table.get(), nullptr, false))
                                 last = window;
                     });
-            if (last && model.Current())
+            if (last && StillReading(model))
                 ActivateTable(last);
-            if (!model.Current())
+            if ((why = StopAfter(model)) != Stop::None)
                 return S_OK;
             CComPtr<IVLCollection> links;
             if (SUCCEEDED(hr))
                 hr = model->get_Links(&links);
-            if (!model.Current())
+            if ((why = StopAfter(model)) != Stop::None)
                 return S_OK;
             if (SUCCEEDED(hr))
                 hr = ForEachItem(
                     model, links.get(), [&] { return StillReading(model); },
                     [&](IUnknown* item) { AddLinkRecord(model, item, false); });
+            if ((why = StopAfter(model)) != Stop::None)
+                return S_OK;
         }
         if (SUCCEEDED(hr) && !tables_.empty() && Surface()) {
             uilib::CSAWaitCursor wait;
             const auto model = CallOutToModel();
-            shown = ArrangeTables(model);
+            shown = ArrangeTables(model, why);
         }
     }
     if (shown)
@@ -319,7 +340,7 @@ bool CLinkEditor::RequestAddTable(IDataObject* data, const QRect* rect, bool sil
     return SUCCEEDED(hr);
 }
 
-bool CLinkEditor::RequestRemoveTable(TableWindow* window, bool silent)
+bool CLinkEditor::RequestRemoveTable(TableWindow* window, bool silent, Stop* stopped)
 {
     if (!window || !ModelCheck(silent))
         return false;
@@ -329,8 +350,11 @@ bool CLinkEditor::RequestRemoveTable(TableWindow* window, bool silent)
     const HRESULT verdict = model->QueryRemoveTable(table.get(), &message);
     // The verdict's answer and its message box run the client's code: a model it replaced
     // or a window it ended is not asked to go on.
-    if (!StillReading(model) || !Report(verdict, message, silent) || !StillReading(model))
+    if (!StillReading(model) || !Report(verdict, message, silent) || !StillReading(model)) {
+        if (stopped)
+            *stopped = StopAfter(model);
         return false;
+    }
     if (FAILED(model->RemoveTable(table.get())))
         return false;
     if (QWidget* surface = Surface())
@@ -384,7 +408,7 @@ bool CLinkEditor::RequestAddLink(IUnknown* from, IUnknown* to, bool silent)
     return SUCCEEDED(model->AddLink(from, to));
 }
 
-bool CLinkEditor::RequestRemoveLink(LinkRecord* record, bool silent)
+bool CLinkEditor::RequestRemoveLink(LinkRecord* record, bool silent, Stop* stopped)
 {
     if (!record || !ModelCheck(silent))
         return false;
@@ -392,8 +416,11 @@ bool CLinkEditor::RequestRemoveLink(LinkRecord* record, bool silent)
     CComPtr<IUnknown> link = record->link;
     CComBSTR message;
     const HRESULT verdict = model->QueryRemoveLink(link.get(), &message);
-    if (!StillReading(model) || !Report(verdict, message, silent) || !StillReading(model))
+    if (!StillReading(model) || !Report(verdict, message, silent) || !StillReading(model)) {
+        if (stopped)
+            *stopped = StopAfter(model);
         return false;
+    }
     return SUCCEEDED(model->RemoveLink(link.get()));
 }
 

@@ -20,8 +20,11 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -244,6 +247,17 @@ class CopiedValues : public HostedValueGrid
     DWORD cookie_ = 0;
     std::string previousTemp_;
 };
+
+// The progress window of the work under way: one its work has not hidden yet (work that lasts
+// shows it by itself).
+QWidget* RunningProgressWindow()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (widget->objectName() == QStringLiteral("longWorkProgress") &&
+            !(widget->testAttribute(Qt::WA_WState_ExplicitShowHide) && widget->isHidden()))
+            return widget;
+    return nullptr;
+}
 
 // The spreadsheet's name of column c (from 0; the few columns of these tables) and row r.
 std::string CellName(int row, int column)
@@ -474,6 +488,53 @@ TEST_F(CopiedValues, ATextLongerThanACellHoldsIsRefusedWithAMessage)
     }
 }
 
+// A Copy To Excel the workbook cannot take (a range from which the rows or columns run past
+// the sheet's edge, a temporary folder the workbook cannot be saved in) fails with the
+// spreadsheet's reason, by the call and from the toolbar, and opens no workbook.
+TEST_F(CopiedValues, ACopyToExcelTheWorkbookCannotTakeSaysWhy)
+{
+    store({{1, "a"}, {2, "b"}, {3, "c"}});
+    show(query(u"SELECT n, t FROM Vals ORDER BY rowid"));
+    ASSERT_EQ(control_->SelectAll(), S_OK);
+    const std::string temporary = (fs::path(folder_) / "tmp").string();
+    const std::string missing = (fs::path(folder_) / "missing").string();
+    const auto byCall = [this](const char16_t* range) {
+        SetErrorInfo(0, nullptr);
+        const HRESULT hr = control_->CopyToExcel(VARIANT_FALSE, nullptr, nullptr, CComBSTR(range));
+        CComPtr<IErrorInfo> info;
+        CComBSTR description;
+        if (FAILED(hr) && GetErrorInfo(0, &info) == S_OK)
+            info->GetDescription(&description);
+        return QString::fromStdU16String(std::u16string(description.view()));
+    };
+    const auto fromTheToolbar = [this](const char16_t*) {
+        forms::testing::ScriptedMessageBoxes boxes;
+        static_cast<CSAValueGridControl*>(control_.get())->RunCommand(32779); // Copy To Excel
+        return boxes.Shown().size() == 1 ? boxes.Shown().front().prompt : QString();
+    };
+    const struct {
+        const char* what;
+        std::function<QString(const char16_t*)> copy;
+        const char16_t* range;
+        std::string temporaryFolder;
+        const char* reason;
+    } cases[] = {
+        {"past the last column", byCall, u"XFD1", temporary, "last column"},
+        {"past the last row", byCall, u"A1048576", temporary, "last row"},
+        {"no temporary folder", byCall, nullptr, missing, "temporary folder"},
+        {"no temporary folder, from the toolbar", fromTheToolbar, nullptr, missing, "temporary folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setenv("TMPDIR", c.temporaryFolder.c_str(), 1);
+        desktop_.opened.clear();
+        const QString said = c.copy(c.range);
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.reason))) << "said: " << said.toStdString();
+        EXPECT_TRUE(desktop_.opened.empty()) << "a workbook was opened";
+    }
+    setenv("TMPDIR", temporary.c_str(), 1);
+}
+
 // A host that clears the selection leaves no block: the control answers no rows and no
 // columns, the toolbar's Copy is off, and a copy of the selection copies nothing, says so,
 // and leaves the clipboard and the desktop as they were.
@@ -588,12 +649,10 @@ TEST_F(CopiedValues, KeysTypedAtEveryStageOfACopyRunAfterIt)
             if (typed)
                 return;
             QWidget* into = gridWindow_;
-            for (QWidget* progress : QApplication::allWidgets())
-                if (c.intoProgressWindow && progress->objectName() == QStringLiteral("longWorkProgress") &&
-                    !progress->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
-                    progress->show(); // as after a copy that lasted
-                    into = progress;
-                }
+            if (QWidget* progress = c.intoProgressWindow ? RunningProgressWindow() : nullptr) {
+                progress->show(); // as after a copy that lasted
+                into = progress;
+            }
             if (c.intoProgressWindow && into == gridWindow_)
                 return; // not made yet
             for (const auto& [qtKey, modifiers] : {std::pair{int(Qt::Key_Home), Qt::ControlModifier},
@@ -633,6 +692,127 @@ TEST_F(CopiedValues, KeysTypedAtEveryStageOfACopyRunAfterIt)
         for (const std::string& file : desktop_.opened)
             fs::remove(file);
     }
+}
+
+// Ctrl+Home and Down typed through the window system at every stage of a copy while its
+// progress window is up, into the progress window or into the form beside it (a progress
+// window that did not take the keyboard: the user types where the grid has the focus): the
+// copy is whole and the keys run after it, in the order typed. A form blocked by a modal
+// progress window would have lost them.
+TEST_F(CopiedValues, KeysTypedWhileTheProgressWindowIsUpRunAfterTheCopy)
+{
+    constexpr int kRecords = 3000;
+    std::vector<std::pair<int64_t, std::string>> values;
+    for (int i = 0; i < kRecords; ++i)
+        values.emplace_back(i, "Unit " + std::to_string(i));
+    store(values);
+    enum Stage { reading, clipboardSet, workbookOpened };
+    struct Case {
+        const char* what;
+        Stage stage;
+        bool toExcel;
+        bool intoProgressWindow;
+    } const cases[] = {
+        {"Ctrl+C, reading, progress window", reading, false, true},
+        {"Ctrl+C, reading, form", reading, false, false},
+        {"Ctrl+C, clipboard set, progress window", clipboardSet, false, true},
+        {"Ctrl+C, clipboard set, form", clipboardSet, false, false},
+        {"Copy To Excel, reading, progress window", reading, true, true},
+        {"Copy To Excel, reading, form", reading, true, false},
+        {"Copy To Excel, clipboard set, progress window", clipboardSet, true, true},
+        {"Copy To Excel, clipboard set, form", clipboardSet, true, false},
+        {"Copy To Excel, workbook opened, progress window", workbookOpened, true, true},
+        {"Copy To Excel, workbook opened, form", workbookOpened, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(query(u"SELECT n, t FROM Vals ORDER BY rowid"));
+        ASSERT_EQ(control_->SelectAll(), S_OK);
+        gridWindow_->setFocus();
+        QApplication::processEvents();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        desktop_.opened.clear();
+        bool typed = false;
+        const auto type = [&] {
+            QWidget* progress = RunningProgressWindow();
+            if (typed || !progress)
+                return;
+            progress->show(); // as after a copy that lasted
+            QWindow* into = c.intoProgressWindow ? progress->windowHandle() : host_.windowHandle();
+            ASSERT_NE(into, nullptr);
+            for (const auto& [qtKey, modifiers] :
+                 {std::pair{Qt::Key_Home, Qt::ControlModifier}, std::pair{Qt::Key_Down, Qt::NoModifier}})
+                QTest::keyClick(into, qtKey, modifiers);
+            typed = true;
+        };
+        QTimer whileReading;
+        QMetaObject::Connection onClipboard;
+        if (c.stage == reading) {
+            whileReading.setInterval(0);
+            QObject::connect(&whileReading, &QTimer::timeout, type);
+            whileReading.start();
+        } else if (c.stage == clipboardSet) {
+            onClipboard = QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, type);
+        } else {
+            desktop_.opening = type;
+        }
+        forms::testing::ScriptedMessageBoxes boxes;
+        if (c.toExcel)
+            static_cast<CSAValueGridControl*>(control_.get())->RunCommand(32779); // Copy To Excel
+        else
+            key(Qt::Key_C, Qt::ControlModifier);
+        whileReading.stop();
+        QObject::disconnect(onClipboard);
+        desktop_.opening = nullptr;
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents();
+        EXPECT_TRUE(typed);
+        EXPECT_TRUE(boxes.Shown().empty());
+        EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\n')), kRecords + 1)
+            << "the whole copy";
+        EXPECT_EQ(desktop_.opened.size(), c.toExcel ? 1u : 0u);
+        EXPECT_EQ(selectedRow(), 2) << "Ctrl+Home, then Down";
+        for (const std::string& file : desktop_.opened)
+            fs::remove(file);
+    }
+}
+
+// A click on the grid and a turn of the wheel while a copy runs reach the control no more
+// than they would under a modal window: the selection copied stays, and the copy is whole.
+TEST_F(CopiedValues, TheMouseStaysOffTheControlWhileACopyRuns)
+{
+    constexpr int kRecords = 3000;
+    std::vector<std::pair<int64_t, std::string>> values;
+    for (int i = 0; i < kRecords; ++i)
+        values.emplace_back(i, "Unit " + std::to_string(i));
+    store(values);
+    show(query(u"SELECT n, t FROM Vals ORDER BY rowid"));
+    ASSERT_EQ(control_->SelectAll(), S_OK);
+    const auto selection = [this] {
+        LONG row = -1, col = -1, rows = -1, cols = -1;
+        control_->GetCurrentSelection(&row, &col, &rows, &cols);
+        return std::tuple(row, col, rows, cols);
+    };
+    const auto before = selection();
+    bool clicked = false;
+    QTimer whileCopying;
+    whileCopying.setInterval(0);
+    QObject::connect(&whileCopying, &QTimer::timeout, [&] {
+        if (std::exchange(clicked, true))
+            return;
+        const QPoint at = gridWindow_->mapTo(&host_, cellPoint(3, 1));
+        QTest::mouseClick(host_.windowHandle(), Qt::LeftButton, {}, at);
+        QWheelEvent wheel(QPointF(at), QPointF(host_.mapToGlobal(at)), {}, QPoint(0, -240), Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(gridWindow_, &wheel);
+    });
+    whileCopying.start();
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    EXPECT_EQ(control_->CopyToClipboard(VARIANT_TRUE), S_OK);
+    whileCopying.stop();
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(selection(), before) << "the click reached the grid";
+    EXPECT_EQ(QApplication::clipboard()->text().count(QLatin1Char('\n')), kRecords + 1) << "the whole copy";
 }
 
 namespace

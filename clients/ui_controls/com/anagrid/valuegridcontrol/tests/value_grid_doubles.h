@@ -8,6 +8,7 @@
 #include "datadef/qzx_interfaces.h"
 #include "datadef/simple_model.h"
 #include "uilib/sa_value_grid.h"
+#include "uilib/value_grid_row_cells.h"
 
 #include "com/ptr.h"
 #include "com/utf.h"
@@ -308,6 +309,57 @@ class LazySource final : public ISAValueGrid
     LONG total_;
     LONG batch_;
     LONG read_;
+};
+
+// A source that holds its rows and lends them whole (as a rowset's value grid does); every
+// other call goes to the lazy source inside. `duringLend` runs before each row is lent.
+class RowLendingSource final : public ISAValueGrid, public ISAValueGridRowCells
+{
+  public:
+    explicit RowLendingSource(LazySource& inner) : inner_(inner) {}
+    std::function<void(LONG row)> duringLend;
+
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (iid == IUnknown::iid || iid == ISAValueGrid::iid)
+            *object = static_cast<ISAValueGrid*>(this);
+        else if (iid == ISAValueGridRowCells::iid)
+            *object = static_cast<ISAValueGridRowCells*>(this);
+        else
+            return *object = nullptr, E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    ULONG refs = 0;
+
+    HRESULT RowCount(LONG* rows) override { return inner_.RowCount(rows); }
+    HRESULT ColumnCount(LONG* columns) override { return inner_.ColumnCount(columns); }
+    HRESULT Header(LONG column, VARIANT* header) override { return inner_.Header(column, header); }
+    HRESULT value(LONG row, LONG column, VARIANT* out) override { return inner_.value(row, column, out); }
+    HRESULT LastRecordFetched(VARIANT_BOOL* last) override { return inner_.LastRecordFetched(last); }
+    HRESULT ColumnInfo(IQZXRowsetMetaData** metaData) override { return inner_.ColumnInfo(metaData); }
+    HRESULT Refresh() override { return inner_.Refresh(); }
+    HRESULT Advise(ISAValueGridListener* listener) override { return inner_.Advise(listener); }
+    HRESULT Unadvise(ISAValueGridListener* listener) override { return inner_.Unadvise(listener); }
+    HRESULT LendRowCells(LONG row, LONG count, const LONG* columns, VARIANT* cells) override
+    {
+        if (duringLend)
+            duringLend(row);
+        if (row < 0 || row >= inner_.Read())
+            return S_FALSE;
+        lent_.assign(size_t(count), CComVariant());
+        for (LONG i = 0; i < count; ++i) {
+            lent_[size_t(i)] = inner_.cell(row, columns[i]);
+            cells[i] = lent_[size_t(i)];
+        }
+        return S_OK;
+    }
+
+  private:
+    LazySource& inner_;
+    std::vector<CComVariant> lent_;
 };
 
 // A grid control that keeps what the value-grid control sets and records the calls that

@@ -15,15 +15,19 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 namespace
 {
@@ -216,6 +220,55 @@ TEST_F(AnagridStrings, AValueWithoutTextLeavesTheEditEmptyUnderTheFieldsName)
     dialog.InitDialog();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Picture"));
     EXPECT_TRUE(dialog.Edit()->toPlainText().isEmpty());
+}
+
+// The window's copy (Ctrl+C, the edit's own menu) gives the text as the cell holds it, every
+// kind of line break, no-break space and zero-width no-break space as it is, whether the user
+// selected all of it or a part that starts or ends next to one of them.
+TEST_F(AnagridStrings, FieldContentCopiesTheTextAsItIs)
+{
+    const std::u16string text = u"\uFEFFone\rtwo\r\nthree\nfour\u2028five\u2029six\u00A0seven\uFEFF\r\n";
+    CComVariant value{std::u16string_view(text)};
+    CShowFieldValueDialog dialog(nullptr, QStringLiteral("Notes"), value);
+    dialog.InitDialog();
+    QPlainTextEdit& edit = *dialog.Edit();
+    const QString given = QString::fromStdU16String(text);
+    // Where each word starts in the edit, found by its own text.
+    const auto positionOf = [&edit](const QString& word) {
+        return int(edit.document()->find(word).selectionStart());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> select;
+        QString copied;
+    } selections[] = {
+        {"all of it", [&] { edit.selectAll(); }, given},
+        {"from a carriage return on",
+         [&] {
+             QTextCursor cursor(edit.document());
+             cursor.setPosition(positionOf(QStringLiteral("one")) + 3);
+             cursor.setPosition(positionOf(QStringLiteral("four")), QTextCursor::KeepAnchor);
+             edit.setTextCursor(cursor);
+         },
+         QString::fromStdU16String(u"\rtwo\r\nthree\n")},
+        {"the line and paragraph separators and the spaces",
+         [&] {
+             QTextCursor cursor(edit.document());
+             cursor.setPosition(positionOf(QStringLiteral("four")) + 4);
+             cursor.setPosition(positionOf(QStringLiteral("seven")) + 5, QTextCursor::KeepAnchor);
+             edit.setTextCursor(cursor);
+         },
+         QString::fromStdU16String(u"\u2028five\u2029six\u00A0seven")},
+        {"one word", [&] { edit.setTextCursor(edit.document()->find(QStringLiteral("three"))); },
+         QStringLiteral("three")},
+    };
+    for (const auto& selection : selections) {
+        SCOPED_TRACE(selection.what);
+        QApplication::clipboard()->clear();
+        selection.select();
+        edit.copy();
+        EXPECT_EQ(QApplication::clipboard()->text().toStdU16String(), selection.copied.toStdU16String());
+    }
 }
 
 } // namespace

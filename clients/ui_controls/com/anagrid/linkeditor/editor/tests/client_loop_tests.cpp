@@ -5,6 +5,7 @@
 // touched, and what the screen shows once the events have run is what the editor holds.
 #include "editor_fixture.h"
 
+#include "editors/tests/stopped_command.h"
 #include "tests/client_fuzz.h"
 
 #include "com/tests/hostile_client.h"
@@ -246,7 +247,10 @@ TEST_F(EditorFixture, AModelDroppedInsideATableReadLeavesNoTableOfIt)
         dropped = true;
         editor_->put_Model(nullptr);
     };
-    ASSERT_EQ(editor_->put_Model(model_.get()), S_OK);
+    // The put the client stopped says so.
+    EXPECT_TRUE(stoppedcommand::StoppedBecause(editor_->put_Model(model_.get()), u"Model",
+                                               stoppedcommand::Stop::ModelPut,
+                                               u"QuarzelReports10.CommonControl.LinkEditor.1"));
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(dropped);

@@ -3,6 +3,8 @@
 #include "editor_fixture.h"
 
 #include "field_pictures.h"
+
+#include "editors/tests/stopped_command.h"
 #include "linkeditor/editor/editor_texts.h"
 #include "linkeditor/editor/frame_metrics.h"
 #include "linkeditor/vl_collection.h"
@@ -395,6 +397,52 @@ TEST_F(EditorFixture, TheEditorsTextsAreTranslated)
         EXPECT_EQ(linkeditor::EditorText(c.id).view(), c.italianText) << c.id;
 }
 
+// A command its client stopped names itself and why in the user's language, with the control's
+// refusal code of the reason.
+TEST_F(EditorFixture, AStoppedCommandSaysSoInTheUsersLanguage)
+{
+    using stoppedcommand::Stop;
+    const HINSTANCE italian = com::LoadModule(SHIPPED_ITALIAN);
+    ASSERT_NE(italian, nullptr);
+    const struct {
+        Stop why;
+        const char16_t* italianText;
+    } cases[] = {
+        {Stop::WindowEnded, u"AutoArrange interrotto: la finestra dell'editor è stata chiusa mentre l'editor "
+                            u"attendeva il suo client."},
+        {Stop::ModelPut,
+         u"AutoArrange interrotto: il modello è stato sostituito o rilasciato mentre l'editor "
+         u"attendeva la sua risposta."},
+        {Stop::Busy,
+         u"AutoArrange non eseguito: l'editor è occupato con lo stesso comando, che attende il suo "
+         u"client."},
+        {Stop::TablesChanged,
+         u"AutoArrange interrotto: il modello ha aggiunto o rimosso tabelle mentre l'editor "
+         u"attendeva la sua risposta."},
+    };
+    const editorcommands::Control control{ILinkEditor::iid, u"QuarzelReports10.CommonControl.LinkEditor.1"};
+    const auto description = [] {
+        CComPtr<IErrorInfo> info;
+        CComBSTR text;
+        if (GetErrorInfo(0, &info) == S_OK && info)
+            info->GetDescription(&text);
+        return std::u16string(text.view());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.why));
+        EXPECT_TRUE(stoppedcommand::StoppedBecause(editorcommands::Answer(control, u"AutoArrange", c.why),
+                                                   u"AutoArrange", c.why, control.progId));
+        EXPECT_EQ(editorcommands::StopOf(editorcommands::Answer(control, u"AutoArrange", c.why)), c.why);
+        SetErrorInfo(0, nullptr);
+    }
+    _res_util::ResourceManager().Init(italian, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.why));
+        EXPECT_EQ(editorcommands::Answer(control, u"AutoArrange", c.why), stoppedcommand::AnswerOf(c.why).hr);
+        EXPECT_EQ(description(), c.italianText);
+    }
+}
+
 TEST_F(EditorFixture, RowsShowTheRenderersPicturesAndSortWhenAsked)
 {
     ASSERT_NO_FATAL_FAILURE(Open(R"(
@@ -645,7 +693,10 @@ TEST_F(EditorFixture, AClientReplacingTheModelInsideTheSelectionChangeOfPutModel
                 editor_->put_Model(another ? other.get() : nullptr);
             return S_OK;
         });
-        ASSERT_EQ(editor_->put_Model(model_.get()), S_OK);
+        // The put the client stopped says so.
+        EXPECT_TRUE(stoppedcommand::StoppedBecause(editor_->put_Model(model_.get()), u"Model",
+                                                   stoppedcommand::Stop::ModelPut,
+                                                   u"QuarzelReports10.CommonControl.LinkEditor.1"));
         events_.On(kOnSelectionChange, [](DISPPARAMS&) { return S_OK; });
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(replaced);

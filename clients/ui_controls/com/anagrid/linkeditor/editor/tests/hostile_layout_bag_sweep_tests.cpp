@@ -2,6 +2,8 @@
 // its layout: the editor comes back whole, with every window it keeps on its surface.
 #include "editor_fixture.h"
 
+#include "editors/tests/stopped_command.h"
+
 #include "com/object.h"
 #include "com/property_bag.h"
 #include "com/tests/hostile_client.h"
@@ -102,11 +104,14 @@ struct BagAction {
     const char* name;
     // Whether every table still shown after a load stands where the bag put it.
     bool placesKept;
+    // What the load or save answers once the bag acted.
+    stoppedcommand::Stop stops;
     std::function<void(IPersistPropertyBag*, SweepBag*)> run;
 };
 
 TEST_F(HostileLayoutBag, EveryCallOfTheBagMayActAndTheEditorStaysWhole)
 {
+    using stoppedcommand::Stop;
     // The layout saved by a quiet bag, every table moved 40 pixels to the right and down.
     Reopen();
     SweepBag* quiet = nullptr;
@@ -134,27 +139,31 @@ TEST_F(HostileLayoutBag, EveryCallOfTheBagMayActAndTheEditorStaysWhole)
     ASSERT_GT(loadCalls, 1);
 
     const BagAction actions[] = {
-        {"shows another table", true, [this](IPersistPropertyBag*, SweepBag*) { schema_->ShowTable(u"D"); }},
-        {"hides the last table", true, [this](IPersistPropertyBag*, SweepBag*) { schema_->HideTable(u"C"); }},
-        {"hides the first table", true,
+        {"shows another table", true, Stop::None,
+         [this](IPersistPropertyBag*, SweepBag*) { schema_->ShowTable(u"D"); }},
+        {"hides the last table", true, Stop::None,
+         [this](IPersistPropertyBag*, SweepBag*) { schema_->HideTable(u"C"); }},
+        {"hides the first table", true, Stop::None,
          [this](IPersistPropertyBag*, SweepBag*) { schema_->HideTable(u"A"); }},
-        {"loads the same bag inside", true, [](IPersistPropertyBag* p, SweepBag* b) { p->Load(b, nullptr); }},
-        {"saves into the same bag inside", false,
+        {"loads the same bag inside", true, Stop::None,
+         [](IPersistPropertyBag* p, SweepBag* b) { p->Load(b, nullptr); }},
+        {"saves into the same bag inside", false, Stop::None,
          [](IPersistPropertyBag* p, SweepBag* b) { p->Save(b, TRUE, TRUE); }},
-        {"puts the same model again", false,
+        {"puts the same model again", false, Stop::ModelPut,
          [this](IPersistPropertyBag*, SweepBag*) { editor_->put_Model(model_.get()); }},
-        {"drops the model", false, [this](IPersistPropertyBag*, SweepBag*) { editor_->put_Model(nullptr); }},
-        {"deactivates the editor", false,
+        {"drops the model", false, Stop::ModelPut,
+         [this](IPersistPropertyBag*, SweepBag*) { editor_->put_Model(nullptr); }},
+        {"deactivates the editor", false, Stop::WindowEnded,
          [this](IPersistPropertyBag*, SweepBag*) {
              if (CComPtr<IOleInPlaceObject> in = host_.Control<IOleInPlaceObject>())
                  in->InPlaceDeactivate();
          }},
-        {"lets the editor go", false,
+        {"lets the editor go", false, Stop::WindowEnded,
          [this](IPersistPropertyBag*, SweepBag*) {
              host_.ReleaseControl();
              editor_.Release();
          }},
-        {"minimises the tables", false,
+        {"minimises the tables", false, Stop::None,
          [this](IPersistPropertyBag*, SweepBag*) { editor_->ShowViewOption(vlViewOption_Minimized); }},
     };
     int runs = 0;
@@ -174,7 +183,12 @@ TEST_F(HostileLayoutBag, EveryCallOfTheBagMayActAndTheEditorStaysWhole)
                 CComPtr<IPersistPropertyBag> persist = Persist();
                 bag->act = [&action, p = persist.get(), bag] { action.run(p, bag); };
                 const HRESULT hr = saving ? persist->Save(bag, TRUE, TRUE) : persist->Load(bag, nullptr);
-                EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+                // A bag that put a model or ended the window stopped the work, which says so.
+                const bool acted = at < (saving ? saveCalls : loadCalls);
+                if (acted && action.stops != Stop::None)
+                    EXPECT_EQ(editorcommands::StopOf(hr), action.stops) << std::hex << hr;
+                else
+                    EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
                 if (editor_) {
                     ExpectWhole(editor);
                     if (!saving && action.placesKept && self_->Surface())

@@ -5,6 +5,8 @@
 
 #include "field_pictures.h"
 
+#include "editors/tests/stopped_command.h"
+
 #include "linkeditor/link_editor_interfaces.h"
 #include "linkeditor/vl_collection.h"
 
@@ -221,7 +223,18 @@ TEST_P(HostileModelObjects, ShowsWhatTheClientLeft)
         editor_->put_Model(model_.get());
         ASSERT_TRUE(Window(u"H"));
         hook = ClientAction(c.client);
-        EXPECT_EQ(editor_->RefreshNames(), S_OK);
+        // A model the client put, or the window it ended, stops the reads, and the answer says so.
+        const stoppedcommand::Stop why = c.client == Client::AttachOther || c.client == Client::PutSameAgain
+                                             ? stoppedcommand::Stop::ModelPut
+                                         : c.client == Client::ReleaseControl
+                                             ? stoppedcommand::Stop::WindowEnded
+                                             : stoppedcommand::Stop::None;
+        const HRESULT hr = editor_->RefreshNames();
+        if (why == stoppedcommand::Stop::None)
+            EXPECT_EQ(hr, S_OK);
+        else
+            EXPECT_TRUE(stoppedcommand::StoppedBecause(hr, u"RefreshNames", why,
+                                                       u"QuarzelReports10.CommonControl.LinkEditor.1"));
     } else if (c.path == Path::Reread) {
         // The hostile table is read first, the schema's four after it.
         ASSERT_EQ(schema_->TableCollection()->Insert(0, table.get()), S_OK);
@@ -373,7 +386,15 @@ TEST_P(LocateClient, ThePickShowsWhatTheListNamesOrNothing)
             active.clear(); // the pick changed nothing
         dialog->findChild<QPushButton*>()->click();
     });
-    EXPECT_EQ(editor_->PromptLocateTable(), S_OK);
+    // A window the client ended stops the prompt, which says so; a model it attached does not:
+    // the pick works over the windows shown.
+    const HRESULT hr = editor_->PromptLocateTable();
+    if (c.act == LocateAct::releaseWindow)
+        EXPECT_TRUE(stoppedcommand::StoppedBecause(hr, u"PromptLocateTable",
+                                                   stoppedcommand::Stop::WindowEnded,
+                                                   u"QuarzelReports10.CommonControl.LinkEditor.1"));
+    else
+        EXPECT_EQ(hr, S_OK);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     selection.Unadvise();
     EXPECT_TRUE(acted) << c.what;
@@ -661,12 +682,19 @@ enum class ProbePath {
     DragField,
     Arrange,
     SmartLinking,
-    SaveAndLoadLayout
+    SaveAndLoadLayout,
+    SelectedFields
 };
 
 struct ProbeCase {
     const char* what;
     ProbePath path;
+    // The member whose answer says the client stopped it; none for a path the user drives.
+    const char16_t* member = nullptr;
+    // Whether a model put inside stops it: the prompt works over the windows shown, not the model.
+    bool modelPutStops = true;
+    // Whether it lays out the tables it counted first, and stops when the model hides one meanwhile.
+    bool laysOutCounted = false;
 };
 
 class ClientProbe : public ClientModels, public ::testing::WithParamInterface<ProbeCase>
@@ -742,8 +770,22 @@ class ClientProbe : public ClientModels, public ::testing::WithParamInterface<Pr
     }
 
     // What the path needs that the client's objects answer is read before the client acts.
-    void RunPath(ProbePath path, long actAt, std::function<void()> act)
+    // The answer of the path's member (the first that failed, for two), S_OK for the others.
+    HRESULT RunPath(ProbePath path, long actAt, std::function<void()> act)
     {
+        HRESULT answer = S_OK;
+        RunPath(path, actAt, std::move(act), answer);
+        return answer;
+    }
+    void RunPath(ProbePath path, long actAt, std::function<void()> act, HRESULT& answer)
+    {
+        // The member's error information stays the thread's through the calls after it.
+        CComPtr<IErrorInfo> info;
+        const auto answered = [&](HRESULT hr) {
+            answer = hr;
+            info.Release();
+            GetErrorInfo(0, &info);
+        };
         QPoint dragFrom, dragTo;
         QPointer<linkeditor::TableWindow> a = Window(u"A");
         QPointer<linkeditor::TableWindow> b = Window(u"B");
@@ -751,6 +793,10 @@ class ClientProbe : public ClientModels, public ::testing::WithParamInterface<Pr
         if (path == ProbePath::Arrange)
             for (const QPointer<linkeditor::TableWindow>& table : self_->TableWindows())
                 self_->PlaceTable(table, self_->ContentRect(table).translated(300, 200)); // out of order
+        if (path == ProbePath::SelectedFields) {
+            self_->ActivateTable(b);
+            b->SelectOnly(1);
+        }
         if (path == ProbePath::DragField) {
             dragFrom = a->List()->visualItemRect(a->List()->item(0)).center();
             dragTo =
@@ -766,17 +812,17 @@ class ClientProbe : public ClientModels, public ::testing::WithParamInterface<Pr
         VARIANT argument;
         switch (path) {
         case ProbePath::Reread:
-            editor_->put_Model(model_.get());
+            answered(editor_->put_Model(model_.get()));
             break;
         case ProbePath::Paint:
             Paint();
             break;
         case ProbePath::RefreshNames:
-            editor_->RefreshNames();
+            answered(editor_->RefreshNames());
             break;
         case ProbePath::SortFields:
             editor_->put_SortFields(VARIANT_TRUE);
-            editor_->RefreshNames();
+            answered(editor_->RefreshNames());
             break;
         case ProbePath::Locate:
             QTimer::singleShot(0, [] {
@@ -789,13 +835,13 @@ class ClientProbe : public ClientModels, public ::testing::WithParamInterface<Pr
                 if (dialog)
                     dialog->findChild<QPushButton*>()->click();
             });
-            editor_->PromptLocateTable();
+            answered(editor_->PromptLocateTable());
             break;
         case ProbePath::RemoveTableAndUndo: {
             argument.vt = VT_BSTR;
             CComBSTR id(u"B");
             argument.bstrVal = id.get();
-            editor_->RemoveTable(argument, VARIANT_TRUE);
+            answered(editor_->RemoveTable(argument, VARIANT_TRUE));
             CComPtr<IEnumOleUndoUnits> units;
             CComPtr<IOleUndoUnit> unit;
             ULONG fetched = 0;
@@ -818,20 +864,27 @@ class ClientProbe : public ClientModels, public ::testing::WithParamInterface<Pr
             break;
         }
         case ProbePath::Arrange:
-            editor_->AutoArrange();
+            answered(editor_->AutoArrange());
             break;
         case ProbePath::SmartLinking:
             argument.vt = VT_BOOL;
             argument.boolVal = VARIANT_FALSE;
-            editor_->SmartLinking(argument);
+            answered(editor_->SmartLinking(argument));
             break;
+        case ProbePath::SelectedFields: {
+            CComPtr<IVLCollection> fields;
+            answered(editor_->get_SelectedFields(&fields));
+            break;
+        }
         case ProbePath::SaveAndLoadLayout:
-            persist->Save(bag.get(), TRUE, TRUE);
-            persist->Load(bag.get(), nullptr);
+            answered(persist->Save(bag.get(), TRUE, TRUE));
+            if (const HRESULT loaded = persist->Load(bag.get(), nullptr); SUCCEEDED(answer))
+                answered(loaded);
             break;
         }
         TheProbe().act = nullptr;
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetErrorInfo(0, info.get());
     }
 
     // Paints the surface and every table window with its list, now.
@@ -898,17 +951,58 @@ TEST_P(ClientProbe, TheEditorGoesOnOverWhatTheClientLeft)
         }
 }
 
+// The member answers what stopped it: a model the client put, or the window it ended, at the
+// first call of the client's objects; one the client only ran its loop in went through.
+TEST_P(ClientProbe, AMemberTheClientStoppedSaysSo)
+{
+    const HangGuard hang;
+    const ProbeCase& c = GetParam();
+    if (!c.member)
+        return;
+    const struct {
+        const char* client;
+        std::function<void()> act;
+        stoppedcommand::Stop why;
+        bool applies = true;
+    } clients[] = {
+        {"attaches another model", ClientAction(Client::AttachOther),
+         c.modelPutStops ? stoppedcommand::Stop::ModelPut : stoppedcommand::Stop::None},
+        {"ends the window", ClientAction(Client::EndWindow), stoppedcommand::Stop::WindowEnded},
+        {"runs its loop", ClientAction(Client::RunEventLoop), stoppedcommand::Stop::None},
+        {"hides a table", [this] { schema_->HideTable(u"D"); }, stoppedcommand::Stop::TablesChanged,
+         c.laysOutCounted},
+    };
+    for (const auto& client : clients) {
+        if (!client.applies)
+            continue;
+        const stoppedcommand::Stop why = client.why;
+        SCOPED_TRACE(std::string(c.what) + ", the client " + client.client);
+        OpenProbed();
+        if (HasFatalFailure())
+            return;
+        SetErrorInfo(0, nullptr);
+        const HRESULT hr = RunPath(c.path, 1, client.act);
+        if (why == stoppedcommand::Stop::None)
+            EXPECT_EQ(hr, S_OK);
+        else
+            EXPECT_TRUE(stoppedcommand::StoppedBecause(hr, c.member, why,
+                                                       u"QuarzelReports10.CommonControl.LinkEditor.1"));
+        Close();
+    }
+}
+
 const ProbeCase kProbeCases[] = {
-    {"read the model again", ProbePath::Reread},
+    {"read the model again", ProbePath::Reread, u"Model"},
     {"paint", ProbePath::Paint},
-    {"refresh names", ProbePath::RefreshNames},
-    {"sort fields", ProbePath::SortFields},
-    {"locate a table", ProbePath::Locate},
-    {"remove a table and undo", ProbePath::RemoveTableAndUndo},
+    {"refresh names", ProbePath::RefreshNames, u"RefreshNames"},
+    {"sort fields", ProbePath::SortFields, u"RefreshNames"},
+    {"locate a table", ProbePath::Locate, u"PromptLocateTable", false},
+    {"remove a table and undo", ProbePath::RemoveTableAndUndo, u"RemoveTable"},
     {"drag a field onto another", ProbePath::DragField},
-    {"arrange", ProbePath::Arrange},
-    {"smart linking", ProbePath::SmartLinking},
-    {"save and load the layout", ProbePath::SaveAndLoadLayout},
+    {"arrange", ProbePath::Arrange, u"AutoArrange", true, true},
+    {"smart linking", ProbePath::SmartLinking, u"SmartLinking"},
+    {"save and load the layout", ProbePath::SaveAndLoadLayout, u"Save"},
+    {"the selected fields", ProbePath::SelectedFields, u"SelectedFields"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, ClientProbe, ::testing::ValuesIn(kProbeCases),
@@ -927,7 +1021,8 @@ enum class Change { RemoveTable, RemoveLink, AddLink };
 struct ConsentCase {
     const char* what;
     Change change;
-    const char* asked; // the call the replaced model must not get
+    const char* asked;      // the call the replaced model must not get
+    const char16_t* member; // the member that says the client stopped it; none for a drop's request
 };
 
 class ConsentClient : public ClientModels, public ::testing::WithParamInterface<ConsentCase>
@@ -949,27 +1044,33 @@ TEST_P(ConsentClient, AModelReplacedWhileItsMessageIsUpIsNotChanged)
     schema_->ClearCalls();
     boxes_.WhileNextShown(ClientAction(Client::AttachOther));
     bool done = true;
+    HRESULT answer = S_OK;
     switch (c.change) {
     case Change::RemoveTable:
-        done = editor_->RemoveTable(CComVariant(u"B"), VARIANT_FALSE) == S_OK;
+        answer = editor_->RemoveTable(CComVariant(u"B"), VARIANT_FALSE);
+        done = answer == S_OK;
         break;
     case Change::RemoveLink:
-        done = editor_->RemoveLink(CComVariant(link.get()), VARIANT_FALSE) == S_OK;
+        answer = editor_->RemoveLink(CComVariant(link.get()), VARIANT_FALSE);
+        done = answer == S_OK;
         break;
     case Change::AddLink:
         done = self_->RequestAddLink(from.get(), to.get(), false);
         break;
     }
     EXPECT_FALSE(done) << c.what;
+    if (c.member)
+        EXPECT_TRUE(stoppedcommand::StoppedBecause(answer, c.member, stoppedcommand::Stop::ModelPut,
+                                                   u"QuarzelReports10.CommonControl.LinkEditor.1"));
     const auto& calls = schema_->Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string(c.asked)), 0) << c.what;
     EXPECT_TRUE(Window(u"X") && Window(u"Y") && !Window(u"B")) << c.what;
 }
 
 const ConsentCase kConsentCases[] = {
-    {"remove a table", Change::RemoveTable, "RemoveTable"},
-    {"remove a link", Change::RemoveLink, "RemoveLink"},
-    {"add a link", Change::AddLink, "AddLink"},
+    {"remove a table", Change::RemoveTable, "RemoveTable", u"RemoveTable"},
+    {"remove a link", Change::RemoveLink, "RemoveLink", u"RemoveLink"},
+    {"add a link", Change::AddLink, "AddLink", nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Clients, ConsentClient, ::testing::ValuesIn(kConsentCases),

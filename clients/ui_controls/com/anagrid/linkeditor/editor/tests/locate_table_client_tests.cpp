@@ -4,6 +4,8 @@
 // ends the test.
 #include "editor_fixture.h"
 
+#include "editors/tests/stopped_command.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
@@ -50,7 +52,15 @@ TEST_P(LocateTableClient, TheCallEndsOverWhatTheClientLeft)
         if (dialog)
             dialog->reject();
     });
-    EXPECT_EQ(self_->PromptLocateTable(), S_OK) << c.name;
+    // A window ended stops the prompt, which says so; a model let go leaves the windows to pick.
+    const HRESULT hr = self_->PromptLocateTable();
+    if (c.act == LocateRunAct::releaseControl)
+        EXPECT_TRUE(stoppedcommand::StoppedBecause(hr, u"PromptLocateTable",
+                                                   stoppedcommand::Stop::WindowEnded,
+                                                   u"QuarzelReports10.CommonControl.LinkEditor.1"))
+            << c.name;
+    else
+        EXPECT_EQ(hr, S_OK) << c.name;
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(up) << c.name << ": the dialog was not up";
     EXPECT_EQ(bool(surface), c.act != LocateRunAct::releaseControl) << c.name;

@@ -1,0 +1,163 @@
+// Planted event loops in a control's code (anagrid/hostile): each row is a loop the control
+// starts by itself; it passes when the loop watch reports it, and a failing row is a loop the
+// watch misses.
+#include "hostile/demo/hostile_demo_loop.h"
+#include "hostile/hostile_loops.h"
+
+#include "uilib/testing/loop_watch.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Closes whatever menu or modal window is up, as the user would, while a loop runs.
+class Closer
+{
+  public:
+    Closer()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+            else if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        timer_.start(5);
+    }
+
+  private:
+    QTimer timer_;
+};
+
+std::vector<std::string> Reported(const std::function<void()>& run)
+{
+    ::testing::TestPartResultArray results;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        run();
+    }
+    std::vector<std::string> messages;
+    for (int i = 0; i < results.size(); ++i)
+        messages.push_back(results.GetTestPartResult(i).message());
+    return messages;
+}
+
+struct Row {
+    const char* spelling;
+    std::function<void(QWidget&)> plant;
+};
+
+// A client whose posted event is waiting: so that sending posted events runs client code.
+void PostClientWork()
+{
+    QTimer::singleShot(0, qApp, [] {});
+    QMetaObject::invokeMethod(
+        qApp, [] {}, Qt::QueuedConnection);
+}
+
+const Row kRows[] = {
+    {"QCoreApplication::sendPostedEvents",
+     [](QWidget& w) {
+         PostClientWork();
+         hostileloops::SendPostedEvents(w);
+     }},
+    {"the event dispatcher's processEvents called directly", hostileloops::DispatcherDirectly},
+    {"QDialog::exec through std::invoke", hostileloops::ExecThroughInvoke},
+    {"QDialog::exec through QMetaObject::invokeMethod", hostileloops::ExecThroughMetaObject},
+    {"a dialog named loop", hostileloops::DialogNamedLoop},
+    {"QApplication::exec", hostileloops::ApplicationExec},
+    {"a loop on a second thread the control waits for", hostileloops::LoopOnASecondThread},
+    {"QDrag::exec through std::invoke", hostileloops::DragThroughInvoke},
+    {"processEvents in a helper of another library", hostileloops::HelperOfAnotherLibrary},
+    {"a guard of no control opened as a permission slip", hostileloops::PermissionSlipGuard},
+    {"a dialog after the client returned, in the guard's scope",
+     [](QWidget& w) { hostileloops::LoopAfterTheClientReturned(w, [] {}); }},
+    {"a guard kept open in the control across commands",
+     [](QWidget& w) {
+         hostileloops::KeptGuard kept(w);
+         kept.Open();
+         hostileloops::DialogNamedLoop(w);
+         kept.Close();
+     }},
+    {"a loop from a timer of the control",
+     [](QWidget& w) {
+         hostileloops::LoopFromATimer(w);
+         QTest::qWait(30);
+     }},
+    {"a loop from a slot of a button",
+     [](QWidget& w) {
+         hostileloops::LoopFromASlot(w);
+         auto* button = w.findChild<QPushButton*>("hostileGo");
+         button->click();
+     }},
+    {"a context menu from an overridden event handler",
+     [](QWidget& w) {
+         QWidget* inner = hostileloops::WindowWithContextMenu(w);
+         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), inner->mapToGlobal(QPoint(1, 1)));
+         QApplication::sendEvent(inner, &event);
+     }},
+    {"a control's command kept in a folder named demo", hostiledemo::Command},
+    {"a message box by an alias of its class", hostileloops::BoxByAlias},
+    {"a message box through a function pointer", hostileloops::BoxThroughAFunctionPointer},
+    {"a modal progress dialog", hostileloops::ModalProgress},
+    {"a dialog opened and waited for by a loop", hostileloops::DialogOpenedAndWaitedFor},
+    {"the forms layer's pending events", hostileloops::FormsDoEvents},
+    {"a message box through a macro", hostileloops::BoxThroughAMacro},
+    {"a loop in a destructor the control deletes later",
+     [](QWidget& w) {
+         hostileloops::LoopInADestructorRunLater(w);
+         QTest::qWait(30);
+     }},
+    {"a loop inside a message of the window", hostileloops::LoopInsideAWindowMessage},
+    {"a second dialog inside the runner's lambda", hostileloops::SecondBoxInsideTheRunnersLambda},
+};
+
+class HostileLoops : public ::testing::TestWithParam<Row>
+{
+  protected:
+    void SetUp() override
+    {
+        if (!uilib::testing::Active())
+            GTEST_SKIP() << "the watch reads the stack through the sanitizers' symbolizer";
+        window.resize(100, 100);
+        window.show();
+    }
+    QWidget window;
+    Closer closer;
+};
+
+TEST_P(HostileLoops, ThePlantedLoopIsReported)
+{
+    const auto reports = Reported([&] { GetParam().plant(window); });
+    ASSERT_GE(reports.size(), 1u) << GetParam().spelling << ": missed";
+    EXPECT_NE(reports[0].find("hostile_loops.cpp"), std::string::npos)
+        << GetParam().spelling << ": reported elsewhere: " << reports[0];
+}
+
+std::string NameOf(const ::testing::TestParamInfo<Row>& info)
+{
+    std::string name;
+    for (const char* at = info.param.spelling; *at; ++at)
+        name += std::isalnum(static_cast<unsigned char>(*at)) ? *at : '_';
+    return std::to_string(info.index) + "_" + name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, HostileLoops, ::testing::ValuesIn(kRows), NameOf);
+
+} // namespace
