@@ -6,29 +6,33 @@
 #include <cstring>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace grvocx
 {
 
-FileReader::FileReader(const fs::path& path) : file_(std::fopen(path.c_str(), "rb"))
+// Only a regular file is read: a pipe or a device of that name would block the open or the reads
+// for ever (a pipe is opened without waiting for a writer, then refused), and a folder has no
+// content.
+FileReader::FileReader(const fs::path& path)
 {
-    if (!file_)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return;
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0 ||
+        !(file_ = ::fdopen(fd, "rb"))) {
+        ::close(fd);
+        return;
+    }
     std::setvbuf(file_, nullptr, _IONBF, 0); // reads go straight into the caller's buffer
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        std::fclose(file_);
-        file_ = nullptr;
-        return;
-    }
-    if (std::fseek(file_, 0, SEEK_END) == 0) {
-        const long end = std::ftell(file_);
-        size_ = end > 0 ? static_cast<unsigned long long>(end) : 0;
-    }
-    std::fseek(file_, 0, SEEK_SET);
+    size_ = static_cast<unsigned long long>(info.st_size);
 }
 
 FileReader::~FileReader()

@@ -53,17 +53,20 @@ struct PrinterFile::Piped {
             if (::poll(waits, 2, -1) < 0) {
                 if (errno == EINTR)
                     continue;
-                failed = WriteError(Failure::Io, errno, "Cannot print: the printer's output was lost.");
-                return;
+                return lost(errno);
             }
-            if (!(waits[0].revents & (POLLIN | POLLHUP)))
+            if (waits[1].revents & POLLIN)
                 return; // told to stop
+            if (!(waits[0].revents & (POLLIN | POLLHUP)))
+                return lost(EIO);
             const ssize_t size = ::read(ends[0], buffer, sizeof buffer);
             if (size == 0)
                 return;
             if (size < 0) {
+                // Only the pipe's end is the print's end: any other stop leaves a cut file,
+                // which Commit must refuse.
                 if (errno != EINTR && errno != EAGAIN)
-                    return;
+                    return lost(errno);
                 continue;
             }
             written += size_t(size);
@@ -75,6 +78,12 @@ struct PrinterFile::Piped {
                 failed = error;
             }
         }
+    }
+
+    void lost(int error)
+    {
+        if (!failed)
+            failed = WriteError(Failure::Io, error, "Cannot print: the printer's output was lost.");
     }
 
     UserFileWriter writer;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -140,6 +141,20 @@ Slot clearIfAbandoned(int folder, const std::string& name)
     return found;
 }
 
+// A file size limit (ulimit -f) must come out as a failed write the caller can tell, not as the
+// kernel's SIGXFSZ, whose default ends the process with the partial left behind. The disposition
+// is the process's, so it is set where every write of a user's file passes: here, for the writes
+// the writer makes and those a caller makes through fd() (a copy in the kernel raises it too).
+// Ignored, the signal leaves the kernel's EFBIG, which every write here checks; a handler the
+// program installed itself is left as it is.
+void toldNotKilledByTheSizeLimit()
+{
+    struct sigaction now {
+    };
+    if (::sigaction(SIGXFSZ, nullptr, &now) == 0 && now.sa_handler == SIG_DFL && !(now.sa_flags & SA_SIGINFO))
+        ::signal(SIGXFSZ, SIG_IGN);
+}
+
 } // namespace
 
 bool IsPartialName(std::string_view name)
@@ -161,7 +176,14 @@ void UserFileWriter::fail(int error, const std::string& doing) const
 
 UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
 {
-    const fs::path absolute = fs::absolute(target);
+    // Every failure comes out as a WriteError, the one a caller catches.
+    if (target.empty())
+        throw WriteError(Failure::Io, ENOENT, "Cannot write a file: no file name was given.");
+    std::error_code error;
+    const fs::path absolute = fs::absolute(target, error);
+    if (error)
+        fail(error.value(), {});
+    toldNotKilledByTheSizeLimit();
     name_ = absolute.filename().string();
     if (name_.empty() || name_ == "." || name_ == "..")
         throw WriteError(Failure::NotRegular, EISDIR,
@@ -198,7 +220,7 @@ UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
             throw WriteError(Failure::AccessDenied, EACCES,
                              "Cannot write " + shown_.string() + ": the file is read-only for this user.");
         target_ = absolute;
-        mode_ = replaced.st_mode & 0777;
+        mode_ = replaced.st_mode & 07777;
         owner_ = replaced.st_uid;
         group_ = replaced.st_gid;
         // A partial the same as the replaced file can read is private until it has the
@@ -313,7 +335,7 @@ void UserFileWriter::takeOnReplaced()
     struct stat now {
     };
     if (::fstatat(folder_, name_.c_str(), &now, 0) == 0 && S_ISREG(now.st_mode)) {
-        mode_ = now.st_mode & 0777;
+        mode_ = now.st_mode & 07777;
         owner_ = now.st_uid;
         group_ = now.st_gid;
     }
@@ -340,7 +362,12 @@ void UserFileWriter::takeOnReplaced()
     } else if (::fremovexattr(fd_, accessList) != 0 && errno != ENODATA && errno != ENOTSUP) {
         fail(errno, {});
     }
-    if (::fchmod(fd_, mode_) != 0)
+    // The set-group and sticky bits are kept with the rest (the group is the replaced file's, or
+    // the write was refused). The set-user bit is kept only where the owner stays: a file that
+    // passes to the writing user (another's file in a folder both may write) would otherwise run
+    // as this user for anyone, which this user never chose by saving into it.
+    const bool sameOwner = ::geteuid() == 0 || owner_ == ::geteuid();
+    if (::fchmod(fd_, sameOwner ? mode_ : mode_ & ~mode_t(S_ISUID)) != 0)
         fail(errno, {});
 }
 

@@ -4,7 +4,8 @@
 //
 // - The partial is made with O_EXCL under a name only this writer makes (see IsPartialName),
 //   in the target's folder, private (0600) while it is written. Just before it is moved in it
-//   takes the replaced file's mode, group, access list (or none) and, for root, owner as they
+//   takes the replaced file's mode (its special bits too; the set-user bit only where the owner
+//   stays), group, access list (or none) and, for root, owner as they
 //   are then, so that a change made during the write is kept and another user's file passes to
 //   that user only whole. A new file gets what the process's umask leaves of 0666, applied by
 //   the kernel at creation (the umask is never read or changed).

@@ -66,9 +66,17 @@ int count(const std::string& text, const char* what, int most)
 
 int import(const std::string& dxf, const std::string& base)
 {
-    // A layer file set is never overwritten by an import: it may hold a plan.
-    if (std::filesystem::exists(tablePath(base)))
-        throw GrvocxError("layer file " + tablePath(base).string() + " exists already; choose another name");
+    // A layer file set is never overwritten by an import: it may hold a plan. The table and its
+    // index are one output, so either of them (whatever it is: a file, a link, a pipe) refuses it.
+    for (const std::filesystem::path& part : {tablePath(base), indexPath(base)}) {
+        std::error_code ec;
+        const auto type = std::filesystem::symlink_status(part, ec).type();
+        if (type == std::filesystem::file_type::not_found)
+            continue;
+        if (ec)
+            throw GrvocxError("cannot tell whether layer file " + part.string() + " exists: " + ec.message());
+        throw GrvocxError("layer file " + part.string() + " exists already; choose another name");
+    }
     Grvocx engine;
     engine.SetCurrentLayer(1);
     engine.CreateLayerFile(base, 50);

@@ -1,21 +1,27 @@
 #include "file_watch.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <sched.h>
+#include <set>
 #include <spawn.h>
 #include <stdexcept>
 #include <string_view>
 #include <sys/inotify.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +50,8 @@ struct Move {
     char from[kText];
     char to[kText];
     bool pending;
+    bool kernelSaw; // the kernel's notice of this move was read: a second one is no commit
+    bool closeSaw;  // and that of the writer's close of the file moved in
 };
 
 // What the watch records lives in memory shared with the children forked after it began, which
@@ -175,26 +183,48 @@ std::vector<Store>& stores()
     return declared;
 }
 
-// Whether `name` in the watched folder is a declared store or a file its engine keeps beside it
-// under a name that begins with the store's (a journal, a lock, a save's temporary file).
-bool ofAStore(const std::string& name)
+// Whether `name` in the watched folder is a declared store or a file its engine keeps beside it:
+// the store's name and one of the engines' own endings (SQLite's journals, a lock, a save's
+// temporary file of six random letters). Never a name that merely begins with the store's: a
+// store "plan" must not pardon the user's "plan.pdf".
+bool ofAStore(const std::string& name, bool itself = false)
 {
+    const auto besideIt = [itself](std::string_view ending) {
+        if (itself)
+            return ending.empty();
+        for (const std::string_view known : {"", "-journal", "-wal", "-shm", ".lock", ".lck"})
+            if (ending == known)
+                return true;
+        return ending.size() == 7 && ending[0] == '.' &&
+               std::all_of(ending.begin() + 1, ending.end(), [](char c) { return std::isalnum(c); });
+    };
     std::lock_guard locked(storesLock);
     for (const Store& store : stores())
-        if (store.folder == shared->folderPath && name.starts_with(store.name))
+        if (store.folder == shared->folderPath && name.starts_with(store.name) &&
+            besideIt(std::string_view(name).substr(store.name.size())))
             return true;
     return false;
 }
 
-enum Change { Written = 1, Truncated = 2, Linked = 3, Removed = 4 };
+enum Change { Written = 1, Truncated = 2, Linked = 3, Removed = 4, Emptied = 5 };
 
 void judge(int kind, const std::string& name, const char* how)
 {
-    if (ofAStore(name))
+    // A store is edited in place or appended to by its owner, never rewritten from nothing: a
+    // user's file declared a store and then written whole is caught by that.
+    const bool theStore = ofAStore(name, true);
+    if (ofAStore(name) && !(kind == Emptied && theStore))
         return;
     Locked locked;
     Told* told = find(name);
     switch (kind) {
+    case Emptied:
+        if (theStore) {
+            breach(std::string(how) + ": " + name + ", a store, rewritten from nothing");
+            return;
+        }
+        kind = Written;
+        [[fallthrough]];
     case Written:
     case Truncated:
         if (told && told->probing && kind == Written) {
@@ -251,6 +281,7 @@ userfile_watch_writer_step(int step, int folder, const char* name, const char* t
             copyName(move.from, name);
             copyName(move.to, target);
             move.pending = true;
+            move.kernelSaw = move.closeSaw = false;
         }
         break;
     case 4: // its partial is gone
@@ -267,6 +298,8 @@ userfile_watch_writer_step(int step, int folder, const char* name, const char* t
 extern "C" __attribute__((visibility("default"))) void userfile_watch_declare_store(const char* path)
 {
     const fs::path file(path);
+    if (file.filename().empty())
+        return; // a folder names no store
     std::error_code error;
     const std::string folder = fs::weakly_canonical(file.parent_path(), error).string();
     if (error)
@@ -331,6 +364,28 @@ namespace
 // The descriptor of the watch's memory, inherited by the processes the test forks and by the
 // programs it starts.
 int sharedFile = -1;
+
+// The test's child processes still running (a zombie has ended), orphans it adopted among them.
+std::set<pid_t> runningChildren()
+{
+    std::set<pid_t> running;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child = 0; children >> child;) {
+            std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+            std::string line;
+            std::getline(stat, line);
+            const size_t state = line.rfind(") ");
+            if (state != std::string::npos && state + 2 < line.size() && line[state + 2] != 'Z')
+                running.insert(child);
+        }
+    }
+    return running;
+}
+
+// How long the watch waits for a process started during the write to end before it judges.
+constexpr auto kChildrenEnd = std::chrono::seconds(10);
 } // namespace
 
 FileWatch::FileWatch(const fs::path& folder)
@@ -351,12 +406,13 @@ FileWatch::FileWatch(const fs::path& folder)
     };
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         throw std::runtime_error("no folder to watch: " + folder.string());
-    // Not the close of a file written: the writer closes its partial after it moved it in, and the
-    // kernel tells that close under the target's name. A write or a truncation is a change.
+    // The close of a file opened for writing too, which a write through a shared mapping (no
+    // notice of its own) still makes: the writer closes its partial after it moved it in, and the
+    // kernel tells that close under the target's name, once for each commit.
     notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (notices_ < 0 ||
-        ::inotify_add_watch(notices_, folder.c_str(),
-                            IN_CREATE | IN_MODIFY | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR) < 0)
+    if (notices_ < 0 || ::inotify_add_watch(notices_, folder.c_str(),
+                                            IN_CREATE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE |
+                                                IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR) < 0)
         throw std::runtime_error("the kernel's notices cannot watch " + folder.string());
     Locked locked;
     shared->device = info.st_dev;
@@ -367,6 +423,11 @@ FileWatch::FileWatch(const fs::path& folder)
     shared->toldCount = shared->moveCount = shared->breachCount = shared->breachesLost = 0;
     shared->killAt[0] = '\0';
     shared->spared = ::getpid();
+    // A process the write leaves running (a detached child, whose parent ended at once) is
+    // adopted by the test rather than by init, so that the watch can wait for it and see its
+    // writes; those running before the watch began are the test's own and are not waited for.
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    childrenBefore_ = runningChildren();
     shared->watching.store(1, std::memory_order_release);
 }
 
@@ -396,6 +457,18 @@ std::vector<std::string> FileWatch::ProgramEnvironment()
 
 std::vector<std::string> FileWatch::Breaches()
 {
+    // A process started during the write may write on after the member returned: its writes are
+    // waited for, and one that outlives the wait is a breach itself (its writes are not seen).
+    std::vector<pid_t> outlived;
+    for (const auto deadline = std::chrono::steady_clock::now() + kChildrenEnd;;) {
+        outlived.clear();
+        for (const pid_t child : runningChildren())
+            if (!childrenBefore_.contains(child))
+                outlived.push_back(child);
+        if (outlived.empty() || std::chrono::steady_clock::now() > deadline)
+            break;
+        ::usleep(20000);
+    }
     // What the kernel saw: a change of a name the writer never told of passed the C library by.
     std::vector<std::pair<std::string, std::string>> seen; // name, what happened
     std::map<uint32_t, std::string> movedFrom;
@@ -428,16 +501,30 @@ std::vector<std::string> FileWatch::Breaches()
             const bool writers = told && (told->partial || told->abandoned);
             if (notice->mask & IN_MOVED_TO) {
                 const auto from = movedFrom.find(notice->cookie);
+                // Each commit the writer announced is one move; a second move of the same names
+                // (a helper reusing a partial's name) is none of the writer's.
                 bool committed = false;
-                for (size_t i = 0; i < shared->moveCount && from != movedFrom.end(); ++i)
-                    committed =
-                        committed || (from->second == shared->moves[i].from && name == shared->moves[i].to);
+                for (size_t i = 0; i < shared->moveCount && from != movedFrom.end() && !committed; ++i) {
+                    Move& move = shared->moves[i];
+                    committed = !move.kernelSaw && from->second == move.from && name == move.to;
+                    move.kernelSaw = move.kernelSaw || committed;
+                }
                 if (!committed)
                     seen.emplace_back(name, " moved in");
+            } else if ((notice->mask & IN_CLOSE_WRITE) && !writers) {
+                bool committed = false;
+                for (size_t i = 0; i < shared->moveCount && !committed; ++i) {
+                    Move& move = shared->moves[i];
+                    committed = move.kernelSaw && !move.closeSaw && name == move.to;
+                    move.closeSaw = move.closeSaw || committed;
+                }
+                if (!committed)
+                    seen.emplace_back(name, " opened for writing");
             } else if (!writers) {
                 const char* what = notice->mask & IN_CREATE       ? " created"
                                    : notice->mask & IN_DELETE     ? " removed"
                                    : notice->mask & IN_MOVED_FROM ? " moved away"
+                                   : notice->mask & IN_ATTRIB     ? " had its mode, owner or group changed"
                                                                   : " modified";
                 seen.emplace_back(name, what);
             }
@@ -453,6 +540,8 @@ std::vector<std::string> FileWatch::Breaches()
         if (!told)
             breaches.push_back("kernel: " + name + what);
     }
+    for (const pid_t child : outlived)
+        breaches.push_back("process " + std::to_string(child) + " started during the write still runs");
     if (shared->breachesLost)
         breaches.push_back(std::to_string(shared->breachesLost) + " more breaches");
     return breaches;

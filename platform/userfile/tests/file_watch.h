@@ -15,8 +15,10 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace userfile::testing
@@ -45,6 +47,7 @@ class FileWatch
 
   private:
     int notices_ = -1;
+    std::set<pid_t> childrenBefore_;
 };
 
 // Starts the program `arguments[0]` (a path) with `arguments` and the watch's environment

@@ -23,7 +23,9 @@ void userfile_watch_change_fd(int kind, int fd, const char* how);
 void userfile_watch_rename(int oldFolder, const char* oldPath, int newFolder, const char* newPath,
                            const char* how);
 
-enum { Written = 1, Truncated = 2, Linked = 3, Removed = 4 };
+/* Emptied: opened to be written from nothing (O_TRUNC, a stream's "w"), which no store's owner
+   does to its store. */
+enum { Written = 1, Truncated = 2, Linked = 3, Removed = 4, Emptied = 5 };
 
 /* A call the watch makes itself (or one the C library makes of another) is not watched again. */
 static __thread int inside;
@@ -78,7 +80,7 @@ static mode_t modeArgument(int flags, va_list arguments)
 static void opened(int result, int folder, const char* path, int flags, const char* how)
 {
     if (result >= 0 && writes(flags) && (flags & O_TMPFILE) != O_TMPFILE && watched())
-        change(Written, folder, path, how);
+        change((flags & O_TRUNC) ? Emptied : Written, folder, path, how);
 }
 
 typedef int (*OpenCall)(const char*, int, ...);
@@ -89,53 +91,53 @@ typedef int (*CreatCall)(const char*, mode_t);
 
 /* The opens by path (open, open64) and from a folder (openat, openat64), with the mode that
    follows the flags when they make a file; the forms the checking headers call; creat. */
-#define OPEN_BY_PATH(name)                                                                                \
-    int name(const char* path, int flags, ...)                                                            \
-    {                                                                                                     \
-        va_list arguments;                                                                                \
-        va_start(arguments, flags);                                                                       \
-        const mode_t mode = modeArgument(flags, arguments);                                               \
-        va_end(arguments);                                                                                \
-        REAL(name, OpenCall)                                                                              \
-        const int result = real_##name(path, flags, mode);                                                \
-        opened(result, AT_FDCWD, path, flags, #name);                                                     \
-        return result;                                                                                    \
+#define OPEN_BY_PATH(name)                                                                                   \
+    int name(const char* path, int flags, ...)                                                               \
+    {                                                                                                        \
+        va_list arguments;                                                                                   \
+        va_start(arguments, flags);                                                                          \
+        const mode_t mode = modeArgument(flags, arguments);                                                  \
+        va_end(arguments);                                                                                   \
+        REAL(name, OpenCall)                                                                                 \
+        const int result = real_##name(path, flags, mode);                                                   \
+        opened(result, AT_FDCWD, path, flags, #name);                                                        \
+        return result;                                                                                       \
     }
-#define OPEN_FROM_FOLDER(name)                                                                            \
-    int name(int folder, const char* path, int flags, ...)                                                \
-    {                                                                                                     \
-        va_list arguments;                                                                                \
-        va_start(arguments, flags);                                                                       \
-        const mode_t mode = modeArgument(flags, arguments);                                               \
-        va_end(arguments);                                                                                \
-        REAL(name, OpenAtCall)                                                                            \
-        const int result = real_##name(folder, path, flags, mode);                                        \
-        opened(result, folder, path, flags, #name);                                                       \
-        return result;                                                                                    \
+#define OPEN_FROM_FOLDER(name)                                                                               \
+    int name(int folder, const char* path, int flags, ...)                                                   \
+    {                                                                                                        \
+        va_list arguments;                                                                                   \
+        va_start(arguments, flags);                                                                          \
+        const mode_t mode = modeArgument(flags, arguments);                                                  \
+        va_end(arguments);                                                                                   \
+        REAL(name, OpenAtCall)                                                                               \
+        const int result = real_##name(folder, path, flags, mode);                                           \
+        opened(result, folder, path, flags, #name);                                                          \
+        return result;                                                                                       \
     }
-#define CHECKED_OPEN_BY_PATH(name, how)                                                                   \
-    int name(const char* path, int flags)                                                                 \
-    {                                                                                                     \
-        REAL(name, CheckedOpenCall)                                                                       \
-        const int result = real_##name(path, flags);                                                      \
-        opened(result, AT_FDCWD, path, flags, how);                                                       \
-        return result;                                                                                    \
+#define CHECKED_OPEN_BY_PATH(name, how)                                                                      \
+    int name(const char* path, int flags)                                                                    \
+    {                                                                                                        \
+        REAL(name, CheckedOpenCall)                                                                          \
+        const int result = real_##name(path, flags);                                                         \
+        opened(result, AT_FDCWD, path, flags, how);                                                          \
+        return result;                                                                                       \
     }
-#define CHECKED_OPEN_FROM_FOLDER(name, how)                                                               \
-    int name(int folder, const char* path, int flags)                                                     \
-    {                                                                                                     \
-        REAL(name, CheckedOpenAtCall)                                                                     \
-        const int result = real_##name(folder, path, flags);                                              \
-        opened(result, folder, path, flags, how);                                                         \
-        return result;                                                                                    \
+#define CHECKED_OPEN_FROM_FOLDER(name, how)                                                                  \
+    int name(int folder, const char* path, int flags)                                                        \
+    {                                                                                                        \
+        REAL(name, CheckedOpenAtCall)                                                                        \
+        const int result = real_##name(folder, path, flags);                                                 \
+        opened(result, folder, path, flags, how);                                                            \
+        return result;                                                                                       \
     }
-#define CREAT(name)                                                                                       \
-    int name(const char* path, mode_t mode)                                                               \
-    {                                                                                                     \
-        REAL(name, CreatCall)                                                                             \
-        const int result = real_##name(path, mode);                                                       \
-        opened(result, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, #name);                              \
-        return result;                                                                                    \
+#define CREAT(name)                                                                                          \
+    int name(const char* path, mode_t mode)                                                                  \
+    {                                                                                                        \
+        REAL(name, CreatCall)                                                                                \
+        const int result = real_##name(path, mode);                                                          \
+        opened(result, AT_FDCWD, path, O_WRONLY | O_CREAT | O_TRUNC, #name);                                 \
+        return result;                                                                                       \
     }
 
 OPEN_BY_PATH(open)
@@ -155,24 +157,24 @@ typedef FILE* (*FreopenCall)(const char*, const char*, FILE*);
 static void streamOpened(FILE* result, const char* path, const char* mode, const char* how)
 {
     if (result && path && streamWrites(mode) && watched())
-        change(Written, AT_FDCWD, path, how);
+        change(strchr(mode, 'w') ? Emptied : Written, AT_FDCWD, path, how);
 }
 
-#define FOPEN(name)                                                                                       \
-    FILE* name(const char* path, const char* mode)                                                        \
-    {                                                                                                     \
-        REAL(name, FopenCall)                                                                             \
-        FILE* result = real_##name(path, mode);                                                           \
-        streamOpened(result, path, mode, #name);                                                          \
-        return result;                                                                                    \
+#define FOPEN(name)                                                                                          \
+    FILE* name(const char* path, const char* mode)                                                           \
+    {                                                                                                        \
+        REAL(name, FopenCall)                                                                                \
+        FILE* result = real_##name(path, mode);                                                              \
+        streamOpened(result, path, mode, #name);                                                             \
+        return result;                                                                                       \
     }
-#define FREOPEN(name)                                                                                     \
-    FILE* name(const char* path, const char* mode, FILE* stream)                                          \
-    {                                                                                                     \
-        REAL(name, FreopenCall)                                                                           \
-        FILE* result = real_##name(path, mode, stream);                                                   \
-        streamOpened(result, path, mode, #name);                                                          \
-        return result;                                                                                    \
+#define FREOPEN(name)                                                                                        \
+    FILE* name(const char* path, const char* mode, FILE* stream)                                             \
+    {                                                                                                        \
+        REAL(name, FreopenCall)                                                                              \
+        FILE* result = real_##name(path, mode, stream);                                                      \
+        streamOpened(result, path, mode, #name);                                                             \
+        return result;                                                                                       \
     }
 
 FOPEN(fopen)
@@ -183,23 +185,23 @@ FREOPEN(freopen64)
 typedef int (*TruncateCall)(const char*, off_t);
 typedef int (*FtruncateCall)(int, off_t);
 
-#define TRUNCATE(name)                                                                                    \
-    int name(const char* path, off_t length)                                                              \
-    {                                                                                                     \
-        REAL(name, TruncateCall)                                                                          \
-        const int result = real_##name(path, length);                                                     \
-        if (result == 0 && watched())                                                                     \
-            change(Truncated, AT_FDCWD, path, #name);                                                     \
-        return result;                                                                                    \
+#define TRUNCATE(name)                                                                                       \
+    int name(const char* path, off_t length)                                                                 \
+    {                                                                                                        \
+        REAL(name, TruncateCall)                                                                             \
+        const int result = real_##name(path, length);                                                        \
+        if (result == 0 && watched())                                                                        \
+            change(Truncated, AT_FDCWD, path, #name);                                                        \
+        return result;                                                                                       \
     }
-#define FTRUNCATE(name)                                                                                   \
-    int name(int fd, off_t length)                                                                        \
-    {                                                                                                     \
-        REAL(name, FtruncateCall)                                                                         \
-        const int result = real_##name(fd, length);                                                       \
-        if (result == 0 && watched())                                                                     \
-            change_fd(Truncated, fd, #name);                                                              \
-        return result;                                                                                    \
+#define FTRUNCATE(name)                                                                                      \
+    int name(int fd, off_t length)                                                                           \
+    {                                                                                                        \
+        REAL(name, FtruncateCall)                                                                            \
+        const int result = real_##name(fd, length);                                                          \
+        if (result == 0 && watched())                                                                        \
+            change_fd(Truncated, fd, #name);                                                                 \
+        return result;                                                                                       \
     }
 
 TRUNCATE(truncate)

@@ -137,7 +137,15 @@ std::optional<bool> runInChild(FileWatch& watch, const Write& write, const fs::p
             ::setrlimit(RLIMIT_FSIZE, &limit);
             std::signal(SIGXFSZ, SIG_IGN);
         }
-        ::_exit(write(target) ? 0 : 1);
+        // The child never returns into the test runner, which would run the remaining tests in
+        // it too: a member that throws ends it as one that failed.
+        int status = 1;
+        try {
+            status = write(target) ? 0 : 1;
+        } catch (...) {
+            status = 2;
+        }
+        ::_exit(status);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -171,7 +179,12 @@ std::string AnswerOnAFullFileSystem(const std::function<std::string()>& member)
         const rlimit limit{sizeLimit, sizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         std::signal(SIGXFSZ, SIG_IGN);
-        const std::string answer = member();
+        std::string answer;
+        try {
+            answer = member();
+        } catch (...) {
+            ::_exit(1); // never back into the test runner
+        }
         for (size_t sent = 0; sent < answer.size();) {
             const ssize_t wrote = ::write(ends[1], answer.data() + sent, answer.size() - sent);
             if (wrote <= 0)

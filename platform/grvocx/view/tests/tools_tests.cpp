@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -70,6 +71,13 @@ TEST_F(grvTools, HostileInputEndsWithAMessageAndStatusOne)
     }
     ASSERT_EQ(run(GRVTOOL, {"sheet", base("other"), GRVOCX_BLOCK_LIBRARY, "0", "0", "0", "0"}).status, 0);
     ASSERT_TRUE(QFile::link(base("empty_CBas.dbf"), base("link.dxf")));
+    // An import's base whose index alone is there: a pipe (read, it would block for ever) or a file.
+    {
+        std::ofstream(base("line.dxf").toStdString())
+            << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+        std::ofstream(base("indexed.ndx").toStdString()) << "kept";
+    }
+    ASSERT_EQ(::mkfifo(base("piped.ndx").toLocal8Bit().constData(), 0600), 0);
     const struct {
         const char* what;
         const char* program;
@@ -97,6 +105,12 @@ TEST_F(grvTools, HostileInputEndsWithAMessageAndStatusOne)
         {"grvtool: an export to a new file named as a layer table",
          GRVTOOL,
          {"export", base("new.Dbf"), base("empty_Blocchi")}},
+        {"grvtool: an import onto a base whose index is a pipe",
+         GRVTOOL,
+         {"import", base("line.dxf"), base("piped")}},
+        {"grvtool: an import onto a base whose index exists",
+         GRVTOOL,
+         {"import", base("line.dxf"), base("indexed")}},
         {"grvview: a count that is no number", GRVVIEW, {"--sample", "x1"}},
         {"grvview: a scale of nothing",
          GRVVIEW,
@@ -118,6 +132,11 @@ TEST_F(grvTools, HostileInputEndsWithAMessageAndStatusOne)
     for (const char* layer : {"empty_Blocchi", "empty_Loc", "empty_CBas", "other_Blocchi"})
         EXPECT_EQ(run(GRVTOOL, {"dump", base(layer)}).status, 0) << layer;
     EXPECT_FALSE(QFile::exists(base("new.Dbf")));
+    // An import refused leaves no half of a layer file set, and the index there as it was.
+    EXPECT_FALSE(QFile::exists(base("piped.dbf")));
+    EXPECT_FALSE(QFile::exists(base("indexed.dbf")));
+    QFile indexed(base("indexed.ndx"));
+    EXPECT_TRUE(indexed.open(QIODevice::ReadOnly) && indexed.readAll() == "kept");
     // Coordinates too far apart to show: said before any window opens.
     if (hugeSheet) {
         const Outcome r = run(GRVVIEW, {"--sheet", base("huge"), "--grab", base("huge.png")});
