@@ -260,10 +260,16 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases, c
                                     });
             };
             const std::string old = *bytes(0);
-            const std::string fresh = *bytes(fault == Fault::FullFileSystem ? sizeLimit + 1 : 0) + "new";
-            // Each with a suffix: a window adds its own to a name that has none.
+            // Now and then more than a mebibyte, as a large export is: a member may not stream
+            // what is large straight into the file.
+            const bool large = fault == Fault::None && *rc::gen::inRange(0, 8) == 0;
+            const std::string fresh = *bytes(fault == Fault::FullFileSystem ? sizeLimit + 1
+                                             : large                        ? (size_t(1) << 20) + 1
+                                                                            : 0) +
+                                      "new";
+            // A name with a suffix or none (a member adds its own `suffix` to each).
             const std::string name =
-                *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml",
+                *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml", "plant",
                                                std::string(246 - suffix.size(), 'r') + ".out") +
                 suffix;
             const fs::path target = folder / name;
