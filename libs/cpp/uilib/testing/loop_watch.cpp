@@ -313,7 +313,10 @@ void CountAsControlCode(const std::string& path)
     watch.known.clear();
 }
 
-void CheckLoopStart()
+namespace
+{
+// Reads the stack from here outwards, as where a loop starts or as inside a client's call.
+void CheckStack(bool clientCall)
 {
     if (!Active())
         return;
@@ -323,25 +326,21 @@ void CheckLoopStart()
         return;
     }
     Walk walk{guard};
+    walk.clientCall = clientCall;
     _Unwind_Backtrace(&Step, &walk);
     if (walk.decided ? walk.bypass : walk.control != 0)
         Report(walk);
 }
+} // namespace
+
+void CheckLoopStart()
+{
+    CheckStack(false);
+}
 
 void CheckClientCalled()
 {
-    if (!Active())
-        return;
-    const auto guard = reinterpret_cast<uintptr_t>(CallOut::Innermost());
-    if (guard && !OnThisThreadsStack(guard)) {
-        ReportGuardOffTheStack(guard);
-        return;
-    }
-    Walk walk{guard};
-    walk.clientCall = true;
-    _Unwind_Backtrace(&Step, &walk);
-    if (walk.decided ? walk.bypass : walk.control != 0)
-        Report(walk);
+    CheckStack(true);
 }
 
 } // namespace uilib::testing
