@@ -146,6 +146,8 @@ ALLOWED = {
         "the temporary workbook the program made just before, no file a user named",
     ("clients/ui_controls/com/anagrid/excelopener/sheetserver/xlsx_file.cpp", "a removal of a file", 1):
         "the temporary workbook the program made, when it could not be written",
+    ("clients/ui_controls/com/anagrid/excelopener/sheetserver/sheet_book.cpp", "a removal of a file", 1):
+        "the temporary workbook the server made for a paste, when it could not be written",
     ("drawaddons/gravikaux/molvex_ctrl.cpp", "an open for writing", 1):
         "the control's own temporary name, made new (mkstemps)",
     ("drawaddons/gravikaux/molvex_ctrl.cpp", "a removal of a file", 1):

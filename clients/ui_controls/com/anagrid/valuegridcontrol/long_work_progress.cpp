@@ -53,9 +53,9 @@ bool LongWorkProgress::Step(qint64 done)
     stepped_ = true;
     sinceEvents_.restart();
     // The window's events (its Cancel, the keys typed) and whatever else waits run the client's
-    // code: through the runner, as every loop of a control, so that a window of the control the
-    // client ended meanwhile stops the work instead of being run on.
-    const auto ran = uilib::RunModal(dialog_.data(), [this, done] {
+    // code: through the runner, as every loop of a control. A window of the control the client
+    // ended meanwhile is no cancel of the user's: the work's own call out finds it and says so.
+    uilib::RunModal(dialog_.data(), [this, done] {
         if (dialog_->maximum() > 0)
             dialog_->setValue(int(std::min<qint64>(done, dialog_->maximum())));
         else
@@ -63,7 +63,7 @@ bool LongWorkProgress::Step(qint64 done)
         QCoreApplication::processEvents();
         return true;
     });
-    stopped_ = !ran || !dialog_ || dialog_->wasCanceled();
+    stopped_ = !dialog_ || dialog_->wasCanceled();
     return !stopped_;
 }
 
