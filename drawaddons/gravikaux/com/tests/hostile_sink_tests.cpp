@@ -11,6 +11,7 @@
 #include <com/error_info.h>
 
 #include <functional>
+#include <memory>
 
 namespace gravikaux
 {
@@ -111,6 +112,8 @@ class GravikauxHostileSink : public testing::EngineFixture
     grvocx::comtest::ServerFixture server;
     IDispatch* control = nullptr;
     int32_t window = 0;
+    // Outlives the control, which lets go of its sinks when it goes.
+    std::unique_ptr<HookedSink> sink;
 };
 
 } // namespace
@@ -120,14 +123,14 @@ class GravikauxHostileSink : public testing::EngineFixture
 TEST_F(GravikauxHostileSink, ASinkMayDropTheControlsLastReferenceInsideAnEvent)
 {
     IDispatch* target = std::exchange(control, nullptr);
-    HookedSink sink([target] { target->Release(); });
-    EXPECT_EQ(split(target, sink), S_OK);
+    sink = std::make_unique<HookedSink>([target] { target->Release(); });
+    EXPECT_EQ(split(target, *sink), S_OK);
 }
 
 // What the sink's code set as the thread's error describes no failure of the split.
 TEST_F(GravikauxHostileSink, ASuccessfulSplitLeavesNoErrorASinkSet)
 {
-    HookedSink sink([] {
+    sink = std::make_unique<HookedSink>([] {
         CComPtr<ICreateErrorInfo> created;
         ASSERT_EQ(CreateErrorInfo(&created), S_OK);
         created->SetDescription(const_cast<OLECHAR*>(u"the sink's own trouble"));
@@ -135,7 +138,7 @@ TEST_F(GravikauxHostileSink, ASuccessfulSplitLeavesNoErrorASinkSet)
         ASSERT_EQ(created.QueryInterface(error), S_OK);
         SetErrorInfo(0, error);
     });
-    ASSERT_EQ(split(control, sink), S_OK);
+    ASSERT_EQ(split(control, *sink), S_OK);
     CComPtr<IErrorInfo> left;
     EXPECT_EQ(GetErrorInfo(0, &left), S_FALSE);
 }
