@@ -68,13 +68,23 @@ template <class Helper> void EndsAsAFailure(Helper&& helper)
 
 } // namespace
 
-TEST(repositoryHelpersOnClients, ASuccessWithNoObjectIsAFailureNotANullObject)
+TEST(repositoryHelpersOnClients, AStoreQueryWithNoListIsAFailure)
 {
     StoreWithoutLists store;
-    SessionWithoutServices session;
     CComPtr<IInfoObject> found;
     EndsAsAFailure([&] { EXPECT_FALSE(FindInfoObjectById(&store, 7, &found)); });
+}
+
+TEST(repositoryHelpersOnClients, ASessionWithNoStoreIsAFailure)
+{
+    SessionWithoutServices session;
+    CComPtr<IInfoObject> found;
     EndsAsAFailure([&] { EXPECT_FALSE(FindInfoObjectByCuid(&session, u"vkcuid:///AbC.1", &found)); });
+}
+
+TEST(repositoryHelpersOnClients, ASessionWithNoPluginCatalogIsAFailure)
+{
+    SessionWithoutServices session;
     VARIANT kind;
     VariantInit(&kind);
     CComPtr<IDispatch> plugin;
