@@ -1,9 +1,9 @@
 // The SQLite rowset as clients use it: asked for its columns from two threads at once, and
 // given parameters of every scalar type, which must reach the statement as the values bound.
-#include "registered_module.h"
-#include "registry_fixture.h"
-#include "rowset_consumer.h"
-#include "sqlite_rowset.h"
+#include "com/tests/registered_module.h"
+#include "com/tests/registry_fixture.h"
+#include "com/tests/rowset_consumer.h"
+#include "dao/sqliterowset/sqlite_rowset.h"
 
 #include "com/runtime.h"
 #include "com/variant.h"
