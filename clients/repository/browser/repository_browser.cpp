@@ -210,7 +210,9 @@ HRESULT CRepositoryBrowser::GetCurrentObjectNow(IUnknown** object)
 
 HRESULT CRepositoryBrowser::List(LONG folderId)
 {
-    CComPtr<IInfoObject> folder = FindFolder(store_, folderId);
+    // The store's code may give the browser another session meanwhile: it lists from this one.
+    const CComPtr<IInfoStore> store = store_;
+    CComPtr<IInfoObject> folder = FindFolder(store, folderId);
     if (!folder)
         return Fail(E_INVALIDARG, "There is no folder " + std::to_string(folderId) + ".");
     const auto shown = ShownColumns();
@@ -218,7 +220,8 @@ HRESULT CRepositoryBrowser::List(LONG folderId)
     for (size_t i = 1; i < shown.size(); ++i)
         properties.push_back(shown[i].property);
     std::vector<ListedObject> rows;
-    if (HRESULT hr = ListFolder(store_, folderId, filter_, properties, rows); FAILED(hr))
+    const std::u16string filter = filter_;
+    if (HRESULT hr = ListFolder(store, folderId, filter, properties, rows); FAILED(hr))
         return hr;
     // What was shown is let go after the browser shows the new folder whole.
     rows_.swap(rows);
