@@ -6,6 +6,7 @@
 #include "editors/edititems/edit_items.h"
 #include "gridcontrol/grid_control_interfaces.h"
 #include "linkeditor/link_editor_interfaces.h"
+#include "recent_files.h"
 
 #include "com/ptr.h"
 #include "com/runtime.h"
@@ -179,6 +180,77 @@ void ReshapeFormat(IUnknown* object, Clients&)
     As<IFormatDesc>(object)->SetFont(own);
 }
 
+// A client's list of recent files that takes every entry it is given.
+class RecentFilesClient : public clienttable::DispatchClient<IRecentFiles, IDispatch>
+{
+  public:
+    using DispatchClient::DispatchClient;
+    HRESULT put_RegKey(BSTR) override { return Answer("put_RegKey"); }
+    HRESULT FlushToRegistry() override { return Answer("FlushToRegistry"); }
+    HRESULT get_MaxCount(LONG* count) override { return *count = 10, Answer("get_MaxCount"); }
+    HRESULT put_MaxCount(LONG) override { return Answer("put_MaxCount"); }
+    HRESULT get_FileCount(LONG* count) override { return *count = 0, Answer("get_FileCount"); }
+    HRESULT get_FileName(LONG, BSTR* name) override { return *name = nullptr, Answer("get_FileName"); }
+    HRESULT get_FilePath(VARIANT, BSTR* path) override { return *path = nullptr, Answer("get_FilePath"); }
+    HRESULT put_FilePath(VARIANT, BSTR) override { return Answer("put_FilePath"); }
+    HRESULT get_Option(VARIANT, BSTR* option) override { return *option = nullptr, Answer("get_Option"); }
+    HRESULT put_Option(VARIANT, BSTR) override { return Answer("put_Option"); }
+    HRESULT AddFile(BSTR, LONG* added) override
+    {
+        if (added)
+            *added = 0;
+        return Answer("AddFile");
+    }
+    HRESULT RemoveFile(VARIANT) override { return Answer("RemoveFile"); }
+    HRESULT NewEnum(IEnumBSTR**, IEnumBSTR**, IEnumBSTR**) override { return E_NOTIMPL; }
+    HRESULT CopyTo(IRecentFiles*) override { return E_NOTIMPL; }
+    HRESULT Clone(IRecentFiles**) override { return E_NOTIMPL; }
+    HRESULT RemoveAll() override { return Answer("RemoveAll"); }
+
+  private:
+    HRESULT Answer(const char* what)
+    {
+        script_.Inside(what);
+        return S_OK;
+    }
+};
+
+constexpr CLSID recentFilesClass = com::Guid("{7876C77D-3CE0-4393-BFA6-8179A00CD228}");
+
+// A list of two files, with their paths.
+CComPtr<IUnknown> RecentFiles(Clients&)
+{
+    CComPtr<IRecentFiles> list = Made<IRecentFiles>(recentFilesClass);
+    if (!list)
+        return nullptr;
+    for (const char16_t* name : {u"Plan A", u"Plan B"}) {
+        LONG added = -1;
+        EXPECT_EQ(list->AddFile(CComBSTR(name), &added), S_OK);
+        EXPECT_EQ(list->put_FilePath(CComVariant(added), CComBSTR(u"/plans")), S_OK);
+    }
+    return CComPtr<IUnknown>(list.get());
+}
+
+void ReshapeRecentFiles(IUnknown* object, Clients&)
+{
+    LONG added = -1;
+    As<IRecentFiles>(object)->AddFile(CComBSTR(u"Plan C"), &added);
+    As<IRecentFiles>(object)->RemoveFile(CComVariant(LONG(0)));
+}
+
+// The source keeps entries of its own, whatever the destination's code did to it.
+void RecentFilesAreWhole(IUnknown* object, Clients&, Act)
+{
+    LONG count = 0;
+    ASSERT_EQ(As<IRecentFiles>(object)->get_FileCount(&count), S_OK);
+    EXPECT_GE(count, 1);
+    for (LONG i = 0; i < count; ++i) {
+        CComBSTR name;
+        EXPECT_EQ(As<IRecentFiles>(object)->get_FileName(i, &name), S_OK);
+        EXPECT_GT(name.Length(), 0u);
+    }
+}
+
 } // namespace
 
 std::vector<Row> AnagridRows()
@@ -235,6 +307,12 @@ std::vector<Row> AnagridRows()
          {"linkeditor::CVLCollection", "RemoveAll", Collection,
           [](IUnknown* o, Clients&, Kept&) { return AsCollection(o)->RemoveAll(); }, ReshapeCollection,
           nullptr}},
+        {"Anagrid",
+         {"CRecentFiles", "CopyTo", RecentFiles,
+          [](IUnknown* o, Clients& c, Kept&) {
+              return As<IRecentFiles>(o)->CopyTo(c.Make<RecentFilesClient>("recent files"));
+          },
+          ReshapeRecentFiles, RecentFilesAreWhole}},
         {"Anagrid",
          {"gridcontrol::CFormatDesc", "SetFont", Format,
           [](IUnknown* o, Clients& c, Kept&) { return As<IFormatDesc>(o)->SetFont(Font(c)); }, ReshapeFormat,

@@ -117,7 +117,6 @@ const Untouched pending[] = {
     {"Anagrid", "CDummyValueGrid", notYetAudited},
     {"Anagrid", "CExcelOpenerObj", notYetAudited},
     {"Anagrid", "CIRowsetOnValueGrid", notYetAudited},
-    {"Anagrid", "CRecentFiles", notYetAudited},
     {"Anagrid", "CSADataObject", notYetAudited},
     {"Anagrid", "CSAMultiSelectTreeNodes", notYetAudited},
     {"Anagrid", "CSRegistryKey", notYetAudited},

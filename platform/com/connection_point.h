@@ -13,7 +13,7 @@
 #include "com/enumerator.h"
 #include "com/ptr.h"
 
-#include <algorithm>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -60,11 +60,11 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
             if (FAILED(QueryClient(sink, iid_, connected.out())))
                 return CONNECT_E_CANNOTCONNECT;
             SharedRef<IUnknown> held(std::move(connected));
+            std::shared_ptr<const List> stale; // let go after the lock: it may hold a sink's last reference
             CalloutGuard lock(mutex_);
-            auto next = std::make_shared<List>(*sinks_);
             *cookie = nextCookie_++;
-            next->push_back({*cookie, std::move(held)});
-            sinks_ = std::move(next);
+            sinks_.emplace_hint(sinks_.end(), *cookie, std::move(held));
+            stale = std::move(walked_);
             return S_OK;
         });
     }
@@ -73,14 +73,13 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
         // The sink's last reference, if this is it, is released after the lock: its Release
         // may unadvise another connection of this point, or let the point's owner go.
         return CallingClients(this, [&] {
+            Connections::node_type gone;
+            std::shared_ptr<const List> stale;
             CalloutGuard lock(mutex_);
-            auto next = std::make_shared<List>(*sinks_);
-            const auto found = std::find_if(next->begin(), next->end(),
-                                            [cookie](const Sink& s) { return s.cookie == cookie; });
-            if (found == next->end())
+            gone = sinks_.extract(cookie);
+            if (!gone)
                 return CONNECT_E_NOCONNECTION;
-            next->erase(found);
-            sinks_ = std::move(next);
+            stale = std::move(walked_);
             return S_OK;
         });
     }
@@ -114,20 +113,32 @@ template <class Root = ModuleObjectRoot> class BasicConnectionPoint final : publ
         DWORD cookie;
         SharedRef<IUnknown> sink;
     };
-    // A list is never changed once made: Advise and Unadvise put a new one in its place, so a
-    // walk over the list taken under the lock runs each sink's code with no lock held and
-    // whatever the sinks do to the connections meanwhile.
+    // The connections by cookie, in the order they were made: Advise and Unadvise change one
+    // entry, whatever the number of the others.
+    using Connections = std::map<DWORD, SharedRef<IUnknown>>;
+    // A walk's list is never changed once made: it is made from the connections when a walk
+    // first needs it after a change, and shared by the walks until the next change, so that a
+    // walk runs each sink's code with no lock held and whatever the sinks do to the
+    // connections meanwhile.
     using List = std::vector<Sink>;
     std::shared_ptr<const List> connected() const
     {
         CalloutGuard lock(mutex_);
-        return sinks_;
+        if (!walked_) {
+            auto made = std::make_shared<List>();
+            made->reserve(sinks_.size());
+            for (const auto& [cookie, sink] : sinks_)
+                made->push_back({cookie, sink});
+            walked_ = std::move(made);
+        }
+        return walked_;
     }
 
     IConnectionPointContainer& owner_;
     IID iid_;
     mutable CalloutMutex mutex_;
-    std::shared_ptr<const List> sinks_ = std::make_shared<const List>();
+    Connections sinks_;
+    mutable std::shared_ptr<const List> walked_; // null after a change, until a walk makes it
     DWORD nextCookie_ = 1;
 };
 

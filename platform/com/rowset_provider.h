@@ -113,6 +113,20 @@ class RowsetProvider : public IRowset,
     static void LayOut(std::vector<Column>& columns);
     // The column descriptions are built again on the next need.
     void ForgetColumns();
+    // Runs `change` (which runs no client's code) under the rowset's lock and, when it
+    // succeeds, moves the read position back to the start as RestartPosition does: a reader
+    // on another thread finds the rowset as it was before both or after both.
+    template <class Change> HRESULT ChangeAndRestart(Change&& change)
+    {
+        std::lock_guard guard(lock_);
+        const HRESULT hr = change();
+        if (SUCCEEDED(hr)) {
+            position_ = 0;
+            ++moves_;
+            OnRestart();
+        }
+        return hr;
+    }
 
     bool canScrollBackwards_ = false;
     bool canFetchBackwards_ = false;

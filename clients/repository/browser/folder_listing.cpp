@@ -72,8 +72,9 @@ CComPtr<IInfoObject> FindFolder(IInfoStore* store, LONG folderId)
         u"SELECT * FROM CI_INFOOBJECTS WHERE SI_ID = " + com::ToUtf16(std::to_string(uint32_t(folderId)));
     CComPtr<IInfoObject> folder;
     LONG count = 0;
-    if (!store || FAILED(store->Query(CComBSTR(query), &list)) || FAILED(list->get_Count(&count)) ||
-        count < 1 || FAILED(list->Item(CComVariant(1), &folder)))
+    // The store is a client's: a success may hand over no list or no object.
+    if (!store || FAILED(store->Query(CComBSTR(query), &list)) || !list || FAILED(list->get_Count(&count)) ||
+        count < 1 || FAILED(list->Item(CComVariant(1), &folder)) || !folder)
         return {};
     CComBSTR kind;
     if (FAILED(folder->GetProgId(&kind)) || !IsFolderKind(kind.view()))
@@ -101,6 +102,9 @@ HRESULT ListFolder(IInfoStore* store, LONG folderId, const std::u16string& filte
     if (!filter.empty())
         if (HRESULT hr = store->Query(CComBSTR(query + u" AND (" + filter + u")"), &lists[1]); FAILED(hr))
             return hr;
+    for (const auto& list : lists)
+        if (!list)
+            return E_NOINTERFACE; // the client's store said success and gave no list
     std::vector<ListedObject> folders, documents;
     for (size_t l = 0; l < lists.size(); ++l) {
         LONG count = 0;
@@ -112,6 +116,8 @@ HRESULT ListFolder(IInfoStore* store, LONG folderId, const std::u16string& filte
             CComBSTR kind, title;
             if (HRESULT hr = lists[l]->Item(CComVariant(i), &row.object); FAILED(hr))
                 return hr;
+            if (!row.object)
+                return E_NOINTERFACE;
             row.object->GetId(&id);
             if (id == LONG(rootId)) // the root is its own parent
                 continue;

@@ -2,6 +2,8 @@
 
 #include "repository/com_failure.h"
 
+#include "com/client_calls.h"
+#include "com/client_query.h"
 #include "com/locale.h"
 #include "com/utf.h"
 #include "ruzo_zedu/lib/res_module.h"
@@ -42,20 +44,31 @@ QString Q(const std::u16string& text)
 
 HRESULT CRepositoryBrowser::SetSession(IUnknown* session)
 {
+    return com::CallingClients(static_cast<IRepositoryBrowser*>(this), [&] { return UseSession(session); });
+}
+
+HRESULT CRepositoryBrowser::UseSession(IUnknown* session)
+{
     CComPtr<IInfoStore> store;
     if (session) {
         CComPtr<IEnterpriseSession> logon;
-        if (FAILED(session->QueryInterface(IEnterpriseSession::iid, logon.out())))
+        if (FAILED(com::QueryClient(session, logon)))
             return E_INVALIDARG;
         CComPtr<IUnknown> service;
         if (HRESULT hr = logon->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service); FAILED(hr))
             return hr;
-        if (HRESULT hr = service->QueryInterface(IInfoStore::iid, store.out()); FAILED(hr))
+        if (!service)
+            return Fail(E_NOINTERFACE, "The logon session gave no store.");
+        if (HRESULT hr = com::QueryClient(service, store); FAILED(hr))
             return hr;
     }
+    // The rows, folder and store the browser held are let go only once it holds the new
+    // session whole: the last Release of a client's object may come back into the browser.
+    std::vector<ListedObject> oldRows;
+    oldRows.swap(rows_);
+    CComPtr<IInfoObject> oldFolder = std::move(folder_);
+    CComPtr<IInfoStore> oldStore = std::move(store_);
     store_ = store;
-    rows_.clear();
-    folder_.Release();
     folderId_ = 0;
     if (store_)
         return List(0);
@@ -81,6 +94,12 @@ HRESULT CRepositoryBrowser::SetUpButtonShown(VARIANT_BOOL shown)
 
 HRESULT CRepositoryBrowser::SetFilter(BSTR condition)
 {
+    return com::CallingClients(static_cast<IRepositoryBrowser*>(this),
+                               [&] { return SetFilterNow(condition); });
+}
+
+HRESULT CRepositoryBrowser::SetFilterNow(BSTR condition)
+{
     const std::u16string text = Text(condition);
     if (!text.empty() && !IsQueryCondition(text))
         return Fail(E_INVALIDARG, "The filter is no query condition: " + com::ToUtf8(text));
@@ -104,6 +123,11 @@ HRESULT CRepositoryBrowser::SetMoreProperties(BSTR names)
 }
 
 HRESULT CRepositoryBrowser::Refresh()
+{
+    return com::CallingClients(static_cast<IRepositoryBrowser*>(this), [&] { return RefreshNow(); });
+}
+
+HRESULT CRepositoryBrowser::RefreshNow()
 {
     return store_ ? List(folderId_) : S_OK;
 }
@@ -129,20 +153,38 @@ HRESULT CRepositoryBrowser::GetColumnHeaders(BSTR* headers)
 
 HRESULT CRepositoryBrowser::SetNamesOnly(VARIANT_BOOL namesOnly)
 {
+    return com::CallingClients(static_cast<IRepositoryBrowser*>(this),
+                               [&] { return SetNamesOnlyNow(namesOnly); });
+}
+
+HRESULT CRepositoryBrowser::SetNamesOnlyNow(VARIANT_BOOL namesOnly)
+{
     namesOnly_ = namesOnly != VARIANT_FALSE;
-    return Refresh();
+    return RefreshNow();
 }
 
 HRESULT CRepositoryBrowser::AddBrowserColumn(BSTR header, BSTR property)
+{
+    return com::CallingClients(static_cast<IRepositoryBrowser*>(this),
+                               [&] { return AddBrowserColumnNow(header, property); });
+}
+
+HRESULT CRepositoryBrowser::AddBrowserColumnNow(BSTR header, BSTR property)
 {
     const std::u16string name = Text(property);
     if (name.empty() || name.find(u',') != std::u16string::npos || !IsPropertyList(name))
         return Fail(E_INVALIDARG, "A column shows one property: " + com::ToUtf8(name));
     columns_.push_back({Text(header), name});
-    return Refresh();
+    return RefreshNow();
 }
 
 HRESULT CRepositoryBrowser::ShowFolder(LONG folderId)
+{
+    return com::CallingClients(static_cast<IRepositoryBrowser*>(this),
+                               [&] { return ShowFolderNow(folderId); });
+}
+
+HRESULT CRepositoryBrowser::ShowFolderNow(LONG folderId)
 {
     if (!store_)
         return Fail(E_POINTER, "The browser has no logon session.");
@@ -151,17 +193,26 @@ HRESULT CRepositoryBrowser::ShowFolder(LONG folderId)
 
 HRESULT CRepositoryBrowser::GetCurrentObject(IUnknown** object)
 {
+    return com::CallingClients(static_cast<IRepositoryBrowser*>(this),
+                               [&] { return GetCurrentObjectNow(object); });
+}
+
+HRESULT CRepositoryBrowser::GetCurrentObjectNow(IUnknown** object)
+{
     if (!object)
         return E_POINTER;
     *object = nullptr;
     if (!folder_)
         return S_OK;
-    return folder_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(object));
+    CComPtr<IInfoObject> folder = folder_; // the client's QueryInterface may change folders
+    return com::QueryClient(folder, IUnknown::iid, reinterpret_cast<void**>(object));
 }
 
 HRESULT CRepositoryBrowser::List(LONG folderId)
 {
-    CComPtr<IInfoObject> folder = FindFolder(store_, folderId);
+    // The store's code may give the browser another session meanwhile: it lists from this one.
+    const CComPtr<IInfoStore> store = store_;
+    CComPtr<IInfoObject> folder = FindFolder(store, folderId);
     if (!folder)
         return Fail(E_INVALIDARG, "There is no folder " + std::to_string(folderId) + ".");
     const auto shown = ShownColumns();
@@ -169,10 +220,12 @@ HRESULT CRepositoryBrowser::List(LONG folderId)
     for (size_t i = 1; i < shown.size(); ++i)
         properties.push_back(shown[i].property);
     std::vector<ListedObject> rows;
-    if (HRESULT hr = ListFolder(store_, folderId, filter_, properties, rows); FAILED(hr))
+    const std::u16string filter = filter_;
+    if (HRESULT hr = ListFolder(store, folderId, filter, properties, rows); FAILED(hr))
         return hr;
-    rows_ = std::move(rows);
-    folder_ = folder;
+    // What was shown is let go after the browser shows the new folder whole.
+    rows_.swap(rows);
+    std::swap(folder_, folder);
     folderId_ = folderId;
     ShowInWindow();
     return S_OK;

@@ -52,6 +52,15 @@ class CRepositoryBrowser : public com::ModuleObjectRoot,
     QWidget* CreateControlWindow(QWidget* parent) override;
 
   private:
+    // The members' work; each member runs it holding the browser (com::CallingClients).
+    HRESULT UseSession(IUnknown* session);
+    HRESULT SetFilterNow(BSTR condition);
+    HRESULT RefreshNow();
+    HRESULT SetNamesOnlyNow(VARIANT_BOOL namesOnly);
+    HRESULT AddBrowserColumnNow(BSTR header, BSTR property);
+    HRESULT ShowFolderNow(LONG folderId);
+    HRESULT GetCurrentObjectNow(IUnknown** object);
+
     struct Column {
         std::u16string header;
         std::u16string property;

@@ -4,6 +4,7 @@
 #include "gravikaux/window_menus.h"
 
 #include <com/bstr.h>
+#include <com/client_calls.h>
 #include <com/connection_point.h>
 #include <com/object.h>
 #include <com/ptr.h>
@@ -145,7 +146,7 @@ class MolvexCtrl : public com::ModuleObjectRoot,
     {
         if (!Ridotto || !result)
             return E_POINTER;
-        return grvocx::ComCall(kSource, [&] {
+        return callingSinks([&] {
             // The popup menus are those of the window the host named as their owner.
             ctrl_.SetPopupMenus(gravikaux::MenusOfWindow(ctrl_.GetMainHwnd()));
             int32_t reduced = 0;
@@ -160,7 +161,7 @@ class MolvexCtrl : public com::ModuleObjectRoot,
     {
         if (!ResPolygon1 || !ResPolygon2 || !result)
             return E_POINTER;
-        return grvocx::ComCall(kSource, [&] {
+        return callingSinks([&] {
             gravikaux::NttRecord* first = nullptr;
             gravikaux::NttRecord* second = nullptr;
             const gravikaux::NttRecord* polygon = grvocx::RecordFromHandle(Polygon);
@@ -223,6 +224,14 @@ class MolvexCtrl : public com::ModuleObjectRoot,
     }
 
   private:
+    // A member whose work may raise events: a sink's code may drop the control's last
+    // reference or set the thread's error, and the member still ends on a whole control and
+    // leaves no error behind when it succeeds.
+    template <class Work> HRESULT callingSinks(Work&& work)
+    {
+        return com::CallingClients(static_cast<_Dgravikaux*>(this),
+                                   [&] { return grvocx::ComCall(kSource, std::forward<Work>(work)); });
+    }
     static HRESULT textOut(BSTR* value, const std::string& text)
     {
         if (!value)

@@ -1,6 +1,7 @@
 #include "sqlite_rowset.h"
 
 #include "sqlite_cell_value.h"
+#include "sqlite_parameter.h"
 
 #include "dao/dao.h"
 #include "dao/values.h"
@@ -11,7 +12,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -130,61 +130,28 @@ HRESULT CSQLiteRowset::BindParameter(LONG index, VARIANT value)
 {
     if (!statement_)
         return fail(E_UNEXPECTED, "The rowset is not open.");
-    RestartPosition(DB_NULL_HCHAPTER);
-    sqlite3_reset(statement_);
+    // Everything that can refuse the value is asked before the statement is touched.
+    if (index < 1 || index > sqlite3_bind_parameter_count(statement_))
+        return E_INVALIDARG;
+    sqliterowset::ParameterValue parameter;
+    if (HRESULT hr = sqliterowset::ParameterValueOf(value, parameter); FAILED(hr))
+        return hr;
+    if (parameter.Bytes() > size_t(sqlite3_limit(database_, SQLITE_LIMIT_LENGTH, -1)))
+        return E_INVALIDARG;
+    // Bound and restarted under the rowset's lock, so that a fetch on another thread never
+    // steps a statement half reset.
     int rc = SQLITE_OK;
-    switch (value.vt) {
-    case VT_EMPTY:
-    case VT_NULL:
-        rc = sqlite3_bind_null(statement_, index);
-        break;
-    case VT_BOOL:
-        rc = sqlite3_bind_int(statement_, index, value.boolVal ? 1 : 0);
-        break;
-    case VT_I1:
-    case VT_UI1:
-    case VT_I2:
-    case VT_UI2:
-    case VT_I4:
-    case VT_UI4:
-    case VT_I8:
-    case VT_INT: {
-        VARIANT wide;
-        VariantInit(&wide);
-        if (FAILED(VariantChangeType(&wide, &value, 0, VT_I8)))
-            return E_INVALIDARG;
-        rc = sqlite3_bind_int64(statement_, index, wide.llVal);
-        break;
-    }
-    case VT_R4:
-        rc = sqlite3_bind_double(statement_, index, value.fltVal);
-        break;
-    case VT_R8:
-        rc = sqlite3_bind_double(statement_, index, value.dblVal);
-        break;
-    case VT_CY:
-        rc = sqlite3_bind_double(statement_, index, double(value.cyVal.int64) / 10000.0);
-        break;
-    case VT_DATE: {
-        DBTIMESTAMP stamp{};
-        if (!com::oledb::TimestampFromDate(value.date, &stamp))
-            return E_INVALIDARG;
-        char text[64];
-        std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02u:%02u:%02u", stamp.year, stamp.month, stamp.day,
-                      stamp.hour, stamp.minute, stamp.second);
-        rc = sqlite3_bind_text(statement_, index, text, -1, SQLITE_TRANSIENT);
-        break;
-    }
-    case VT_BSTR:
-        rc = sqlite3_bind_text16(statement_, index, value.bstrVal ? value.bstrVal : u"",
-                                 int(SysStringByteLen(value.bstrVal)), SQLITE_TRANSIENT);
-        break;
-    default:
-        return E_INVALIDARG;
-    }
-    if (rc == SQLITE_RANGE)
-        return E_INVALIDARG;
-    return rc == SQLITE_OK ? S_OK : fail(E_FAIL, sqlite3_errmsg(database_));
+    ChangeAndRestart([&] {
+        sqlite3_reset(statement_);
+        rc = parameter.Bind(statement_, int(index));
+        if (rc != SQLITE_OK) {
+            // The statement was reset: the rows up to the position are stepped again.
+            stepped_ = 0;
+            done_ = false;
+        }
+        return rc == SQLITE_OK ? S_OK : E_FAIL;
+    });
+    return rc == SQLITE_OK ? S_OK : fail(E_FAIL, sqlite3_errstr(rc));
 }
 
 HRESULT CSQLiteRowset::BuildColumns(std::vector<Column>& columns)
@@ -192,7 +159,7 @@ HRESULT CSQLiteRowset::BuildColumns(std::vector<Column>& columns)
     if (!statement_)
         return S_FALSE;
     const int count = sqlite3_column_count(statement_);
-    types_.clear();
+    std::vector<DBTYPE> types;
     for (int i = 0; i < count; ++i) {
         Column column;
         const char* name = sqlite3_column_name(statement_, i);
@@ -205,9 +172,12 @@ HRESULT CSQLiteRowset::BuildColumns(std::vector<Column>& columns)
         if (type != DBTYPE_WSTR)
             column.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
         columns.push_back(column);
-        types_.push_back(type);
+        types.push_back(type);
     }
     LayOut(columns);
+    // Two threads may build at once (the provider builds without its lock); the statement's
+    // types are the same for both, and the first built is kept for the rowset's life.
+    std::call_once(typesKnown_, [&] { types_ = std::move(types); });
     return S_OK;
 }
 

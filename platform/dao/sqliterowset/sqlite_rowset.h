@@ -11,6 +11,7 @@
 #include "com/object.h"
 #include "com/rowset_provider.h"
 
+#include <mutex>
 #include <string>
 
 struct sqlite3;
@@ -64,7 +65,8 @@ class CSQLiteRowset : public com::ModuleObjectRoot,
 
     sqlite3* database_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
-    std::vector<DBTYPE> types_;
-    DBROWCOUNT stepped_ = 0; // rows stepped since the last reset
+    std::once_flag typesKnown_;
+    std::vector<DBTYPE> types_; // written once, before any row is read
+    DBROWCOUNT stepped_ = 0;    // rows stepped since the last reset
     bool done_ = false;
 };

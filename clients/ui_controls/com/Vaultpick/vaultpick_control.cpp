@@ -9,6 +9,8 @@
 #include "repository/repository_interfaces.h"
 #include "ruzo_zedu/lib/error_layer.h"
 
+#include "com/client_calls.h"
+#include "com/client_query.h"
 #include "com/runtime.h"
 #include "com/variant.h"
 #include "uilib/control/window_handle.h"
@@ -77,8 +79,7 @@ HRESULT Store(CComBSTR& field, BSTR text)
 bool SameObject(IUnknown* a, IUnknown* b)
 {
     CComPtr<IUnknown> left, right;
-    if (!a || !b || FAILED(a->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(left.out()))) ||
-        FAILED(b->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(right.out()))))
+    if (!a || !b || FAILED(com::QueryClient(a, left)) || FAILED(com::QueryClient(b, right)))
         return false;
     return left.get() == right.get();
 }
@@ -108,10 +109,13 @@ HRESULT CSSVaultpick::FinalConstruct()
 void CSSVaultpick::FinalRelease()
 {
     // Every page leaves the control; the check box object may outlive it but no longer
-    // reaches it.
-    for (UserPageEntry& entry : pages_)
+    // reaches it. The pages are told from a list of their own: a page's Dispose may add or
+    // remove pages meanwhile.
+    UserPageList leaving;
+    leaving.swap(pages_);
+    for (UserPageEntry& entry : leaving)
         entry.page->Dispose();
-    pages_.clear();
+    leaving.clear();
     for (auto& [id, child] : childControls_)
         static_cast<CVaultpickChildControl*>(child.get())->SetOwner(nullptr, 0);
     childControls_.clear();
@@ -297,16 +301,16 @@ void CSSVaultpick::KeepSessionOfPages()
 {
     if (session_)
         return;
-    for (const UserPageEntry& entry : pages_) {
+    // Asked from a copy of the list: a page's code may add or remove pages meanwhile.
+    const UserPageList asked = pages_;
+    for (const UserPageEntry& entry : asked) {
         CComPtr<ISEnterprisePageInfo> page;
-        if (FAILED(
-                entry.page->QueryInterface(ISEnterprisePageInfo::iid, reinterpret_cast<void**>(page.out()))))
+        if (FAILED(com::QueryClient(entry.page, page)))
             continue;
         CComPtr<IUnknown> session;
         CComPtr<IEnterpriseSession> typed;
         if (SUCCEEDED(page->get_EnterpriseSession(reinterpret_cast<IUnknown**>(session.out()))) && session &&
-            SUCCEEDED(
-                session->QueryInterface(IEnterpriseSession::iid, reinterpret_cast<void**>(typed.out())))) {
+            SUCCEEDED(com::QueryClient(session, typed))) {
             session_ = session;
             return;
         }
@@ -363,15 +367,15 @@ HRESULT CSSVaultpick::AddPage(IUnknown* pInfo, LONG* pnPageID)
 {
     if (!pInfo || !pnPageID)
         return E_POINTER;
-    SA_GUARD_BEGIN
-    CComPtr<ISVaultpickUserPageInfo> page;
-    if (const HRESULT hr =
-            pInfo->QueryInterface(ISVaultpickUserPageInfo::iid, reinterpret_cast<void**>(page.out()));
-        FAILED(hr))
-        return hr;
-    pages_.push_back(UserPageEntry{nextPageId_, 0, page});
-    *pnPageID = nextPageId_++;
-    SA_GUARD_END
+    return com::CallingClients(static_cast<ISVaultpickEx*>(this), [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        CComPtr<ISVaultpickUserPageInfo> page;
+        if (const HRESULT hr = com::QueryClient(pInfo, page); FAILED(hr))
+            return hr;
+        pages_.push_back(UserPageEntry{nextPageId_, 0, page});
+        *pnPageID = nextPageId_++;
+        SA_GUARD_END
+    });
 }
 
 // --- Results and settings ---------------------------------------------------------------------
@@ -525,10 +529,12 @@ HRESULT CSSVaultpick::OnSelectionChanged(ISVaultpickUserPageInfo* pPageInfo, VAR
     SSVaultpickBox* dialog = CurrentDialog();
     if (!dialog)
         return S_OK;
-    for (const UserPageEntry& entry : pages_)
+    // Looked for in a copy of the list: the page's QueryInterface and the event's hearers may
+    // change the list meanwhile.
+    const UserPageList pages = pages_;
+    for (const UserPageEntry& entry : pages)
         if (SameObject(entry.page.get(), pPageInfo)) {
-            const UserPageEntry copy = entry; // the list may change while the event is heard
-            dialog->PageSelectionChanged(copy, vbFileNameChanged != 0);
+            dialog->PageSelectionChanged(entry, vbFileNameChanged != 0);
             break;
         }
     return S_OK;

@@ -4,6 +4,8 @@
 #include "ruzo_zedu/lib/error_layer.h"
 #include "ruzo_zedu/lib/variantutil.h"
 
+#include "com/client_calls.h"
+#include "com/client_query.h"
 #include "com/dispatch_shapes.h"
 
 using namespace com::dispatch;
@@ -32,7 +34,7 @@ HRESULT copyToThunk(void* self, VARIANT* a)
 {
     CComPtr<IRecentFiles> destination;
     if ((a[0].vt == VT_DISPATCH || a[0].vt == VT_UNKNOWN) && a[0].punkVal &&
-        FAILED(a[0].punkVal->QueryInterface(IRecentFiles::iid, destination.out())))
+        FAILED(com::QueryClient(a[0].punkVal, destination)))
         return DISP_E_TYPEMISMATCH;
     return static_cast<IRecentFiles*>(self)->CopyTo(destination);
 }
@@ -260,10 +262,15 @@ HRESULT CRecentFiles::CopyTo(IRecentFiles* pRecentFilesCopy)
 {
     if (!pRecentFilesCopy)
         return E_POINTER;
+    // The destination is a client's list: its code may drop this list or set an error.
+    return com::CallingClients(static_cast<IRecentFiles*>(this), [&] { return copyInto(*pRecentFilesCopy); });
+}
+
+HRESULT CRecentFiles::copyInto(IRecentFiles& destination)
+{
     CComPtr<IUnknown> mine, theirs;
     static_cast<IRecentFiles*>(this)->QueryInterface(IUnknown::iid, mine.out());
-    pRecentFilesCopy->QueryInterface(IUnknown::iid, theirs.out());
-    if (mine.get() == theirs.get())
+    if (SUCCEEDED(com::QueryClient(&destination, theirs)) && mine.get() == theirs.get())
         return S_OK;
     // A snapshot taken under this list's lock; the destination is called without it.
     std::vector<CRecentFileListEx::Entry> entries;
@@ -274,22 +281,28 @@ HRESULT CRecentFiles::CopyTo(IRecentFiles* pRecentFilesCopy)
         for (LONG i = 0; i < list_.GetCount(); ++i)
             entries.push_back({list_.GetName(i), list_.GetPath(i), list_.GetOption(i)});
     }
-    pRecentFilesCopy->RemoveAll();
+    // An entry the destination refuses is a copy that failed: its own error says why.
+    if (const HRESULT hr = destination.RemoveAll(); FAILED(hr))
+        return hr;
     if (keyPath)
-        pRecentFilesCopy->put_RegKey(CComBSTR(std::u16string_view(*keyPath)));
+        destination.put_RegKey(CComBSTR(std::u16string_view(*keyPath)));
     // Oldest first, so that the destination ends in the source's order.
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (!it->name)
             continue;
         LONG added = -1;
-        pRecentFilesCopy->AddFile(CComBSTR(std::u16string_view(*it->name)), &added);
+        if (const HRESULT hr = destination.AddFile(CComBSTR(std::u16string_view(*it->name)), &added);
+            FAILED(hr))
+            return hr;
         if (added < 0)
             continue;
         CComVariant index(added);
         CComBSTR path = it->path ? CComBSTR(std::u16string_view(*it->path)) : CComBSTR();
         CComBSTR option = it->option ? CComBSTR(std::u16string_view(*it->option)) : CComBSTR();
-        pRecentFilesCopy->put_FilePath(index, path);
-        pRecentFilesCopy->put_Option(index, option);
+        if (const HRESULT hr = destination.put_FilePath(index, path); FAILED(hr))
+            return hr;
+        if (const HRESULT hr = destination.put_Option(index, option); FAILED(hr))
+            return hr;
     }
     return S_OK;
 }

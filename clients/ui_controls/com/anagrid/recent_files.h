@@ -76,6 +76,8 @@ class CRecentFiles : public com::ModuleObjectRoot,
     HRESULT RemoveAll() override;
 
   private:
+    // CopyTo's work, on a list of a client's whose every refusal fails the copy.
+    HRESULT copyInto(IRecentFiles& destination);
     // The list index that `vIndex` names: an index (VT_I4) or a file name (VT_BSTR).
     // E_INVALIDARG for another type; -1 for a name not in the list.
     HRESULT resolve(const VARIANT& vIndex, LONG* index, bool* byName);

@@ -3,6 +3,7 @@
 #include "error_layer.h"
 #include "token_iterator.h"
 
+#include "com/client_query.h"
 #include "com/runtime.h"
 #include "com/safearray.h"
 #include "com/utf.h"
@@ -23,6 +24,12 @@ constexpr HRESULT documentExists = HRESULT_FROM_WIN32(80);
 constexpr HRESULT folderExists = HRESULT_FROM_WIN32(5010);
 
 #define THROW_HR(hr) ThrowError(language, (hr), nullptr, SA_SOURCE_FILE, __LINE__)
+// A client's success that hands over no object is a failure of the client's.
+#define THROW_IF_NONE(object)                                                                                \
+    do {                                                                                                     \
+        if (!(object))                                                                                       \
+            THROW_HR(E_POINTER);                                                                             \
+    } while (false)
 
 std::u16string quoted(const OLECHAR* text)
 {
@@ -55,6 +62,7 @@ CComPtr<IInfoObjectList> query(IInfoStore* store, const std::u16string& text)
 {
     CComPtr<IInfoObjectList> list;
     SA_CHECK(store->Query(CComBSTR(text), &list), IInfoStore::iid, store);
+    THROW_IF_NONE(list);
     return list;
 }
 
@@ -65,6 +73,7 @@ bool firstOf(IInfoObjectList* list, IInfoObject** object)
     if (count == 0)
         return false;
     SA_CHECK(list->Item(CComVariant(LONG(1)), object), IInfoObjectList::iid, list);
+    THROW_IF_NONE(*object);
     return true;
 }
 
@@ -73,8 +82,10 @@ CComPtr<IInfoStore> storeOf(IEnterpriseSession* session)
     CComPtr<IUnknown> service;
     SA_CHECK(session->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid,
              session);
+    THROW_IF_NONE(service);
     CComPtr<IInfoStore> store;
     SA_CHECK(service.QueryInterface(store), IUnknown::iid, service);
+    THROW_IF_NONE(store);
     return store;
 }
 
@@ -255,6 +266,7 @@ void EnsurePlugin(IEnterpriseSession* session, const VARIANT& kindKey, IDispatch
 {
     CComPtr<IPluginCatalog> catalog;
     SA_CHECK(session->GetPluginCatalog(&catalog), IEnterpriseSession::iid, session);
+    THROW_IF_NONE(catalog);
     if (SUCCEEDED(catalog->FindPlugin(kindKey, plugin)))
         return;
     SA_CHECK(catalog->LoadPlugin(kindKey), IPluginCatalog::iid, catalog);
@@ -279,6 +291,8 @@ bool FindInfoObjectByCuid(IEnterpriseSession* session, const OLECHAR* uri, IInfo
     const auto list = query(store, u"SELECT * FROM CI_INFOOBJECTS WHERE SI_CUID = " + quoted(cuid));
     ULONG fetched = 0;
     SA_CHECK(list->Next(1, object, &fetched), IInfoObjectList::iid, list);
+    if (fetched != 0)
+        THROW_IF_NONE(*object);
     return fetched != 0;
 }
 
@@ -344,7 +358,7 @@ void InfoObjectFromVariant(IEnterpriseSession* session, IUriResolver* resolver, 
     IUnknown* held = value.vt & VT_BYREF ? *value.ppunkVal : value.punkVal;
     if (!held)
         return;
-    if (FAILED(held->QueryInterface(IInfoObject::iid, reinterpret_cast<void**>(object))))
+    if (FAILED(com::QueryClient(held, IInfoObject::iid, reinterpret_cast<void**>(object))))
         THROW_HR(E_INVALIDARG);
 }
 
@@ -389,7 +403,9 @@ void CreateAndUploadInfoObjectFile(IEnterpriseSession* session, IUriResolver* re
         CComPtr<IDispatch> plugin;
         EnsurePlugin(session, kindKey, &plugin);
         SA_CHECK(store->NewInfoObjects(&list), IInfoStore::iid, store);
+        THROW_IF_NONE(list);
         SA_CHECK(list->Add(plugin, &object), IInfoObjectList::iid, list);
+        THROW_IF_NONE(object);
         storeFileInInfoObject(source, displayName, refreshOption, refreshProperties, usePlugin, object);
         CComVariant parentId;
         SA_CHECK(parent->GetProperty(CComBSTR(u"SI_ID"), &parentId), IInfoObject::iid, parent);
@@ -417,8 +433,10 @@ void CreateRepositoryFolder(IEnterpriseSession* session, IInfoStore* store, IInf
     EnsurePlugin(session, CComVariant(folderKind), &plugin);
     CComPtr<IInfoObjectList> list;
     SA_CHECK(store->NewInfoObjects(&list), IInfoStore::iid, store);
+    THROW_IF_NONE(list);
     CComPtr<IInfoObject> made;
     SA_CHECK(list->Add(plugin, &made), IInfoObjectList::iid, list);
+    THROW_IF_NONE(made);
     made->SetTitle(CComBSTR(name));
     LONG parentId = 0;
     if (parent)

@@ -5,6 +5,7 @@
 #include "template_window.h"
 
 #include "com/client_calls.h"
+#include "com/client_query.h"
 #include "com/runtime.h"
 #include "com/utf.h"
 #include "ruzo_zedu/lib/enterpriseutil.h"
@@ -124,7 +125,7 @@ HRESULT CSEnterprisePageInfo::put_EnterpriseSession(IUnknown* session)
 {
     return com::CallingClients(static_cast<ISEnterprisePageInfo*>(this), [&] {
         CComPtr<IEnterpriseSession> asked;
-        const HRESULT hr = session ? session->QueryInterface(IEnterpriseSession::iid, asked.out()) : S_OK;
+        const HRESULT hr = session ? com::QueryClient(session, asked) : S_OK;
         CComPtr<IInfoStore> oldStore = std::exchange(store_, CComPtr<IInfoStore>());
         CComPtr<IEnterpriseSession> oldSession = std::exchange(session_, std::move(asked));
         return hr;
@@ -275,7 +276,9 @@ IInfoStore* CSEnterprisePageInfo::Store()
              session_);
     if (!service)
         ThrowErrorFromResource(1024, E_POINTER, IDS_NO_INFOSTORE, SA_SOURCE_FILE, __LINE__);
-    SA_CHECK(service->QueryInterface(IInfoStore::iid, store_.out()), IUnknown::iid, service);
+    CComPtr<IInfoStore> store;
+    SA_CHECK(com::QueryClient(service, store), IUnknown::iid, service);
+    store_ = store;
     return store_;
 }
 
@@ -431,7 +434,7 @@ bool CSEnterprisePageInfo::IsObjectPackage(IInfoObject* object)
 void CSEnterprisePageInfo::OnSelected(IUnknown* selected)
 {
     CComPtr<IInfoObject> object;
-    if (!selected || FAILED(selected->QueryInterface(IInfoObject::iid, object.out())))
+    if (!selected || FAILED(com::QueryClient(selected, object)))
         return;
     const bool container = IsFolder(object) || IsObjectPackage(object);
     bool fileNameChanged = false;
@@ -473,11 +476,11 @@ void CSEnterprisePageInfo::OnDoubleClicked(IUnknown* object, VARIANT_BOOL* proce
         *proceed = VARIANT_TRUE;
     CComPtr<IDispatch> asDispatch;
     if (object)
-        object->QueryInterface(IDispatch::iid, asDispatch.out());
+        com::QueryClient(object, asDispatch);
     const auto listeners = listeners_;
     for (const auto& listener : listeners) {
         CComPtr<ISVaultpickUserPageListenerEx> ex;
-        if (SUCCEEDED(listener->QueryInterface(ISVaultpickUserPageListenerEx::iid, ex.out()))) {
+        if (SUCCEEDED(com::QueryClient(listener, ex))) {
             VARIANT item;
             VariantInit(&item);
             item.vt = VT_DISPATCH;
@@ -502,6 +505,8 @@ HRESULT CSEnterprisePageInfo::CheckIfFileExists(BSTR bsPathName, BSTR bsFileName
         return S_OK;
     CComPtr<IInfoObjectRights> rights;
     SA_CHECK(folder->GetRights(&rights), IInfoObject::iid, folder);
+    if (!rights)
+        ThrowError(1024, E_POINTER, u"The folder gave no rights.", SA_SOURCE_FILE, __LINE__);
     VARIANT_BOOL granted = VARIANT_FALSE;
     SA_CHECK(rights->HasRight(kAddObjectsRight, &granted), IInfoObjectRights::iid, rights);
     if (granted == VARIANT_FALSE) {

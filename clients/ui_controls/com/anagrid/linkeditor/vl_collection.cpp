@@ -3,6 +3,7 @@
 #include "ruzo_zedu/lib/sabstr.h"
 
 #include "com/client_calls.h"
+#include "com/client_query.h"
 #include "com/object_enumerator.h"
 
 #include <QString>
@@ -226,7 +227,7 @@ HRESULT CVLCollection::InterfaceSupportsErrorInfo(REFIID iid)
 bool CVLCollection::MatchesId(IUnknown* item, BSTR id, HRESULT& fetched)
 {
     CComPtr<IVLObjectWithID> object;
-    if (FAILED(item->QueryInterface(IVLObjectWithID::iid, object.out())))
+    if (FAILED(com::QueryClient(item, object)))
         return false;
     CComBSTR itemId;
     fetched = object->get_id(&itemId);
@@ -237,7 +238,7 @@ bool CVLCollection::ReadId(IUnknown* item, CComBSTR& id)
 {
     HRESULT fetched = S_OK;
     CComPtr<IVLObjectWithID> object;
-    if (SUCCEEDED(item->QueryInterface(IVLObjectWithID::iid, object.out())))
+    if (SUCCEEDED(com::QueryClient(item, object)))
         fetched = object->get_id(&id);
     return object && SUCCEEDED(fetched);
 }
@@ -253,9 +254,9 @@ std::u16string CVLCollection::Key(const OLECHAR* id)
 bool CVLFieldCollection::MatchesId(IUnknown* item, BSTR id, HRESULT& fetched)
 {
     CComBSTR itemId;
-    if (CComPtr<IVLField> field; SUCCEEDED(item->QueryInterface(IVLField::iid, field.out())))
+    if (CComPtr<IVLField> field; SUCCEEDED(com::QueryClient(item, field)))
         fetched = field->get_FieldId(&itemId);
-    else if (CComPtr<IVLTable> table; SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
+    else if (CComPtr<IVLTable> table; SUCCEEDED(com::QueryClient(item, table)))
         fetched = table->get_TableId(&itemId);
     else
         return false;
@@ -265,9 +266,9 @@ bool CVLFieldCollection::MatchesId(IUnknown* item, BSTR id, HRESULT& fetched)
 bool CVLFieldCollection::ReadId(IUnknown* item, CComBSTR& id)
 {
     HRESULT fetched = E_NOINTERFACE;
-    if (CComPtr<IVLField> field; SUCCEEDED(item->QueryInterface(IVLField::iid, field.out())))
+    if (CComPtr<IVLField> field; SUCCEEDED(com::QueryClient(item, field)))
         fetched = field->get_FieldId(&id);
-    else if (CComPtr<IVLTable> table; SUCCEEDED(item->QueryInterface(IVLTable::iid, table.out())))
+    else if (CComPtr<IVLTable> table; SUCCEEDED(com::QueryClient(item, table)))
         fetched = table->get_TableId(&id);
     return SUCCEEDED(fetched);
 }

@@ -205,6 +205,58 @@ TEST(VLCollection, FindIndexOfByIdReadsEachClassesIdentifier)
     }
 }
 
+// A host's item that answers success with no pointer when asked for any interface of an
+// item with an identifier: it carries no identifier, and the search goes on past it.
+class NoPointerItem final : public IUnknown
+{
+  public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        if (iid == IUnknown::iid) {
+            *object = this;
+            AddRef();
+        }
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        const ULONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+  private:
+    ULONG refs_ = 1;
+};
+
+TEST(VLCollection, FindIndexOfByIdPassesAnItemThatAnswersWithNoPointer)
+{
+    const struct {
+        const char* what;
+        bool fieldCollection;
+        const char16_t* id;
+    } cases[] = {
+        {"object ids", false, u"id1"},
+        {"field ids", true, u"ID1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto collection = c.fieldCollection ? NewFieldCollection() : NewVLCollection();
+        CComPtr<IUnknown> hollow;
+        hollow.Attach(new NoPointerItem);
+        collection->Add(hollow);
+        collection->Add(Field(u"id1", u"id1"));
+        LONG index = 77;
+        EXPECT_EQ(collection->FindIndexOfById(CComBSTR(c.id), &index), S_OK);
+        EXPECT_EQ(index, 1);
+    }
+}
+
 // The ids are the host's and can change behind the collection's back, and every change of the
 // items moves places: a search answers from the items as they are now, whatever it read
 // before.
