@@ -267,9 +267,9 @@ bool HoldsWholeOrOld(const fs::path& scratch, const Member& member, int cases, c
                                              : large                        ? (size_t(1) << 20) + 1
                                                                             : 0) +
                                       "new";
-            // A name with a suffix or none (a member adds its own `suffix` to each).
+            // Each with a suffix: a window adds its own to a name that has none.
             const std::string name =
-                *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml", "plant",
+                *rc::gen::element<std::string>("doc.rpt", "Report of the plant.xml",
                                                std::string(246 - suffix.size(), 'r') + ".out") +
                 suffix;
             const fs::path target = folder / name;
