@@ -1,5 +1,6 @@
 #include "sqlite_parameter.h"
 
+#include "com/bstr.h"
 #include "com/oledb_convert.h"
 #include "com/utf.h"
 #include "com/variant.h"

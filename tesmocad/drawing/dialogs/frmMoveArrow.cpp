@@ -8,6 +8,7 @@
 #include "core/modPrincipale.h"
 #include "drawing/clsGRAVIK.h"
 #include "drawing/layer/clsLayer.h"
+#include "grvocx/grvocx.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -10,6 +10,7 @@
 #include "uilib/clipboard/excel_opener.h"
 #include "uilib/clipboard/system_clipboard.h"
 
+#include "com/error_info.h"
 #include "com/library.h"
 #include "com/runtime.h"
 

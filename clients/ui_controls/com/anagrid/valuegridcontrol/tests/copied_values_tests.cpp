@@ -12,6 +12,7 @@
 
 #include "ruzo_zedu/valuegridimpl/value_grid_on_irowset.h"
 #include "uilib/clipboard/value_grid_text.h"
+#include "uilib/command_status.h"
 #include "uilib/control_id.h"
 
 #include "com/utf.h"

@@ -14,7 +14,9 @@
 #include "forms/dialogs.h"
 #include "ruzo_zedu/lib/property_bag.h"
 #include "uilib/dragdrop/drag_loop.h"
+#include "uilib/window_messages.h"
 
+#include <QDialog>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
