@@ -8,6 +8,7 @@
 #include <link.h>
 #include <pthread.h>
 #include <stdio.h>
+#include <stdio_ext.h>
 #include <threads.h>
 
 #include <atomic>
@@ -180,38 +181,135 @@ extern "C" void funlockfile(FILE* stream) noexcept
 }
 
 // A once-routine runs under its control's lock: every other thread that comes to the same
-// control waits for it (std::call_once calls it through here). The routine is handed over
-// through the thread, as pthread_once takes no argument for it; a once-routine that runs
-// another keeps the outer one to restore.
+// control waits for it (std::call_once calls it through pthread_once; C11's call_once reaches the
+// same routine inside the C library). The routine is handed over through the thread, as neither
+// takes an argument for it; a once-routine that runs another keeps the outer one to restore.
 namespace
 {
 thread_local void (*onceRoutine)() __attribute__((tls_model("initial-exec"))) = nullptr;
-thread_local const pthread_once_t* onceControl __attribute__((tls_model("initial-exec"))) = nullptr;
+thread_local const void* onceControl __attribute__((tls_model("initial-exec"))) = nullptr;
 void RunOnceRoutine()
 {
     void (*const routine)() = onceRoutine;
     const HeldDuring held(onceControl);
     routine();
 }
-} // namespace
 
-extern "C" int pthread_once(pthread_once_t* control, void (*routine)()) noexcept
+template <class Control, class Answer>
+Answer RunOnce(Control* control, void (*routine)(), Answer (*next)(Control*, void (*)()))
 {
-    static std::atomic<int (*)(pthread_once_t*, void (*)())> next{nullptr};
-    void (*const outerRoutine)() = onceRoutine;
-    const pthread_once_t* const outerControl = onceControl;
-    onceRoutine = routine;
-    onceControl = control;
     struct Restore {
         void (*routine)();
-        const pthread_once_t* control;
+        const void* control;
         ~Restore()
         {
             onceRoutine = routine;
             onceControl = control;
         }
-    } restore{outerRoutine, outerControl};
-    return Next(next, "pthread_once")(control, &RunOnceRoutine);
+    } restore{onceRoutine, onceControl};
+    onceRoutine = routine;
+    onceControl = control;
+    return next(control, &RunOnceRoutine);
+}
+} // namespace
+
+extern "C" int pthread_once(pthread_once_t* control, void (*routine)()) noexcept
+{
+    static std::atomic<int (*)(pthread_once_t*, void (*)())> next{nullptr};
+    return RunOnce(control, routine, Next(next, "pthread_once"));
+}
+
+extern "C" void call_once(once_flag* control, void (*routine)())
+{
+    static std::atomic<void (*)(once_flag*, void (*)())> next{nullptr};
+    // void answers nothing to pass on: the template's Answer is void.
+    RunOnce(control, routine, Next(next, "call_once"));
+}
+
+// A stream made with fopencookie runs its functions under the stream's lock whenever the C
+// library took it (every call but the *_unlocked ones, and none on a stream whose caller said it
+// locks it itself): each function is wrapped to count the stream held while it runs.
+namespace
+{
+struct CookieStream {
+    void* cookie;
+    cookie_io_functions_t functions;
+    FILE* stream;
+};
+
+class StreamHeld
+{
+  public:
+    explicit StreamHeld(const CookieStream& wrapped)
+        : stream_(wrapped.stream && __fsetlocking(wrapped.stream, FSETLOCKING_QUERY) == FSETLOCKING_INTERNAL
+                      ? wrapped.stream
+                      : nullptr)
+    {
+        if (stream_)
+            Take(stream_);
+    }
+    ~StreamHeld()
+    {
+        if (stream_)
+            LetGo(stream_);
+    }
+    StreamHeld(const StreamHeld&) = delete;
+    StreamHeld& operator=(const StreamHeld&) = delete;
+
+  private:
+    FILE* stream_;
+};
+
+ssize_t CookieRead(void* cookie, char* buffer, size_t size)
+{
+    const auto& wrapped = *static_cast<CookieStream*>(cookie);
+    const StreamHeld held(wrapped);
+    return wrapped.functions.read(wrapped.cookie, buffer, size);
+}
+ssize_t CookieWrite(void* cookie, const char* buffer, size_t size)
+{
+    const auto& wrapped = *static_cast<CookieStream*>(cookie);
+    const StreamHeld held(wrapped);
+    return wrapped.functions.write(wrapped.cookie, buffer, size);
+}
+int CookieSeek(void* cookie, off64_t* offset, int whence)
+{
+    const auto& wrapped = *static_cast<CookieStream*>(cookie);
+    const StreamHeld held(wrapped);
+    return wrapped.functions.seek(wrapped.cookie, offset, whence);
+}
+int CookieClose(void* cookie)
+{
+    auto* wrapped = static_cast<CookieStream*>(cookie);
+    int closed = 0;
+    {
+        const StreamHeld held(*wrapped);
+        closed = wrapped->functions.close ? wrapped->functions.close(wrapped->cookie) : 0;
+    }
+    std::free(wrapped);
+    return closed;
+}
+} // namespace
+
+extern "C" FILE* fopencookie(void* cookie, const char* mode, cookie_io_functions_t functions) noexcept
+{
+    static std::atomic<FILE* (*)(void*, const char*, cookie_io_functions_t)> next{nullptr};
+    auto* wrapped = static_cast<CookieStream*>(std::malloc(sizeof(CookieStream)));
+    if (!wrapped) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    *wrapped = CookieStream{cookie, functions, nullptr};
+    // Absent functions stay absent: the C library answers for them as it would.
+    const cookie_io_functions_t counted{functions.read ? &CookieRead : nullptr,
+                                        functions.write ? &CookieWrite : nullptr,
+                                        functions.seek ? &CookieSeek : nullptr, &CookieClose};
+    FILE* const stream = Next(next, "fopencookie")(wrapped, mode, counted);
+    if (!stream)
+        std::free(wrapped);
+    else
+        wrapped->stream = stream;
+    return stream;
 }
 
 // A static local's initialiser runs between the guard's acquire (answering 1: this thread

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <string_view>
@@ -337,6 +338,28 @@ void CheckLoopStart()
 {
     CheckStack(false);
 }
+
+} // namespace uilib::testing
+
+// Sending the posted events by hand runs the client's posted code (its timers' and queued
+// calls' work, deferred deletions) as a loop would, without asking the event dispatcher for
+// anything: the program's own calls come here, before Qt's, and are checked as a loop's start.
+// Qt's calls inside its own library stay its own.
+void QCoreApplication::sendPostedEvents(QObject* receiver, int eventType)
+{
+    using Send = void (*)(QObject*, int);
+    static const auto qts =
+        reinterpret_cast<Send>(dlsym(RTLD_NEXT, "_ZN16QCoreApplication16sendPostedEventsEP7QObjecti"));
+    if (!qts) {
+        std::fputs("loop watch: no QCoreApplication::sendPostedEvents after the program's\n", stderr);
+        std::abort();
+    }
+    uilib::testing::CheckLoopStart();
+    qts(receiver, eventType);
+}
+
+namespace uilib::testing
+{
 
 void CheckClientCalled()
 {

@@ -7,8 +7,9 @@
 //
 // The check is made where every loop starts, however it was asked for (an event loop, pending
 // events, a dialog, menu or message box, a helper of some other library): the thread's event
-// dispatcher says when it is about to look for events, and the forms layer when a message box
-// or modal form is about to run (also when a test's script answers it in place of a loop).
+// dispatcher says when it is about to look for events, the forms layer when a message box or
+// modal form is about to run (also when a test's script answers it in place of a loop), and the
+// program's calls of QCoreApplication::sendPostedEvents, which run posted work with no dispatcher.
 // Then the stack is read from there outwards, each frame's code known by its source file:
 //
 // - a frame of the client's code (a test's source) before any frame of a control's: the
