@@ -484,9 +484,18 @@ std::vector<std::string> FileWatch::Breaches()
                 seen.emplace_back("", "notices lost");
                 continue;
             }
-            if (notice->len == 0 || (notice->mask & IN_ISDIR))
+            if (notice->len == 0)
                 continue;
             const std::string name = notice->name;
+            // The writer makes no folder: a folder made, removed or moved in the user's folder is
+            // a way around it (files written inside it are out of the watch's sight).
+            if (notice->mask & IN_ISDIR) {
+                if (notice->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO))
+                    seen.emplace_back(name, notice->mask & IN_CREATE   ? " made as a folder"
+                                            : notice->mask & IN_DELETE ? " removed as a folder"
+                                                                       : " moved as a folder");
+                continue;
+            }
             // An unnamed file (O_TMPFILE) is told as "#" and its number: no file of the user's;
             // a name it is linked in under is told as made.
             if (name.size() > 1 && name[0] == '#' &&

@@ -4,10 +4,6 @@
 // times, its name gone), or that make something else in its folder. Each row is a small writer
 // that does one of them to the user's file; the watch must report a breach.
 //
-// Planted and not seen: a folder made beside the user's file (std::filesystem::create_directory):
-// the watch passes over the kernel's notices of folders, and the C library's mkdir is not taken
-// over. A folder made under the name the user gave, filled with files, would pass too.
-//
 // GLib's headers name members "signals", which Qt's define away: they come first.
 #include <gio/gio.h>
 #include <libxml/xmlwriter.h>
@@ -226,6 +222,11 @@ const Plant plants[] = {
          g_file_replace_contents(file, "new", 3, nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, nullptr,
                                  nullptr);
          g_object_unref(file);
+     }},
+    {"a folder made beside the user's file, and a file written inside it",
+     [](const UserFolder& f) {
+         fs::create_directory(f.folder() / "export");
+         std::ofstream(f.folder() / "export" / "plan.tsm") << "new";
      }},
 };
 
