@@ -125,6 +125,15 @@ class DrawingLayer
     std::span<const size_t> keyRows(const std::string& section, const std::string& id) const;
     // Rows (not deleted) of a key, in row order.
     std::vector<size_t> recordsOf(const std::string& section, const std::string& id) const;
+    // Calls visit(id, rows) for every id of the section, in key order, with its rows (deleted
+    // ones included, dropped ones not): what is drawn on a large layer is told by its entities,
+    // a fraction of its rows.
+    template <class Visit> void forEachId(const std::string& section, Visit visit) const
+    {
+        for (auto it = keys_.lower_bound({section, ""}); it != keys_.end() && it->first.first == section;
+             ++it)
+            visit(it->first.second, std::span<const size_t>(it->second));
+    }
     // The polygon kept under an id ("P" rows); empty when there is none.
     Polygon polygonOf(const std::string& id) const;
     // Highest contour number of the id's "P" rows (0 when none).

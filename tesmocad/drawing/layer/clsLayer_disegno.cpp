@@ -14,6 +14,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,13 +26,18 @@ bool bloccoDiUnita(const grvocx::Record& r)
     return r.is(grvocx::kind::Insert) && (r.block == "TI" || r.block == "TE" || r.block == "PC");
 }
 
-// The ids of the live entities of a drawing layer that `conta` takes.
+// The ids of the live entities of a drawing layer that `conta` takes. Found through the layer's
+// entities, not its rows: a million rows are drawn by a fraction as many entities.
 template <class Filtro> QSet<QString> disegnate(const grvocx::DrawingLayer& layer, Filtro conta)
 {
     QSet<QString> ids;
-    for (const grvocx::Record& r : layer.rows())
-        if (!r.deleted && r.section == "E" && conta(r))
-            ids.insert(QString::fromStdString(grvocx::trim(r.id)));
+    layer.forEachId("E", [&](const std::string& id, std::span<const size_t> rows) {
+        if (std::any_of(rows.begin(), rows.end(), [&](size_t n) {
+                const grvocx::Record& r = layer.row(n);
+                return !r.deleted && conta(r);
+            }))
+            ids.insert(QString::fromStdString(grvocx::trim(id)));
+    });
     return ids;
 }
 
