@@ -41,7 +41,8 @@ void paintPages(const Document& document, Device& device, QPainter& painter, int
 
 } // namespace
 
-bool WritePdf(const Document& document, const QString& file, QString* error)
+bool WritePdf(const Document& document, const QString& file, QString* error,
+              std::optional<userfile::WriteError>* written)
 {
     const auto failed = [error](const QString& why) {
         if (error)
@@ -60,18 +61,22 @@ bool WritePdf(const Document& document, const QString& file, QString* error)
             if (!painter.begin(&writer))
                 return failed(QStringLiteral("cannot start the PDF writer"));
             paintPages(document, writer, painter, 0, document.PageCount() - 1);
-            if (!painter.end())
+            if (!painter.end()) {
+                out.ThrowIfFailed(); // a write that failed is the cause
                 return failed(QStringLiteral("the PDF writer did not finish the file"));
+            }
         }
         out.Commit();
     } catch (const userfile::WriteError& failure) {
+        if (written)
+            *written = failure;
         return failed(QString::fromStdString(failure.what()));
     }
     return true;
 }
 
 bool Print(const Document& document, QPrinter& printer, int first, int last, PrintFailure* failure,
-           QString* error)
+           QString* error, std::optional<userfile::WriteError>* written)
 {
     const auto failed = [failure, error](PrintFailure why, const QString& text) {
         if (failure)
@@ -96,8 +101,10 @@ bool Print(const Document& document, QPrinter& printer, int first, int last, Pri
             return failed(file.ToFile() ? PrintFailure::FileNotWritten : PrintFailure::PrinterRefused,
                           QStringLiteral("The printer did not finish the print."));
         file.Commit();
-    } catch (const userfile::WriteError& written) {
-        return failed(PrintFailure::FileNotWritten, QString::fromStdString(written.what()));
+    } catch (const userfile::WriteError& notWritten) {
+        if (written)
+            *written = notWritten;
+        return failed(PrintFailure::FileNotWritten, QString::fromStdString(notWritten.what()));
     }
     if (failure)
         *failure = PrintFailure::None;

@@ -194,12 +194,12 @@ void Viewer::SetViewerReport(Report* report)
     report_ = report;
 }
 
-void Viewer::fail(Failure failure, const QString& detail)
+void Viewer::fail(FailureReport report)
 {
     if (failureHandler_)
-        failureHandler_(failure, detail);
+        failureHandler_(report);
     else
-        CurrentViewerDialogs().Tell(this, detail);
+        CurrentViewerDialogs().Tell(this, report.detail);
 }
 
 bool Viewer::ShowReport()
@@ -219,7 +219,7 @@ bool Viewer::ShowReport()
     }
     render();
     if (!failure.isEmpty())
-        fail(Failure::ReadData, failure);
+        fail({Failure::ReadData, failure, {}, {}});
     return document_ != nullptr;
 }
 
@@ -320,18 +320,21 @@ bool Viewer::PrintReport()
     bool done = false;
     PrintFailure why = PrintFailure::None;
     QString error;
+    std::optional<userfile::WriteError> written;
     {
         BusyCursor busy;
         done = Print(*document_, printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0, &why,
-                     &error);
+                     &error, &written);
     }
     if (done)
         return true;
     // A PDF file printed into that was not written is told as a PDF file not written.
-    if (why == PrintFailure::FileNotWritten)
-        fail(Failure::SavePdf, printer.outputFileName() + QStringLiteral(": ") + error);
-    else
-        fail(Failure::Print, error);
+    if (why == PrintFailure::FileNotWritten) {
+        const QString file = printer.outputFileName();
+        fail({Failure::SavePdf, file + QStringLiteral(": ") + error, file, std::move(written)});
+    } else {
+        fail({Failure::Print, error, {}, {}});
+    }
     return false;
 }
 
@@ -346,13 +349,14 @@ bool Viewer::SaveAsPdf()
     if (file.isEmpty())
         return false;
     QString error;
+    std::optional<userfile::WriteError> notWritten;
     bool written = false;
     {
         BusyCursor busy;
-        written = WritePdf(*document_, file, &error);
+        written = WritePdf(*document_, file, &error, &notWritten);
     }
     if (!written) {
-        fail(Failure::SavePdf, file + QStringLiteral(": ") + error);
+        fail({Failure::SavePdf, file + QStringLiteral(": ") + error, file, std::move(notWritten)});
         return false;
     }
     return true;

@@ -5,11 +5,14 @@
 // The user's choices of a file and a printer go through ViewerDialogs, which tests replace.
 #pragma once
 
+#include "userfile/user_file_writer.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -55,9 +58,15 @@ class Viewer : public QWidget
     // What failed, for the owner that tells the user in its own words: the report's data not
     // read, the printer not started, a PDF file (saved, or printed into) not written.
     enum class Failure { ReadData, Print, SavePdf };
-    // The owner tells the user of a failure (the detail is the library's own words, with the
-    // file names); without one, ViewerDialogs::Tell shows the detail.
-    void SetFailureHandler(std::function<void(Failure, const QString& detail)> handler)
+    struct FailureReport {
+        Failure failure;
+        QString detail; // the library's own words, with the file names
+        QString file;   // SavePdf: the PDF file not written
+        // SavePdf: why, when the one writer of users' files refused or failed the file.
+        std::optional<userfile::WriteError> written;
+    };
+    // The owner tells the user of a failure; without one, ViewerDialogs::Tell shows the detail.
+    void SetFailureHandler(std::function<void(const FailureReport&)> handler)
     {
         failureHandler_ = std::move(handler);
     }
@@ -97,10 +106,10 @@ class Viewer : public QWidget
     void render();
     void updateControls();
     double pixelsPerMm() const;
-    void fail(Failure failure, const QString& detail);
+    void fail(FailureReport report);
 
     Report* report_ = nullptr;
-    std::function<void(Failure, const QString&)> failureHandler_;
+    std::function<void(const FailureReport&)> failureHandler_;
     std::unique_ptr<Document> document_;
     int page_ = 0;
     int zoom_ = FitWidth;

@@ -30,3 +30,10 @@ void Avviso(const QString& code, const QString& oggetto, const QString& dettagli
     forms::MsgBox(oggetto.isEmpty() ? code : code + QStringLiteral("\n\n") + oggetto, stile,
                   clsTraduzioni::ApplicationTitle());
 }
+
+void AvvisoTesto(const QString& testo, const QString& dettaglio, int stile)
+{
+    if (!dettaglio.isEmpty())
+        qCWarning(lcAvvisi).noquote() << testo << ":" << dettaglio;
+    forms::MsgBox(testo, stile < 0 ? forms::msg::Exclamation : stile, clsTraduzioni::ApplicationTitle());
+}

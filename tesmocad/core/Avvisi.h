@@ -10,3 +10,5 @@
 // forms::msg icon; the warning icon by default) and logs `dettaglio` (may be empty) under the
 // same code. When the texts cannot be read (they may be what failed), the code itself is shown.
 void Avviso(const QString& code, const QString& oggetto = {}, const QString& dettaglio = {}, int stile = -1);
+// The same for a message already read, with its values in place (`testo`).
+void AvvisoTesto(const QString& testo, const QString& dettaglio = {}, int stile = -1);

@@ -35,13 +35,15 @@ CREATE VIEW qrCTB AS
 
 -- Cable lengths in metres by cable code (the networks store their lengths in metres).
 -- The second partial length is the allowance for the connections at the units: one metre
--- per terminal.
+-- per terminal. A network with no cable to buy counts nowhere, its allowance included: one of
+-- no length (a single unit, never drawn, keeps an empty code) or one whose cable has no code
+-- ('-' when no cable is long enough, empty or none when none was chosen).
 CREATE VIEW qrCaviCB AS
     SELECT r.codProgetto AS codProgetto, r.codLayer AS codLayer, r.KindOfCable AS KindOfCable,
            SUM(r.LungRete) * 1.0 AS SommaDiLungRete,
            SUM(r.NTerminali) * 1.0 AS SommaDiLungRete1
     FROM RetiCB r
-    WHERE r.KindOfCable <> '-'
+    WHERE r.LungRete > 0 AND TRIM(r.KindOfCable) NOT IN ('', '-')
     GROUP BY r.codProgetto, r.codLayer, r.KindOfCable;
 
 CREATE VIEW qrCaviTL AS
@@ -49,5 +51,5 @@ CREATE VIEW qrCaviTL AS
            SUM(r.LungRete) * 1.0 AS SommaDiLungRete,
            SUM(r.NTerminali) * 1.0 AS SommaDiLungRete1
     FROM RetiTL r
-    WHERE r.KindOfCable <> '-'
+    WHERE r.LungRete > 0 AND TRIM(r.KindOfCable) NOT IN ('', '-')
     GROUP BY r.codProgetto, r.codLayer, r.KindOfCable;

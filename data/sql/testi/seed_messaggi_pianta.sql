@@ -1,7 +1,12 @@
 -- SAMPLE DATA: messages of the plan window in Italian (Lingua 0) and English (Lingua 1).
 INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('DWG01', 0, 'Come sfondo si possono usare solo disegni DXF: salvare il disegno in formato DXF e importarlo di nuovo.'),
-    ('DWG01', 1, 'Only DXF drawings can be used as a background: save the drawing as DXF and import it again.');
+    ('DWG01', 1, 'Only DXF drawings can be used as a background: save the drawing as DXF and import it again.'),
+    ('DWG02', 0, 'Il disegno non contiene nulla da mostrare come sfondo: lo sfondo è rimasto com''era.'),
+    ('DWG02', 1, 'The drawing holds nothing to show as a background: the background is left as it was.'),
+    -- The open dialog's filter for any file, beside the DXF drawings.
+    ('DWG03', 0, 'Tutti i file (*)'),
+    ('DWG03', 1, 'All files (*)');
 -- Prompts of the network drawing.
 INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('NET01', 0, 'Selezionare l''unità DI PARTENZA'),

@@ -107,7 +107,7 @@ VALUES (0, 'tabMesi', 'Gennaio', 'Febbraio', 'Marzo', 'Aprile', 'Maggio', 'Giugn
 INSERT INTO TestiVideo (Lingua, Form, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11)
 VALUES (1, 'tabMesi', 'January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December');
 
-INSERT INTO TestiVideo (Lingua, Form, d0, d1, d2, d3, d4, d5, d6, d7, d8, d120)
-VALUES (0, 'frmShowLayer', 'Nome layer:', 'ON/OFF', 'Sfondo', 'Blocchi', 'Etichette', 'Griglia', 'C-Bus', 't-LAN', 'Locali', 'Layer');
-INSERT INTO TestiVideo (Lingua, Form, d0, d1, d2, d3, d4, d5, d6, d7, d8, d120)
-VALUES (1, 'frmShowLayer', 'Layer name:', 'ON/OFF', 'Background', 'Blocks', 'Labels', 'Grid', 'C-Bus', 't-LAN', 'Rooms', 'Layers');
+INSERT INTO TestiVideo (Lingua, Form, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, d120)
+VALUES (0, 'frmShowLayer', 'Nome layer:', 'ON/OFF', 'Sfondo', 'Blocchi', 'Etichette', 'Griglia', 'C-Bus', 't-LAN', 'Locali', 'Esci', 'Layer');
+INSERT INTO TestiVideo (Lingua, Form, d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, d120)
+VALUES (1, 'frmShowLayer', 'Layer name:', 'ON/OFF', 'Background', 'Blocks', 'Labels', 'Grid', 'C-Bus', 't-LAN', 'Rooms', 'Quit', 'Layers');

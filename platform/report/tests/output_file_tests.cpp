@@ -85,7 +85,8 @@ TEST_F(OutputFileTest, EveryFileTheEngineWritesIsWholeOrOldAndWrittenThroughTheW
 }
 
 // Print and Save as PDF tell the user which file was not written and why, and the file stays:
-// a read-only file, one that is no file, a folder that is not there, a full disk.
+// a read-only file, one that is no file, a folder that is not there, a full disk. The owner of
+// the viewer is handed the file and the writer's own cause, to tell them in its words.
 TEST_F(OutputFileTest, TheViewerTellsWhyAFileWasNotWritten)
 {
     auto report = makeReport(makeDatabase(40));
@@ -98,11 +99,12 @@ TEST_F(OutputFileTest, TheViewerTellsWhyAFileWasNotWritten)
         fs::path target;
         const char* reason;
         bool fullDisk;
+        userfile::Failure cause;
     } cases[] = {
-        {folder / "read-only.pdf", "read-only", false},
-        {folder / "a folder.pdf", "not a regular file", false},
-        {folder / "none" / "x.pdf", "No such file or directory", false},
-        {folder / "full.pdf", "File too large", true},
+        {folder / "read-only.pdf", "read-only", false, userfile::Failure::AccessDenied},
+        {folder / "a folder.pdf", "not a regular file", false, userfile::Failure::NotRegular},
+        {folder / "none" / "x.pdf", "No such file or directory", false, userfile::Failure::Io},
+        {folder / "full.pdf", "File too large", true, userfile::Failure::NoSpace},
     };
     for (const auto& c : cases) {
         for (const bool print : {false, true}) {
@@ -120,26 +122,26 @@ TEST_F(OutputFileTest, TheViewerTellsWhyAFileWasNotWritten)
                 }
                 test_support::ScriptedViewerDialogs dialogs;
                 report::Viewer viewer;
-                report::Viewer::Failure failure = report::Viewer::Failure::ReadData;
-                QString detail;
-                viewer.SetFailureHandler([&](report::Viewer::Failure f, const QString& d) {
-                    failure = f;
-                    detail = d;
-                });
+                std::optional<report::Viewer::FailureReport> seen;
+                viewer.SetFailureHandler([&](const report::Viewer::FailureReport& r) { seen = r; });
                 viewer.SetViewerReport(report.get());
                 (print ? dialogs.printAnswer : dialogs.pdfAnswer) = q(c.target);
                 const bool done = viewer.ShowReport() && (print ? viewer.PrintReport() : viewer.SaveAsPdf());
                 {
                     const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
                     ::setrlimit(RLIMIT_FSIZE, &none);
-                    std::ofstream(told) << detail.toStdString();
+                    if (seen)
+                        std::ofstream(told) << seen->detail.toStdString();
                 }
-                ::_exit(!done && failure == report::Viewer::Failure::SavePdf ? 0 : 1);
+                const bool asFile = seen && seen->failure == report::Viewer::Failure::SavePdf &&
+                                    seen->file == q(c.target) && seen->written &&
+                                    seen->written->failure() == c.cause;
+                ::_exit(!done && asFile ? 0 : 1);
             }
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-                << "not told as a PDF file not written";
+                << "not told as a PDF file not written, with its name and the writer's cause";
             std::ifstream in(told);
             const std::string detail((std::istreambuf_iterator<char>(in)), {});
             EXPECT_NE(detail.find(c.target.string()), std::string::npos) << detail;

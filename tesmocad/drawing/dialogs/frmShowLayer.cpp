@@ -7,6 +7,8 @@
 #include "drawing/layer/clsLayer.h"
 #include "grvocx/grvocx.h"
 
+#include <QShortcut>
+
 using forms::ControlKind;
 
 frmShowLayer::frmShowLayer() : forms::Form(QStringLiteral("frmShowLayer"), 3600, 3840)
@@ -44,6 +46,15 @@ frmShowLayer::frmShowLayer() : forms::Form(QStringLiteral("frmShowLayer"), 3600,
     help.SetCaption(QStringLiteral("?"));
     help.Move(240, 3300, 495, 375);
     connect(&help, &forms::Control::Click, this, [] { ApriGuida(); });
+    // The switches act at once: closing keeps them. A desktop without window frames shows no
+    // close box, so the window carries its own way out, and Escape takes it too.
+    forms::Control& quit = Add(ControlKind::CommandButton, QStringLiteral("cmdEsci"));
+    quit.SetCaption(QStringLiteral("Quit"));
+    quit.Tag = QStringLiteral("d9");
+    quit.Move(2280, 3300, 1080, 375);
+    connect(&quit, &forms::Control::Click, this, [this] { Unload(); });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { Unload(); });
 }
 
 void frmShowLayer::OnLoad()

@@ -1,7 +1,8 @@
 // The layers dialog: switches the background drawing of the plan and the sheets of the
 // building's drawing adapter on and off. Row 0 is the background drawing, rows 1 to 6 the
 // sheets in use, in the order of the adapter's sheet table. The choices live in the sheet table
-// and in the current layer's BackGroundVisible, not in the dialog. Its texts, the sheets' names
+// and in the current layer's BackGroundVisible, not in the dialog, and hold as soon as a box is
+// clicked: "Quit" and Escape close it, as its close box does. Its texts, the sheets' names
 // included, are in the interface language.
 #pragma once
 

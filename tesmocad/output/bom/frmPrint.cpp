@@ -3,6 +3,7 @@
 #include "core/AppPaths.h"
 #include "core/AppSettings.h"
 #include "core/Avvisi.h"
+#include "core/FileNonScritto.h"
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
 #include "dao/dao.h"
@@ -12,6 +13,7 @@
 #include "report/viewer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 
 namespace
@@ -26,14 +28,19 @@ frmPrint::frmPrint() : forms::Form(QStringLiteral("frmPrint"), kWidth, kHeight)
     SetCaption(QStringLiteral("PreView"));
     SetMaximized(true);
     viewer_ = new report::Viewer;
-    // Failures are told in the user's language; the detail (files, the database's words)
+    // Failures are told in the user's language, a PDF file not written with its name and, as the
+    // one writer of users' files gave it, why; the detail (the database's or the library's words)
     // goes to the log.
-    viewer_->SetFailureHandler([](report::Viewer::Failure failure, const QString& detail) {
+    viewer_->SetFailureHandler([](const report::Viewer::FailureReport& r) {
         using F = report::Viewer::Failure;
-        Avviso(failure == F::ReadData ? QStringLiteral("BOM03")
-               : failure == F::Print  ? QStringLiteral("BOM04")
-                                      : QStringLiteral("BOM05"),
-               {}, detail);
+        if (r.written) {
+            AvvisoTesto(messaggioFileNonScritto(r.file, *r.written), r.detail);
+            return;
+        }
+        Avviso(r.failure == F::ReadData ? QStringLiteral("BOM03")
+               : r.failure == F::Print  ? QStringLiteral("BOM04")
+                                        : QStringLiteral("BOM05"),
+               QDir::toNativeSeparators(r.file), r.detail);
     });
     viewerControl_ = &Add(forms::ControlKind::Hosted, QStringLiteral("QZViewer1"));
     viewerControl_->SetHostedWidget(viewer_);

@@ -5,6 +5,7 @@
 #include "output/printing/PlotPlan.h"
 #include "output/printing/PrinterDialog.h"
 
+#include "core/FileNonScritto.h"
 #include "core/clsEdificio.h"
 #include "core/modPrincipale.h"
 #include "drawing/clsGRAVIK.h"
@@ -55,6 +56,7 @@ bool choosePrinter(PlanPrintSettings& settings, QWidget* parent)
     if (!printerDialog().choose(*candidate, parent))
         return false;
     settings.stampante = std::move(candidate);
+    settings.sceltaNonUsata = true;
     return true;
 }
 
@@ -65,21 +67,27 @@ bool ensurePrinter(PlanPrintSettings& settings, QWidget* parent)
 
 bool ensurePrinterToPrint(PlanPrintSettings& settings, QWidget* parent)
 {
-    if (!ensurePrinter(settings, parent))
+    const bool scelta =
+        settings.stampante && (settings.stampante->outputFileName().isEmpty() || settings.sceltaNonUsata);
+    if (!scelta && !choosePrinter(settings, parent))
         return false;
     for (;;) {
         const QString file = settings.stampante->outputFileName();
-        if (file.isEmpty() || !QFileInfo::exists(file))
-            return true;
+        if (file.isEmpty() || !QFileInfo::exists(file) || printerDialog().asksBeforeReplacing())
+            break;
         const int answer =
             forms::MsgBox(planPrintMessage(QStringLiteral("STP01")).arg(QDir::toNativeSeparators(file)),
                           forms::msg::YesNo | forms::msg::Exclamation | forms::msg::DefaultButton2,
                           QStringLiteral("Meridano"));
         if (answer == forms::msg::Yes)
-            return true;
+            break;
+        // The file refused is no choice to print into: the next print asks again.
+        settings.sceltaNonUsata = false;
         if (!choosePrinter(settings, parent))
             return false;
     }
+    settings.sceltaNonUsata = false; // this print takes the choice
+    return true;
 }
 
 QSizeF pageSizeMm(const QPrinter& printer)
@@ -120,7 +128,7 @@ QString printPlan(grvocx::Grvocx& engine, QPrinter& printer, const PlanPrintChoi
     try {
         printed.emplace(printer);
     } catch (const userfile::WriteError& e) {
-        return fileNotWrittenMessage(file, e);
+        return messaggioFileNonScritto(file, e);
     }
     grvocx::view::PaperOutput out(printer, grvocx::view::DeviceUnits::Millimetres);
     if (!out.begin())
@@ -140,7 +148,7 @@ QString printPlan(grvocx::Grvocx& engine, QPrinter& printer, const PlanPrintChoi
     try {
         printed->Commit();
     } catch (const userfile::WriteError& e) {
-        return fileNotWrittenMessage(file, e);
+        return messaggioFileNonScritto(file, e);
     }
     return {};
 }

@@ -30,9 +30,11 @@ extern const char* const kPromptSecondCorner;
 bool choosePrinter(PlanPrintSettings& settings, QWidget* parent);
 // The chosen printer; without one the printer dialog comes first. False when it was cancelled.
 bool ensurePrinter(PlanPrintSettings& settings, QWidget* parent);
-// The chosen printer, ready to print on: a file it prints to that exists already (a print
-// before wrote it) is replaced only when the user says so; otherwise the printer dialog comes
-// back for another choice, as a save dialog does. False when the user cancelled.
+// The printer to print on now. A printer on paper chosen before prints again without asking; a
+// print into a file names its file as a save does: the printer dialog comes first (unless it
+// chose the printer just before and no print took that choice yet), then, for a file that exists
+// and that the dialog did not ask about itself, the question STP01 once, about the file chosen;
+// No brings the dialog back for another choice. False when the user cancelled.
 bool ensurePrinterToPrint(PlanPrintSettings& settings, QWidget* parent);
 
 // The printable area of the printer's page in millimetres.

@@ -12,6 +12,9 @@ struct PlanPrintSettings {
     // The printer chosen with the printer dialog (a system printer or a PDF file); none until
     // the user chose one.
     std::unique_ptr<QPrinter> stampante;
+    // The printer dialog chose `stampante` and no print took it yet: the print that takes it
+    // asks for no other (the preview or "&Opzioni stampante" showed the dialog just before).
+    bool sceltaNonUsata = false;
     // Set once both corners of a print window were picked: later jobs print that window.
     bool finestraScelta = false;
     double stampaX1 = 0, stampaY1 = 0, stampaX2 = 0, stampaY2 = 0;
@@ -26,6 +29,7 @@ struct PlanPrintSettings {
     void reset()
     {
         stampante.reset();
+        sceltaNonUsata = false;
         finestraScelta = false;
         scelte = {};
     }

@@ -17,6 +17,8 @@ class QtPrinterDialog : public PrinterDialog
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         return dialog.exec() == QDialog::Accepted;
     }
+    // Qt's dialog asks "already exists ... overwrite?" before it accepts an existing file.
+    bool asksBeforeReplacing() const override { return true; }
 };
 
 PrinterDialog* installed = nullptr;

@@ -8,9 +8,9 @@ namespace
 class DialogoFile : public SceltaFileDisegno
 {
   public:
-    QString Apri(QWidget* parent, const QString& title) override
+    QString Apri(QWidget* parent, const QString& title, const QString& filtro) override
     {
-        return QFileDialog::getOpenFileName(parent, title);
+        return QFileDialog::getOpenFileName(parent, title, QString(), filtro);
     }
     QString Salva(QWidget* parent, const QString& title, const QString& proposto,
                   const QString& filtro) override

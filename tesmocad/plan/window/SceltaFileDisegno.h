@@ -10,8 +10,9 @@ class SceltaFileDisegno
 {
   public:
     virtual ~SceltaFileDisegno() = default;
-    // The file to open; empty when the user cancelled.
-    virtual QString Apri(QWidget* parent, const QString& title) = 0;
+    // The file to open, offering the filters `filtro` (e.g. "DXF (*.dxf);;All files (*)", the
+    // first chosen); empty when the user cancelled.
+    virtual QString Apri(QWidget* parent, const QString& title, const QString& filtro) = 0;
     // The file to write, proposing `proposto` and offering the filter (e.g. "DXF (*.dxf)");
     // empty when the user cancelled. The dialog does not ask about an existing file.
     virtual QString Salva(QWidget* parent, const QString& title, const QString& proposto,

@@ -269,8 +269,9 @@ void frmPianta::importaSfondo()
     clsGRAVIK* c = cad();
     if (!l || !c)
         return;
-    const QString file =
-        SceltaFileDisegnoCorrente().Apri(this, (*this)(QStringLiteral("mnFiles"), 4).Caption());
+    const QString file = SceltaFileDisegnoCorrente().Apri(
+        this, (*this)(QStringLiteral("mnFiles"), 4).Caption(),
+        QStringLiteral("DXF (*.dxf);;") + traduzioni->GetMessage(QStringLiteral("DWG03")));
     if (file.isEmpty())
         return; // cancelled: the background stays as it was
     if (QFileInfo(file).suffix().compare(QLatin1String("dwg"), Qt::CaseInsensitive) == 0) {
@@ -282,15 +283,26 @@ void frmPianta::importaSfondo()
     // A plan with nothing in it yet shows its new background whole; a plan with a drawing keeps
     // the window the user chose.
     const bool vuoto = dbGraf().fullExtents().empty();
-    try {
-        c->setBackGround(file);
-    } catch (...) {
-        // The plan keeps the drawing it had under it.
+    // The plan keeps the drawing it had under it when the new one cannot be shown.
+    const auto rimettiSfondo = [&] {
         try {
             c->setBackGround(l->BackGround);
         } catch (...) {
         }
+    };
+    try {
+        c->setBackGround(file);
+    } catch (...) {
+        rimettiSfondo();
         throw;
+    }
+    // A drawing with no entity would put nothing under the plan and leave the user guessing.
+    if (const grvocx::Grvocx::Reference* letto = dbGraf().reference("BackDwg");
+        !letto || !letto->drawing || letto->drawing->size() == 0) {
+        rimettiSfondo();
+        traduzioni->SendMessage(QStringLiteral("DWG02"), forms::msg::Exclamation,
+                                QDir::toNativeSeparators(file));
+        return;
     }
     l->BackGround = file;
     l->BackGroundVisible = 1;

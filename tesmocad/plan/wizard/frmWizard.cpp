@@ -242,7 +242,7 @@ int frmWizard::scelta(const QString& array, int first, int last) const
 
 void frmWizard::avanti()
 {
-    if (passo_ >= kUltimoPasso || !rispostaData(passo_))
+    if (passo_ >= kUltimoPasso || !nav(Avanti).Enabled())
         return;
     switch (passo_) {
     case 0: {
@@ -281,7 +281,8 @@ void frmWizard::indietro()
         return;
     // The answers of the pages walked back over are taken again only by "&Avanti >": until
     // the last step is reached that way, "&Fine" would build from answers the pages no longer
-    // show. The page shown loses its answer; a number box keeps its text, which still answers.
+    // show. The page shown loses its answer; a number box keeps its text, which still answers,
+    // and an option page may be passed without a choice.
     const int precedente = passo_ - 1;
     switch (precedente) {
     case 0:
@@ -302,6 +303,7 @@ void frmWizard::indietro()
         break;
     }
     mostraPasso(precedente);
+    nav(Avanti).SetEnabled(true);
 }
 
 void frmWizard::fine()

@@ -3,13 +3,14 @@
 // the answers in the unit-insertion buffer with W_Fine true; any other way out leaves W_Fine
 // false and the other answers as they were. The wizard itself creates nothing.
 //
-// A way forward is enabled only while the page shown has its answer, however the page was
-// reached: "&Avanti >" on steps 0 to 3 (a number within its limits, an option chosen), "&Fine"
-// on the last step once the accessories are answered; "< &Indietro" on every page but the first.
-// A number page whose box holds a number that is no answer says why on the page itself (its
-// message WIZ01 or WIZ02), without a message box. Going back clears the answer of the page shown (a
-// number box keeps its text), so "&Fine" finishes with exactly the answers the pages show, each
-// read by "&Avanti >" on the way to the last step.
+// "&Avanti >" (steps 0 to 3) is enabled while the page shown has its answer (a number within
+// its limits, an option chosen), and on a page reached by "< &Indietro" until its input changes:
+// going back clears the answer of the page shown (a number box keeps its text) and lets the user
+// go on without choosing again; an option page passed so stores no choice (no interface, not
+// centralised). "&Fine" is enabled only on the last step once the accessories are answered, so it
+// finishes with exactly the answers the pages show, each read by "&Avanti >" on the way there;
+// "< &Indietro" on every page but the first. A number page whose box holds a number that is no
+// answer says why on the page itself (its message WIZ01 or WIZ02), without a message box.
 //
 // The window shows its designed Italian texts in every language.
 #pragma once
@@ -44,7 +45,8 @@ class frmWizard : public forms::Form
     // Whether the page of `passo` has its answer: a number within the page's limits (the ones
     // "&Avanti >" reads it with) or an option chosen.
     bool rispostaData(int passo) const;
-    // The only place that enables "&Avanti >" and "&Fine": from the answer of the page shown.
+    // Enables "&Avanti >" and "&Fine" from the answer of the page shown; "< &Indietro" alone
+    // enables "&Avanti >" besides.
     void abilitaNavigazione();
     // Shows, on each number page, the page's message while its box holds a number that is no
     // answer (the reason "&Avanti >" is off), and hides it otherwise.

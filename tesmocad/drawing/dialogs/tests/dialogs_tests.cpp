@@ -14,7 +14,10 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
+
 #include <array>
+#include <functional>
 
 namespace
 {
@@ -190,19 +193,26 @@ TEST_F(LayerDialogTest, LayerDialogShowsTheSheetsAndSwitchesThem)
         int16_t language;
         const char* caption;
         const char* header;
+        const char* quit;
         std::array<const char*, frmShowLayer::kRows> names;
     } languages[] = {
         {0,
          "Layer",
          "Nome layer:",
+         "Esci",
          {"Sfondo", "Blocchi", "Etichette", "Griglia", "C-Bus", "t-LAN", "Locali"}},
-        {1, "Layers", "Layer name:", {"Background", "Blocks", "Labels", "Grid", "C-Bus", "t-LAN", "Rooms"}},
+        {1,
+         "Layers",
+         "Layer name:",
+         "Quit",
+         {"Background", "Blocks", "Labels", "Grid", "C-Bus", "t-LAN", "Rooms"}},
     };
     for (const auto& l : languages) {
         traduzioni->linguaVideo = l.language;
         dialog.Load();
         EXPECT_EQ(dialog.Caption(), QString::fromLatin1(l.caption));
         EXPECT_EQ(dialog(QStringLiteral("Label1")).Caption(), QString::fromLatin1(l.header));
+        EXPECT_EQ(dialog(QStringLiteral("cmdEsci")).Caption(), QString::fromLatin1(l.quit));
         for (int row = 0; row < frmShowLayer::kRows; ++row) {
             EXPECT_EQ(dialog(QStringLiteral("lbNameLayer"), row).Caption(),
                       QString::fromLatin1(l.names[static_cast<size_t>(row)]))
@@ -232,4 +242,35 @@ TEST_F(LayerDialogTest, LayerDialogShowsTheSheetsAndSwitchesThem)
     EXPECT_EQ(dialog(QStringLiteral("chkLayer"), 0).Value(), 1);
     click(0);
     EXPECT_EQ(layer->BackGroundVisible, 0);
+}
+
+// The layers window has its own way out, for a desktop that draws no close box: "Quit" and
+// Escape close it, and what was switched before holds.
+TEST_F(LayerDialogTest, LayerDialogClosesByQuitOrEscapeKeepingItsSwitches)
+{
+    const struct {
+        const char* way;
+        std::function<void(forms::Form&)> close;
+    } ways[] = {
+        {"Quit", [](forms::Form& w) { press(w, "cmdEsci"); }},
+        {"Escape",
+         [](forms::Form& w) {
+             w.activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+             QTest::keyClick(w(QStringLiteral("chkLayer"), 3).widget(), Qt::Key_Escape);
+         }},
+    };
+    for (const auto& c : ways) {
+        SCOPED_TRACE(c.way);
+        const int16_t before = cad().oLayerVisible(3);
+        bool closed = false;
+        modals.On(QStringLiteral("frmShowLayer"), [&](forms::Form& w) {
+            static_cast<QCheckBox*>(w(QStringLiteral("chkLayer"), 3).widget())->click();
+            c.close(w);
+            closed = !w.IsLoaded() && !w.isVisible();
+        });
+        Windows::Get<frmShowLayer>().ShowModal();
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(cad().oLayerVisible(3), before == 1 ? 0 : 1) << "the switch holds";
+    }
 }

@@ -115,6 +115,12 @@ TEST_F(CreaStampaTest, CablesAreInMetresPerKindCBusFirstThenTLan)
          {{"RetiCB", "CB2X050", 40, 2}, {"RetiTL", "CB2X050", 3, 1}},
          {{"CB2X050", 42.0}, {"CB2X050", 4.0}}},
         {"a network without cable is left out", 2, {{"RetiCB", "-", 40, 2}}, {}},
+        // A single unit on a t-LAN is a network never drawn: no length and no code.
+        {"a network of no length is left out, its allowance too",
+         2,
+         {{"RetiTL", "", 0, 1}, {"RetiTL", "TL3X050", 0, 1}, {"RetiTL", "TL3X050", 5, 2}},
+         {{"TL3X050", 7.0}}},
+        {"a cable with no code is left out", 2, {{"RetiCB", "", 40, 2}, {"RetiTL", " ", 6, 2}}, {}},
     };
     int n = 0;
     for (const CableCase& c : cases) {

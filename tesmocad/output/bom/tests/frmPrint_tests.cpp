@@ -21,11 +21,16 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -141,8 +146,7 @@ TEST_F(frmPrintTest, PrintShowsTheReportOnceTheTimerTicksAndTheUserSavesItAsPdf)
 
 // The bill's Print (into a PDF file where no printer is installed) and its Save as PDF replace the
 // file the user named whole or leave it as it was: the writer's property under the file watch
-// (userfile/tests/user_file_property.h). A file not written is told with BOM05 in the user's
-// language, and stays as it was.
+// (userfile/tests/user_file_property.h).
 TEST_F(frmPrintTest, PrintAndSaveAsPdfReplaceTheFileWholeOrLeaveItAsItWas)
 {
     modals.On(QStringLiteral("frmPrint"), [&](forms::Form& form) {
@@ -165,28 +169,84 @@ TEST_F(frmPrintTest, PrintAndSaveAsPdfReplaceTheFileWholeOrLeaveItAsItWas)
                     return userfile::testing::Prepared{write, {}, userfile::testing::IsWholePdf};
                 },
                 6));
-
-            const QString readOnly = folder->File(QStringLiteral("read-only.pdf"));
-            QFile::remove(readOnly);
-            {
-                QFile file(readOnly);
-                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                file.write("the bill before");
-                file.close();
-                file.setPermissions(QFileDevice::ReadOwner);
-            }
-            messages.Clear();
-            EXPECT_FALSE(write(readOnly.toStdString()));
-            ASSERT_EQ(messages.Shown().size(), 1u);
-            EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("BOM05")));
-            QFile kept(readOnly);
-            ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-            EXPECT_EQ(kept.readAll(), QByteArray("the bill before"));
-            QFile(readOnly).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
         form.Unload();
     });
     EXPECT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
+}
+
+// A bill not written into its file is told with the file's name and the cause, in the user's
+// language, and the file stays as it was: a read-only file, a folder that is not there, a full
+// disk (in a child whose files may not grow past 4 KiB), by Print and by Save as PDF.
+TEST_F(frmPrintTest, ABillNotWrittenIsToldWithItsFileAndWhy)
+{
+    const QString readOnly = folder->File(QStringLiteral("read-only.pdf"));
+    const QString full = folder->File(QStringLiteral("full.pdf"));
+    for (const QString& file : {readOnly, full}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the bill before");
+    }
+    QFile(readOnly).setPermissions(QFileDevice::ReadOwner);
+    const struct {
+        QString file;
+        const char* message;
+        bool fullDisk;
+    } cases[] = {
+        {readOnly, "STP11", false},
+        {folder->File(QStringLiteral("none/bill.pdf")), "STP13", false},
+        {full, "STP10", true},
+    };
+    for (const int16_t language : {int16_t(0), int16_t(1)}) {
+        traduzioni->linguaVideo = language;
+        modals.On(QStringLiteral("frmPrint"), [&](forms::Form& form) {
+            auto& window = static_cast<frmPrint&>(form);
+            window.Timer1_Timer();
+            report::Viewer& viewer = window.QZViewer1();
+            for (const bool print : {true, false}) {
+                for (const auto& c : cases) {
+                    SCOPED_TRACE(QStringLiteral("%1 %2, language %3")
+                                     .arg(print ? "Print" : "Save as PDF", c.message)
+                                     .arg(language)
+                                     .toStdString());
+                    (print ? viewerDialogs.printAnswer : viewerDialogs.pdfAnswer) = c.file;
+                    const QString expected = traduzioni->GetMessage(QString::fromLatin1(c.message))
+                                                 .arg(QDir::toNativeSeparators(c.file));
+                    messages.Clear();
+                    if (!c.fullDisk) {
+                        EXPECT_FALSE(print ? viewer.PrintReport() : viewer.SaveAsPdf());
+                        ASSERT_EQ(messages.Shown().size(), 1u);
+                        EXPECT_EQ(messages.Shown()[0].prompt, expected);
+                        continue;
+                    }
+                    const pid_t child = ::fork();
+                    if (child == 0) {
+                        std::signal(SIGXFSZ, SIG_IGN);
+                        const rlimit limit{4096, 4096};
+                        ::setrlimit(RLIMIT_FSIZE, &limit);
+                        const bool done = print ? viewer.PrintReport() : viewer.SaveAsPdf();
+                        ::_exit(!done && messages.Shown().size() == 1 &&
+                                        messages.Shown()[0].prompt == expected
+                                    ? 0
+                                    : 1);
+                    }
+                    int status = 0;
+                    ASSERT_EQ(::waitpid(child, &status, 0), child);
+                    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                        << "a full disk is not told as such";
+                }
+            }
+            form.Unload();
+        });
+        EXPECT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
+    }
+    traduzioni->linguaVideo = 0;
+    for (const QString& file : {readOnly, full}) {
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("the bill before")) << file.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder->File(QStringLiteral("none"))));
 }
 
 TEST_F(frmPrintTest, EachPrintRecordsThePrintLanguageAfresh)

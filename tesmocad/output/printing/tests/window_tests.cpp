@@ -139,18 +139,17 @@ TEST_F(PrintWindowTest, TheUnitAndAPickedWindowAreThoseOfTheLayerPrintedNow)
     const size_t asked = points.requests().size();
     points.point(-100, -100);
     points.point(10100, 100);
+    printers.pdf(pdf("metres.pdf"));  // the same file named again
     messages.Answer(forms::msg::Yes); // the file printed before is replaced
     click(d, "Command1", 1);
     EXPECT_EQ(points.requests().size(), asked + 2); // the window is picked on this layer
     EXPECT_EQ(messages.Shown().size(), 1u);
     EXPECT_EQ(d(QStringLiteral("Combo1"), 1).Text(), frmStampa::testoUnita(0));
-    const QImage page = renderPdf(pdf("metres.pdf")); // the printer chosen before, its file
+    const QImage page = renderPdf(pdf("metres.pdf"));
     ASSERT_FALSE(page.isNull());
     EXPECT_NEAR(inkBounds(page).width() / (kPdfDpi / 25.4), 100, 0.5);
 }
 
-// A print to a file that exists (the print before wrote it) asks first, as a save dialog does:
-// No brings the printer dialog back for another file, and a cancel there writes nothing.
 // A plan over a background drawing (walls of 16 x 10 m, an inner wall and a pillar), with a room
 // of 7 x 5 m, printed at 1:100 by each area choice: the whole drawing, the window shown after
 // Zoom all, a window picked around the walls. Every background line is on the page where the
@@ -239,53 +238,71 @@ TEST_F(PrintWindowTest, EveryAreaChoicePrintsTheBackgroundAsTheViewShowsIt)
     }
 }
 
-TEST_F(PrintWindowTest, APrintOverAnExistingFileAsksFirst)
+// Every print into a file names its file as a save does, whatever file the print before wrote:
+// the printer dialog first, then, for a file that exists, the question once, about the file
+// chosen (none when the dialog asked itself, as Qt's does); No brings the dialog back, and a
+// cancel there writes nothing.
+TEST_F(PrintWindowTest, APrintIntoAFileShowsTheDialogFirstAndAsksOnceAboutTheFileChosen)
 {
     line(0, 0, 10, 5);
     frmStampa& d = dialog();
     click(d, "Option1", 1); // the whole drawing
-    printers.pdf(pdf("plan.pdf"));
+    printers.pdf(pdf("before.pdf"));
     click(d, "Command1", 1);
-    ASSERT_TRUE(QFile::exists(pdf("plan.pdf")));
-    EXPECT_TRUE(messages.Shown().empty());
-    QFile written(pdf("plan.pdf"));
-    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
-    written.write("the print before");
-    written.close();
-    const auto contents = [](const QString& file) {
-        QFile f(file);
+    ASSERT_TRUE(QFile::exists(pdf("before.pdf")));
+    const auto contents = [&](const char* name) {
+        QFile f(pdf(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    constexpr int Yes = forms::msg::Yes, No = forms::msg::No;
+    const struct {
+        const char* name;
+        bool dialogAsks;                 // as Qt's dialog does
+        std::vector<const char*> chosen; // in the dialog, in order; "" cancels it
+        std::vector<int> answers;        // to the question
+        std::vector<const char*> asked;  // the files the question named
+        const char* printed;             // nullptr: nothing
+    } cases[] = {
+        {"a new file", false, {"new.pdf"}, {}, {}, "new.pdf"},
+        {"the file printed before, Yes", false, {"before.pdf"}, {Yes}, {"before.pdf"}, "before.pdf"},
+        {"another file, Yes", false, {"other.pdf"}, {Yes}, {"other.pdf"}, "other.pdf"},
+        {"No, then a new file", false, {"other.pdf", "new.pdf"}, {No}, {"other.pdf"}, "new.pdf"},
+        {"No, then a cancel", false, {"other.pdf", ""}, {No}, {"other.pdf"}, nullptr},
+        {"a dialog that asked itself", true, {"other.pdf"}, {}, {}, "other.pdf"},
+        {"the dialog cancelled", false, {""}, {}, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"before.pdf", "other.pdf"}) {
+            QFile f(pdf(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(name) + " as it was");
+        }
+        QFile::remove(pdf("new.pdf"));
+        printers.askBeforeReplacing(c.dialogAsks);
+        for (const char* file : c.chosen)
+            *file ? printers.pdf(pdf(file)) : printers.cancel();
+        for (const int answer : c.answers)
+            messages.Answer(answer);
+        messages.Clear();
+        const int shown = printers.shown();
+        click(d, "Command1", 1);
 
-    messages.Answer(forms::msg::No);
-    printers.pdf(pdf("other.pdf"));
-    click(d, "Command1", 1);
-    ASSERT_EQ(messages.Shown().size(), 1u);
-    EXPECT_TRUE(messages.Shown()[0].prompt.contains(QDir::toNativeSeparators(pdf("plan.pdf"))));
-    EXPECT_EQ(messages.Shown()[0].style & 0x107, forms::msg::YesNo | forms::msg::DefaultButton2);
-    EXPECT_EQ(printers.shown(), 2);
-    EXPECT_EQ(contents(pdf("plan.pdf")), QByteArray("the print before"));
-    EXPECT_TRUE(contents(pdf("other.pdf")).startsWith("%PDF"));
-
-    // The new file is the choice now: printed over again, No and a cancel write nothing.
-    messages.Clear();
-    messages.Answer(forms::msg::No);
-    printers.cancel();
-    const QByteArray other = contents(pdf("other.pdf"));
-    click(d, "Command1", 1);
-    EXPECT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(printers.shown(), 3);
-    EXPECT_EQ(contents(pdf("other.pdf")), other);
-    EXPECT_EQ(contents(pdf("plan.pdf")), QByteArray("the print before"));
-
-    // Yes replaces it.
-    messages.Clear();
-    QFile::resize(pdf("other.pdf"), 0);
-    messages.Answer(forms::msg::Yes);
-    click(d, "Command1", 1);
-    EXPECT_EQ(messages.Shown().size(), 1u);
-    EXPECT_EQ(printers.shown(), 3);
-    EXPECT_TRUE(contents(pdf("other.pdf")).startsWith("%PDF"));
+        EXPECT_EQ(printers.shown() - shown, int(c.chosen.size())) << "the dialog comes first, every time";
+        ASSERT_EQ(messages.Shown().size(), c.asked.size());
+        for (size_t i = 0; i < c.asked.size(); ++i) {
+            EXPECT_EQ(messages.Shown()[i].prompt, traduzioni->GetMessage(QStringLiteral("STP01"))
+                                                      .arg(QDir::toNativeSeparators(pdf(c.asked[i]))));
+            EXPECT_EQ(messages.Shown()[i].style & 0x107, forms::msg::YesNo | forms::msg::DefaultButton2);
+        }
+        for (const char* name : {"before.pdf", "other.pdf", "new.pdf"}) {
+            if (c.printed && std::string_view(name) == c.printed)
+                EXPECT_TRUE(contents(name).startsWith("%PDF")) << name;
+            else
+                EXPECT_FALSE(contents(name).startsWith("%PDF")) << name;
+        }
+    }
+    printers.askBeforeReplacing(false);
 }
 
 // Every file the plan print writes where the user names it, as a row: printed from the dialog
@@ -590,9 +607,10 @@ TEST_F(PrintWindowTest, APickedWindowPrintsOnlyWhenBothCornersWereGivenAndIsKept
     EXPECT_TRUE(QFile::exists(pdf("picked.pdf")));
     EXPECT_TRUE(planPrintSettings().finestraScelta);
     const size_t asked = points.requests().size();
-    click(d, "Command1", 1); // the printer chosen before, the window kept
+    printers.pdf(pdf("picked again.pdf"));
+    click(d, "Command1", 1); // the window kept
     EXPECT_EQ(points.requests().size(), asked);
-    EXPECT_EQ(printers.shown(), 1);
+    EXPECT_TRUE(QFile::exists(pdf("picked again.pdf")));
 
     click(d, "Command1", 5); // "&Annulla"
     EXPECT_FALSE(d.IsLoaded());

@@ -622,6 +622,53 @@ TEST_F(PlanWindowRoadTest, BackgroundDrawingAndDxfExportFollowTheFileDialog)
     });
 }
 
+// The open dialog offers DXF drawings, and every file besides. A drawing with nothing in it is
+// told, naming the file, and the plan keeps the background it had, shown and stored.
+TEST_F(PlanWindowRoadTest, ADrawingWithNothingInItIsToldAndKeepsTheBackground)
+{
+    const auto write = [&](const char* name, const char* content) {
+        const QString file = folder->File(QString::fromLatin1(name));
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        return file;
+    };
+    const QString drawn =
+        write("drawn.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n"
+                           "0\nENDSEC\n0\nEOF\n");
+    const struct {
+        const char* file;
+        const char* content;
+    } nothing[] = {
+        {"no-entities.dxf", "0\nSECTION\n2\nENTITIES\n0\nENDSEC\n0\nEOF\n"},
+        {"header-only.dxf", "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1009\n0\nENDSEC\n0\nEOF\n"},
+    };
+    openLayer([&](frmPianta& p) {
+        files.answer(drawn);
+        p(QStringLiteral("mnFiles"), 4).action()->trigger();
+        ASSERT_EQ(layer().BackGround, drawn);
+        EXPECT_EQ(files.filter,
+                  QStringLiteral("DXF (*.dxf);;") + traduzioni->GetMessage(QStringLiteral("DWG03")));
+        for (const auto& c : nothing) {
+            SCOPED_TRACE(c.file);
+            const QString file = write(c.file, c.content);
+            messages.Clear();
+            files.answer(file);
+            p(QStringLiteral("mnFiles"), 4).action()->trigger();
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown()[0].prompt, traduzioni->GetMessage(QStringLiteral("DWG02")) +
+                                                      QStringLiteral("\n\n") +
+                                                      QDir::toNativeSeparators(file));
+            EXPECT_EQ(layer().BackGround, drawn);
+            const grvocx::Grvocx::Reference* shown = p.dbGraf().reference("BackDwg");
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->path, drawn.toStdString());
+            EXPECT_EQ(shown->drawing->size(), 1u);
+        }
+    });
+    openLayer([&](frmPianta&) { EXPECT_EQ(layer().BackGround, drawn); });
+}
+
 // The plan exported to DXF replaces the file the user named whole or leaves it as it was, the
 // question answered Yes included: the writer's property under the file watch
 // (userfile/tests/user_file_property.h). A refusal is told with Fin11, which names the file and

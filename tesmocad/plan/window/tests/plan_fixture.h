@@ -54,13 +54,18 @@ class ScriptedFiles : public SceltaFileDisegno
     ScriptedFiles() { ImpostaSceltaFileDisegno(this); }
     ~ScriptedFiles() override { ImpostaSceltaFileDisegno(nullptr); }
     void answer(const QString& file) { answers_.push_back(file); }
-    QString Apri(QWidget*, const QString&) override { return next(); }
+    QString Apri(QWidget*, const QString&, const QString& filtro) override
+    {
+        filter = filtro;
+        return next();
+    }
     QString Salva(QWidget*, const QString&, const QString& proposto, const QString&) override
     {
         proposed = proposto;
         return next();
     }
     QString proposed;
+    QString filter; // offered by the open dialog asked last
     int asked = 0;
 
   private:

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -182,16 +183,21 @@ TEST_F(WizardTest, BackClearsTheAnswerOfTheStepShown)
         EXPECT_FALSE(w.centralizzare());
         EXPECT_EQ(w(QStringLiteral("optCentral"), 0).Value(), 0);
         EXPECT_EQ(w(QStringLiteral("optCentral"), 1).Value(), 0);
-        EXPECT_FALSE(enabled(w, Next)) << "the answer cleared is asked again";
+        EXPECT_TRUE(enabled(w, Next)) << "going back lets the user go on";
         EXPECT_FALSE(enabled(w, Finish)) << "until the page is read again";
 
         press(w, QStringLiteral("cmdNav"), Back);
+        EXPECT_EQ(step(w), "2");
         EXPECT_EQ(w.interfaccia(), 0);
         for (int i = 1; i <= 3; ++i)
             EXPECT_EQ(w(QStringLiteral("optInterface"), i).Value(), 0);
-        EXPECT_FALSE(enabled(w, Next));
+        EXPECT_TRUE(enabled(w, Next)) << "going back from the centralise page lets the user go on";
         press(w, QStringLiteral("cmdNav"), Next);
-        EXPECT_EQ(step(w), "2") << "no way past a page without its answer";
+        EXPECT_EQ(step(w), "3");
+        EXPECT_EQ(w.interfaccia(), 0) << "a page passed without a choice stores none";
+        EXPECT_FALSE(enabled(w, Next)) << "a page reached going on waits for its answer";
+        press(w, QStringLiteral("cmdNav"), Back);
+        EXPECT_TRUE(enabled(w, Next));
         press(w, QStringLiteral("cmdNav"), Back);
         EXPECT_EQ(w.nZone(), 0);
         EXPECT_TRUE(enabled(w, Next)) << "the box's text still answers";
@@ -224,7 +230,7 @@ TEST_F(WizardTest, FineFinishesWithWhatThePagesShowAfterGoingBack)
         {"back to the first step, a new count", "< < < < #6", "> #3 > o2 > o1 >", 6, 3, 2, false},
         {"back one step, centralised now", "< o0", ">", 10, 3, 2, true},
         {"back two steps, another interface", "< < o3", "> o1 >", 10, 3, 3, false},
-        {"back over the interface, which back cleared", "< < >", "o1 > o1 >", 10, 3, 1, false},
+        {"back over the interface, which back cleared", "< < >", "o1 >", 10, 3, 0, false},
     };
     const auto walk = [](frmWizard& w, const QString& moves) {
         static const char* const numberBox[] = {"txtNFC", "txtNZone"};
@@ -266,8 +272,9 @@ TEST_F(WizardTest, FineFinishesWithWhatThePagesShowAfterGoingBack)
 
 // Any walk of the user's hands over the wizard: numbers typed (or words), options chosen, Back,
 // Avanti and Fine pressed in any order. After every move "&Avanti >" is on exactly while the page
-// shown has its answer, and "&Fine" exactly on the last page answered; a walk that ends in Fine
-// leaves in the buffer what the pages show, with every option page answered.
+// shown has its answer or was reached by Back with its input untouched since, and "&Fine" exactly
+// on the last page answered; a walk that ends in Fine leaves in the buffer what the pages show
+// (an option page passed without a choice: no interface, not centralised).
 TEST_F(WizardTest, EveryWalkFinishesWithWhatThePagesShowOrNotAtAll)
 {
     const bool tenuta = rc::check("a wizard walk finishes with what the pages show", [&] {
@@ -306,6 +313,7 @@ TEST_F(WizardTest, EveryWalkFinishesWithWhatThePagesShowOrNotAtAll)
             const auto numero = [&](int passo) {
                 return w(QLatin1String(passo == 0 ? "txtNFC" : "txtNZone")).Text();
             };
+            bool dopoIndietro = false; // the page shown was reached by Back, its input untouched
             for (const auto& [mossa, n] : mosse) {
                 const int passo = w.passo();
                 switch (mossa) {
@@ -340,18 +348,20 @@ TEST_F(WizardTest, EveryWalkFinishesWithWhatThePagesShowOrNotAtAll)
                     if (!finito)
                         continue;
                     RC_ASSERT(passoFine == 4);
-                    RC_ASSERT(interfaccia > 0);
-                    RC_ASSERT(centrale >= 0);
                     RC_ASSERT(accessori >= 0);
                     RC_ASSERT(buffer->W_NFanCoil == nfc.toInt());
                     RC_ASSERT(buffer->W_NZone == zone.toInt());
-                    RC_ASSERT(buffer->W_Interface == interfaccia);
+                    RC_ASSERT(buffer->W_Interface == std::max(interfaccia, 0));
                     RC_ASSERT(buffer->W_Centralizzare == (centrale == 0));
                     RC_ASSERT(buffer->W_ACC == (accessori == 0));
                     return;
                 }
-                // The way forward follows the answer of the page shown, however it was reached.
+                // The way forward follows the answer of the page shown, or the Back that reached it.
                 const int ora = w.passo();
+                if (ora != passo)
+                    dopoIndietro = ora < passo;
+                else if ((mossa == Digita && ora <= 1) || (mossa == Scegli && ora >= 2))
+                    dopoIndietro = false;
                 // A count answers within its page's limits: 1 to 2000 fan coils, 1 zone to as many
                 // as the fan coils taken.
                 const std::optional<double> letto = ora <= 1 ? parseUserNumber(numero(ora)) : std::nullopt;
@@ -360,7 +370,7 @@ TEST_F(WizardTest, EveryWalkFinishesWithWhatThePagesShowOrNotAtAll)
                     ora <= 1 ? letto && *letto >= 1 && *letto <= massimo && *letto == std::floor(*letto)
                              : scelta(ora) >= 0;
                 RC_ASSERT(enabled(w, Back) == (ora > 0));
-                RC_ASSERT(enabled(w, Next) == (ora < 4 && risposta));
+                RC_ASSERT(enabled(w, Next) == (ora < 4 && (risposta || dopoIndietro)));
                 RC_ASSERT(enabled(w, Finish) == (ora == 4 && risposta));
             }
             press(w, QStringLiteral("cmdNav"), Cancel);

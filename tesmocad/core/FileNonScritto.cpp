@@ -1,0 +1,44 @@
+#include "core/FileNonScritto.h"
+
+#include "core/clsTraduzioni.h"
+#include "core/modPrincipale.h"
+#include "userfile/user_file_writer.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
+
+namespace
+{
+
+QString testo(const char* code, const char* italian)
+{
+    return traduzioni ? traduzioni->GetMessage(QString::fromLatin1(code)) : QString::fromUtf8(italian);
+}
+
+} // namespace
+
+QString messaggioFileNonScritto(const QString& file, const userfile::WriteError& error)
+{
+    const QString shown = QDir::toNativeSeparators(file);
+    switch (error.failure()) {
+    case userfile::Failure::NoSpace:
+        return testo("STP10", "Il file %1 non è stato scritto: il disco è pieno. Nulla è stato cambiato.")
+            .arg(shown);
+    case userfile::Failure::AccessDenied:
+        return testo("STP11", "Il file %1 non può essere scritto: è di sola lettura per questo utente. "
+                              "Nulla è stato cambiato.")
+            .arg(shown);
+    case userfile::Failure::NotRegular:
+        return testo("STP12", "Il file %1 non può essere scritto: quel nome è di una cartella o di "
+                              "qualcosa che non è un file. Nulla è stato cambiato.")
+            .arg(shown);
+    case userfile::Failure::Io:
+        break;
+    }
+    if (error.error() == ENOENT || error.error() == ENOTDIR)
+        return testo("STP13", "Il file %1 non può essere scritto: la sua cartella non esiste.").arg(shown);
+    return testo("STP14", "Il file %1 non è stato scritto (%2). Nulla è stato cambiato.")
+        .arg(shown, QString::fromLocal8Bit(std::strerror(error.error())));
+}
