@@ -1,16 +1,16 @@
-// Grid control timings, hosted and active in a full-HD container window offscreen: a scroll
-// to a new screen painted from a value model over 100,000 deferred rows, and filling a new
-// grid's 100,000 x 20 cells through the control's interface by vtable and by
-// IDispatch::Invoke, each beside its
-// floor in the same run (a QTableView of the same size over a model of the same rows and
-// columns doing the same, table_view_floor.h). Then a grid made 1,000,000 rows long by Rows
-// (with the face style) and by ResizeGrid with the face style and each side effect, beside
-// the lazy path (ResizeGrid without face style or side effect) in the same run; grid_MB is
-// what the heap holds for the grid afterwards. Then the heights and widths of such a grid
-// fitted to its cells, beside making it; the same over that grid's cells all deferred with
-// no client to answer them. Last, the guard of the control's call outs where it runs once a
-// cell: deferred cells read and fitted while a client answers, beside the same grid window
-// asking the same client the same way with no guard.
+// Grid control timings, hosted and active in a full-HD container window offscreen: filling a
+// new grid's 100,000 x 20 cells through the control's interface by vtable and by
+// IDispatch::Invoke, each beside its floor in the same run (a QTableView of the same size over
+// a model of the same rows and columns doing the same, table_view_floor.h). Then a grid made
+// 1,000,000 rows long by Rows (with the face style) and by ResizeGrid with the face style and
+// each side effect, beside the lazy path (ResizeGrid without face style or side effect) in the
+// same run; grid_MB is what the heap holds for the grid afterwards. Then the heights and widths
+// of such a grid fitted to its cells, beside making it; the same over that grid's cells all
+// deferred with no client to answer them. Last, what runs a call out once a cell or once a
+// screen: deferred cells read and fitted while a client answers, and a scroll to a new screen
+// painted from a value model over 100,000 deferred rows, each beside the same grid window
+// asking the same client the same way with no guard and painting with no paint ahead, and
+// beside the table doing the same (two_floors_timing.h).
 #include "gridcontrol/cell_value_conversion.h"
 #include "gridcontrol/event_arguments.h"
 #include "gridcontrol/grid_shape_members.h"
@@ -19,6 +19,7 @@
 #include "qt_bench_main.h"
 #include "self_timed_pairs.h"
 #include "table_view_floor.h"
+#include "two_floors_timing.h"
 
 #include "com/connection_point.h"
 #include "com/events.h"
@@ -99,40 +100,6 @@ struct HostedControl {
     uilib::ControlHost host;
     CComPtr<IQuarzelGridControl> control;
 };
-
-// A scroll to the next screen of rows, never shown before, and its paint: cells all still
-// deferred, asked of the model. The floor's table answers the same numbers. SetScrolledRows
-// paints the new screen before it returns, as a scroll bar's step does; the floor's scroll
-// leaves its paint to the event loop, and its repaint paints it. Each side paints once.
-void BM_ScreenFromModel(benchmark::State& state)
-{
-    HostedControl hosted;
-    InstantModel model;
-    hosted.control->put_Options(qgo_DefaultDeferred);
-    hosted.control->ResizeGrid(kRows + 1, kColumns + 1, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred);
-    hosted.control->put_GridValueModel(&model);
-    LONG screen = 0;
-    hosted.control->get_VisibleRowCount(&screen);
-    const auto floor = hosted.Floor();
-    floor->Model().AnswerNumbers();
-    bench::Paired timing;
-    // The grid shows the first screen already.
-    LONG first = 1 + screen;
-    for (auto _ : state) {
-        const long readBefore = model.reads;
-        timing.run(
-            state, [&] { hosted.control->SetScrolledRows(first); }, [&] { floor->ScreenFrom(first); });
-        // The step must have painted the screen it brought: every cell of it read once.
-        if (model.reads - readBefore < long(screen) * kColumns) {
-            state.SkipWithError("the scroll painted no new screen");
-            break;
-        }
-        first += screen;
-    }
-    timing.report(state);
-    hosted.control->put_GridValueModel(nullptr);
-}
-BENCHMARK(BM_ScreenFromModel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // The floor of setting cells: the same values put into the table's model, which tells the
 // view of each.
@@ -485,10 +452,11 @@ void DeferAll(HostedControl& hosted, UnguardedWindow& floor, LONG rows, LONG col
 }
 
 // GetCellValue of 200,000 deferred cells (10,000 rows of 20), each asked of the client as it
-// is read, beside the same of the unguarded window. The rows have cells of their own (a first
+// is read, beside the same of the unguarded window and the same cells read through the table's
+// model, which makes each value as it is asked. The rows have cells of their own (a first
 // read, untimed, made them), made deferred again before each iteration: a read is the ask, its
-// answer stored and handed back. ns_per_read and floor_ns_per_read: the medians over one read;
-// ratio the median of the iterations' own, with its quartiles.
+// answer stored and handed back. ns_per_read, floor_ns_per_read and table_ns_per_read: the
+// medians over one read.
 constexpr LONG kReadRows = 10000;
 
 void BM_DeferredRead(benchmark::State& state, Client client)
@@ -510,19 +478,27 @@ void BM_DeferredRead(benchmark::State& state, Client client)
     IQuarzelGridControl& control = *hosted.control;
     const auto program = [&] { readAll([&](LONG r, LONG c, VARIANT* v) { control.GetCellValue(r, c, v); }); };
     const auto unguarded = [&] { readAll([&](LONG r, LONG c, VARIANT* v) { floor.GetCellValue(r, c, v); }); };
+    bench::TableViewFloor table(kReadRows + 1, kColumns + 1, QSize(1920, 1080), 20, 100);
+    table.Model().AnswerNumbers();
+    const auto tableReads = [&] {
+        for (LONG row = 1; row <= kReadRows; ++row)
+            for (LONG col = 1; col <= kColumns; ++col)
+                benchmark::DoNotOptimize(table.Read(row, col));
+    };
     DeferAll(hosted, floor, kReadRows + 1, kColumns + 1);
     program();
     unguarded();
-    bench::Paired timing;
+    bench::BesideTwoFloors timing;
     for (auto _ : state) {
         control.InvalidateBlock(1, 1, kReadRows, kColumns, qgia_SetDeferredNoRedraw);
         floor.Grid().SetBlockDeferred(1, 1, kReadRows, kColumns);
-        timing.run(state, program, unguarded);
+        timing.run(state, program, unguarded, tableReads);
     }
-    timing.reportPairRatios(state);
+    timing.report(state);
     constexpr double reads = double(kReadRows) * kColumns;
     state.counters["ns_per_read"] = state.counters["median_ms"].value * 1e6 / reads;
     state.counters["floor_ns_per_read"] = state.counters["floor_ms"].value * 1e6 / reads;
+    state.counters["table_ns_per_read"] = state.counters["table_ms"].value * 1e6 / reads;
     hosted.control->put_GridValueModel(nullptr);
 }
 BENCHMARK_CAPTURE(BM_DeferredRead, Model, Client::Model)
@@ -537,8 +513,8 @@ BENCHMARK_CAPTURE(BM_DeferredRead, Sink, Client::Sink)
 // A 1,000,000 x 20 grid of deferred cells fitted while a sink listens that has no values yet
 // (the cells stay deferred, so every row is asked and still reads as the shared one): the
 // heights of all rows (20,000,000 cells asked), the width of one column (1,000,000), beside
-// the same fit of the unguarded window. Each side's grid is emptied before the other runs;
-// ratio is the median of the pairs' own, with its quartiles.
+// the same fit of the unguarded window and the table's fit of the same rows or column, its
+// model answering no value either. Each grid is emptied before the next side runs.
 void BM_FitDeferredWithSink(benchmark::State& state, Fit fit)
 {
     HostedControl hosted;
@@ -547,7 +523,9 @@ void BM_FitDeferredWithSink(benchmark::State& state, Fit fit)
     UnguardedWindow floor;
     AnswerBoth(hosted, floor, Client::Sink, model, sink);
     const VARIANT missing{};
-    bench::Paired timing;
+    bench::TableViewFloor table(kLongRows, kColumns, QSize(1920, 1080), 20, 100);
+    table.Model().AnswerNothing();
+    bench::BesideTwoFloors timing;
     for (auto _ : state) {
         DeferAll(hosted, floor, kLongRows, kColumns);
         const double program = bench::seconds([&] {
@@ -565,9 +543,16 @@ void BM_FitDeferredWithSink(benchmark::State& state, Fit fit)
             if (changed)
                 grid.RecalcLayout();
         });
-        timing.add(state, program, unguarded);
+        ResizeGridShape(floor.Grid(), 0, 0, 0, 0, false, qgse_SetNone);
+        const double tabled = bench::secondsOnReleasedHeap([&] {
+            if (fit == Fit::Heights)
+                table.FitRows();
+            else
+                table.FitColumn(3);
+        });
+        timing.add(state, program, unguarded, tabled);
     }
-    timing.reportPairRatios(state);
+    timing.report(state);
 }
 BENCHMARK_CAPTURE(BM_FitDeferredWithSink, RecalcHeights, Fit::Heights)
     ->UseManualTime()
@@ -577,6 +562,96 @@ BENCHMARK_CAPTURE(BM_FitDeferredWithSink, RecalcWidthsOneColumn, Fit::OneColumn)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(9);
+
+// The unguarded window shown as the control's window is: in a top-level of the host's size,
+// at the same place and of the same size, its rows and columns as high and wide.
+class ShownUnguarded
+{
+  public:
+    explicit ShownUnguarded(HostedControl& hosted)
+    {
+        const QWidget& shown = hosted.Impl().GridWindow();
+        top_.resize(hosted.host.size());
+        window_.setParent(&top_);
+        window_.setGeometry(QRect(shown.mapTo(shown.window(), QPoint(0, 0)), shown.size()));
+        top_.show();
+        QApplication::processEvents();
+    }
+    UnguardedWindow& Window() { return window_; }
+    // Made like the control's grid: its size, every cell deferred, the same heights and widths.
+    void ShapeAs(HostedControl& hosted, LONG rows, LONG columns)
+    {
+        const gridengine::CGridWindowManager& control = hosted.Impl().Grid();
+        gridengine::CGridWindowManager& grid = window_.Grid();
+        ResizeGridShape(grid, rows, columns, 1, 1, true, qgse_SetAllDeferred);
+        for (LONG row = 0; row < rows; ++row)
+            if (const int height = control.GetRowHeightPixels(row, true);
+                height != grid.GetRowHeightPixels(row, true))
+                grid.SetRowHeightPixels(row, height, true);
+        for (LONG col = 0; col < columns; ++col)
+            if (const int width = control.GetColWidthPixels(col, true);
+                width != grid.GetColWidthPixels(col, true))
+                grid.SetColWidthPixels(col, width, true);
+        grid.RecalcLayout();
+        window_.ScrollRowsTo(0, 0, true);
+        QApplication::processEvents();
+    }
+
+  private:
+    QWidget top_;
+    UnguardedWindow window_;
+};
+
+// A scroll to the next screen of rows, never shown before, and its paint: cells all still
+// deferred, asked of the model. Beside it the same step of the window before paint ahead (the
+// unguarded window, which paints in Qt's one pass whatever it calls out) asking the same
+// model, and the table's scroll with the same numbers. SetScrolledRows paints the new screen
+// before it returns, as a scroll bar's step does, and so does the unguarded window's scroll;
+// the table's scroll leaves its paint to the event loop, and its repaint paints it. Each side
+// paints once.
+void BM_ScreenFromModel(benchmark::State& state)
+{
+    HostedControl hosted;
+    InstantModel model;
+    hosted.control->put_Options(qgo_DefaultDeferred);
+    hosted.control->ResizeGrid(kRows + 1, kColumns + 1, 1, 1, VARIANT_TRUE, qgse_SetAllDeferred);
+    hosted.control->put_GridValueModel(&model);
+    LONG screen = 0;
+    hosted.control->get_VisibleRowCount(&screen);
+    ShownUnguarded unguarded(hosted);
+    unguarded.Window().Answer(&model);
+    unguarded.ShapeAs(hosted, kRows + 1, kColumns + 1);
+    const auto table = hosted.Floor();
+    table->Model().AnswerNumbers();
+    bench::BesideTwoFloors timing;
+    // Every side shows the first screen already.
+    LONG first = 1 + screen;
+    // A side's step must paint the screen it brought: every cell of it read once, the columns
+    // wholly shown at least (the control also asks those the paint shows in part).
+    const int shownColumns =
+        hosted.Impl().GridWindow().ClientRect().right / hosted.Impl().Grid().GetColWidthPixels(1, true) - 1;
+    const auto painted = [&](auto&& step) {
+        const long before = model.reads;
+        step();
+        return model.reads - before >= long(screen) * shownColumns;
+    };
+    bool controlPainted = true, unguardedPainted = true;
+    for (auto _ : state) {
+        timing.run(
+            state, [&] { controlPainted = painted([&] { hosted.control->SetScrolledRows(first); }); },
+            [&] { unguardedPainted = painted([&] { unguarded.Window().ScrollRowsTo(first, 0, true); }); },
+            [&] { table->ScreenFrom(first); });
+        if (!controlPainted || !unguardedPainted) {
+            state.SkipWithError(controlPainted ? "the unguarded window's scroll painted no new screen"
+                                               : "the control's scroll painted no new screen");
+            break;
+        }
+        first += screen;
+    }
+    timing.report(state);
+    hosted.control->put_GridValueModel(nullptr);
+}
+BENCHMARK(BM_ScreenFromModel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 

@@ -101,14 +101,18 @@ class PaintsLeft : public QObject
         qApp->installEventFilter(this);
     }
     ~PaintsLeft() override { qApp->removeEventFilter(this); }
-    // Handles the events left posted; true when neither side's widgets were painted by them.
-    bool noneLeft()
+    // Handles the events left posted; null when neither side's widgets were painted by them,
+    // else what says whose were.
+    const char* left()
     {
         programPaints_ = floorPaints_ = 0;
         counting_ = true;
         QApplication::processEvents();
         counting_ = false;
-        return programPaints_ == 0 && floorPaints_ == 0;
+        return programPaints_ && floorPaints_ ? "both sides left a painting posted after a step's timing"
+               : programPaints_               ? "the grid left a painting posted after its step's timing"
+               : floorPaints_                 ? "the table left a painting posted after its step's timing"
+                                              : nullptr;
     }
     bool eventFilter(QObject* object, QEvent* event) override
     {
@@ -129,7 +133,11 @@ class PaintsLeft : public QObject
 
 // A selection dragged below the pane: each timer tick scrolls one row, extends the block and
 // repaints, the paintings it posted (the scroll bar's) handled within its timing, as on the
-// floor's side; the row stops with an error when a side leaves a painting posted.
+// floor's side; the row stops with an error when a side leaves a painting posted, or when a
+// step scrolled other than one row. The ticks are the benchmark's alone: the window's own
+// timer, which the drag starts again at each step, is stopped after it, untimed, or a tick of
+// its own falling inside a side's event loop would add a step to a timing or leave a painting
+// posted after it.
 void BM_AutoScrollStep(benchmark::State& state)
 {
     BenchWindow window;
@@ -139,9 +147,11 @@ void BM_AutoScrollStep(benchmark::State& state)
     const POINT start = window.CellCentre(3, 3);
     window.Mouse(WM_LBUTTONDOWN, start, MK_LBUTTON);
     window.Mouse(WM_MOUSEMOVE, POINT{start.x, window.ClientRect().bottom - 2}, MK_LBUTTON);
+    window.KillTimer(kAutoScrollTimer);
     bench::Paired timing;
     PaintsLeft left(window, floor->View());
     for (auto _ : state) {
+        const int firstRow = window.Grid().FirstRowOfPane(0);
         timing.run(
             state,
             [&] {
@@ -152,8 +162,13 @@ void BM_AutoScrollStep(benchmark::State& state)
                 floor->AutoScrollStep(3, 3);
                 QApplication::processEvents();
             });
-        if (!left.noneLeft()) {
-            state.SkipWithError("a step left a painting posted after its timing");
+        window.KillTimer(kAutoScrollTimer);
+        if (const char* error = left.left()) {
+            state.SkipWithError(error);
+            break;
+        }
+        if (window.Grid().FirstRowOfPane(0) != firstRow + 1) {
+            state.SkipWithError("a step of the grid scrolled other than one row");
             break;
         }
     }

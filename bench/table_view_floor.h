@@ -1,10 +1,10 @@
 // The floor of the grid window and grid control benchmarks: a QTableView of the same size
 // over a model of the same rows and columns, which gives a cell its value only when the view
 // asks for it ("R<row>C<column>", row * 100 + column where the grid's model answers numbers,
-// or the number set into it), doing the same operation as
-// the grid: a mouse move, a new screen, an auto-scroll step of a selection, a step of a
-// column resize, cells set. What a plain Qt table costs for the work is what the grid is
-// held against.
+// nothing where the grid's client has no values yet, or the number set into it), doing the
+// same operation as the grid: a mouse move, a new screen, an auto-scroll step of a selection,
+// a step of a column resize, cells set, a cell read, heights and widths fitted to the cells.
+// What a plain Qt table costs for the work is what the grid is held against.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -34,8 +34,10 @@ class LazyCells final : public QAbstractTableModel
             return {};
         if (!set_.empty())
             return set_[size_t(index.row()) * size_t(columns_) + size_t(index.column())];
-        if (numbers_)
+        if (answers_ == Answers::Numbers)
             return index.row() * 100 + index.column();
+        if (answers_ == Answers::Nothing)
+            return {};
         return QStringLiteral("R%1C%2").arg(index.row()).arg(index.column());
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override
@@ -49,7 +51,9 @@ class LazyCells final : public QAbstractTableModel
         return true;
     }
     // Each cell answers the number row * 100 + column, as a value model of numbers does.
-    void AnswerNumbers() { numbers_ = true; }
+    void AnswerNumbers() { answers_ = Answers::Numbers; }
+    // No cell has a value, as a client's cells that it has not answered yet.
+    void AnswerNothing() { answers_ = Answers::Nothing; }
     // The values set are forgotten: the next setData starts a table as new.
     void Forget()
     {
@@ -61,7 +65,7 @@ class LazyCells final : public QAbstractTableModel
   private:
     int rows_;
     int columns_;
-    bool numbers_ = false;
+    enum class Answers { Text, Numbers, Nothing } answers_ = Answers::Text;
     std::vector<int> set_;
 };
 
@@ -106,6 +110,23 @@ class TableViewFloor
             QItemSelection(model_.index(anchorRow, column), model_.index(bottom, column)),
             QItemSelectionModel::ClearAndSelect);
         view_.viewport()->repaint();
+    }
+    // A cell read through the view's model, as the view asks for a value to show.
+    QVariant Read(int row, int column) const
+    {
+        return model_.data(model_.index(row, column), Qt::DisplayRole);
+    }
+    // The heights of all rows fitted to the contents of all their cells.
+    void FitRows()
+    {
+        view_.verticalHeader()->setResizeContentsPrecision(-1);
+        view_.resizeRowsToContents();
+    }
+    // The width of a column fitted to the contents of all its rows.
+    void FitColumn(int column)
+    {
+        view_.horizontalHeader()->setResizeContentsPrecision(-1);
+        view_.resizeColumnToContents(column);
     }
     // A column one pixel wider, and what that repaints.
     void ColumnResizeStep(int column, int width)

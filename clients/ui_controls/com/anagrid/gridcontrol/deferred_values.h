@@ -3,6 +3,7 @@
 // would store it, by the column's format option.
 #pragma once
 
+#include "cell_value_conversion.h"
 #include "grid_events.h"
 
 #include "gridengine/cell.h"
@@ -14,8 +15,22 @@ namespace gridcontrol
 // True when a value arrived, also one of a type no cell holds (the cell then stays
 // deferred); false when the answer stayed VT_EMPTY, so the cell is asked again next time.
 // The model's HRESULT is not looked at: its VARIANT is the answer.
-// `call` is the caller's guard of the call out (uilib/control/call_out.h).
-bool ResolveDeferredCell(const uilib::CallOut& call, IGridValueModel* model, QuarzelGridEvents& events,
-                         int row, int col, LONG columnFormat, gridengine::CCellData& cell);
+// `call` is the caller's guard of the call out (uilib/control/call_out.h). Inline: it runs once
+// a cell, and a call of its own costs a share of what the whole ask costs.
+inline bool ResolveDeferredCell(const uilib::CallOut&, IGridValueModel* model, QuarzelGridEvents& events,
+                                int row, int col, LONG columnFormat, gridengine::CCellData& cell)
+{
+    VARIANT value;
+    VariantInit(&value);
+    if (model)
+        model->GetGridValue(row, col, &value);
+    else
+        events.RequestDeferredValue(row, col, value);
+    if (value.vt == VT_EMPTY)
+        return false;
+    VariantToCellValue(value, columnFormat, cell);
+    VariantClear(&value);
+    return true;
+}
 
 } // namespace gridcontrol

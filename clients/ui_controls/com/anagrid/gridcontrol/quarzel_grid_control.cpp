@@ -42,16 +42,14 @@ void DrawMetafileNotice(HDC dc, const RECTL& bounds)
 }
 } // namespace
 
-CQuarzelGridWindow& GridWindowHolder::Window()
+CQuarzelGridWindow& GridWindowHolder::Make()
 {
-    if (!window_) {
-        if (!uilib::HasWidgetApplication()) {
-            uilib::NoWidgetApplication(IQuarzelGridControl::iid, u"The grid");
-            throw std::logic_error("no widget application");
-        }
-        window_ = new CQuarzelGridWindow(owner_);
-        uilib::CallOut::SetControl(*window_, owner_.ControlIdentity());
+    if (!uilib::HasWidgetApplication()) {
+        uilib::NoWidgetApplication(IQuarzelGridControl::iid, u"The grid");
+        throw std::logic_error("no widget application");
     }
+    window_ = new CQuarzelGridWindow(owner_);
+    uilib::CallOut::SetControl(*window_, owner_.ControlIdentity());
     return *window_;
 }
 

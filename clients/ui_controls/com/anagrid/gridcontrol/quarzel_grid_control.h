@@ -41,7 +41,13 @@ class GridWindowHolder
     GridWindowHolder(const GridWindowHolder&) = delete;
     GridWindowHolder& operator=(const GridWindowHolder&) = delete;
 
-    CQuarzelGridWindow& Window();
+    // Inline: a member reaches it on every call, a client's read of a cell included.
+    CQuarzelGridWindow& Window()
+    {
+        if (CQuarzelGridWindow* window = window_.data())
+            return *window;
+        return Make();
+    }
     // The window made, if any, without making one.
     CQuarzelGridWindow* Existing() const { return window_.data(); }
     CQuarzelGridWindow* operator->() { return &Window(); }
@@ -52,6 +58,8 @@ class GridWindowHolder
     }
 
   private:
+    CQuarzelGridWindow& Make();
+
     GridWindowOwner& owner_;
     // Seen gone when Qt deleted it with a parent the client destroyed; a new one is made then.
     QPointer<CQuarzelGridWindow> window_;

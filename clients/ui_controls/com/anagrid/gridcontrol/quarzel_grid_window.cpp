@@ -49,7 +49,8 @@ short ShiftState()
 }
 
 CQuarzelGridWindow::CQuarzelGridWindow(GridWindowOwner& owner)
-    : owner_(&owner), ahead_(std::make_unique<PaintAhead>(*this, [this] { return prepareDirectPaint(); }))
+    : owner_(&owner), events_(owner.Events()),
+      ahead_(std::make_unique<PaintAhead>(*this, [this] { return prepareDirectPaint(); }))
 {
 }
 
@@ -94,7 +95,7 @@ void CQuarzelGridWindow::InvalidateBlockLater(int row, int column, int rows, int
 
 QuarzelGridEvents* CQuarzelGridWindow::events() const
 {
-    return owner_ ? &owner_->Events() : nullptr;
+    return owner_ ? &events_ : nullptr;
 }
 
 bool CQuarzelGridWindow::event(QEvent* event)
@@ -272,11 +273,18 @@ bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::C
     // The model may be let go from inside its own answer.
     const CComPtr<IGridValueModel> model = model_;
     const uilib::CallOut call(*this);
-    const PaintCallOut paintCall(*this);
-    const QPointer<CQuarzelGridWindow> alive(this);
+    // Only a paint's call outs can leave its picture out of date, and only the asking before a
+    // direct paint notes what no one answered: a read outside them (a client's, a fit's) runs
+    // once a cell and pays for neither.
+    std::optional<PaintCallOut> paintCall;
+    if (painting_)
+        paintCall.emplace(*this);
+    std::optional<QPointer<CQuarzelGridWindow>> preparing;
+    if (preparing_)
+        preparing.emplace(this);
     const bool answered =
         ResolveDeferredCell(call, model.get(), *e, row, column, GetColumnFormat(column), cell);
-    if (!answered && alive && preparing_)
+    if (!answered && preparing && *preparing && preparing_)
         unanswered_.insert({row, column});
     return answered;
 }

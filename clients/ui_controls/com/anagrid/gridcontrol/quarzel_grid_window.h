@@ -29,6 +29,7 @@ class PaintAhead;
 class GridWindowOwner
 {
   public:
+    // The same events for the owner's life: the window asks once, as it is made.
     virtual QuarzelGridEvents& Events() = 0;
     virtual LONG EventMask() const = 0;
     // Custom drawing and cell notification as the control allows them now (enabled, the
@@ -117,6 +118,8 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     class PaintCallOut;
 
     GridWindowOwner* owner_;
+    // The owner's, asked once: a deferred cell reaches them once a cell.
+    QuarzelGridEvents& events_;
     CComPtr<IGridValueModel> model_;
     bool painting_ = false;
     int paintCallOuts_ = 0;
