@@ -9,11 +9,12 @@
 // planted as a row and went unreported:
 // - Qt's QMutex (QMutexLocker, tryLock with a timeout), QRecursiveMutex, QReadWriteLock (both
 //   lockers) and QSemaphore; GLib's GMutex and G_LOCK: an atomic instruction and, contended, a
-//   futex; lock_kinds_tests looks for Qt's in the build's objects;
+//   futex; lock_kinds_tests looks for Qt's and GLib's in the build's objects;
 // - std::binary_semaphore, std::counting_semaphore, a std::atomic_flag spin, a std::atomic<bool>
 //   taken with wait, a hand-made futex (syscall): the same, with no name left to look for;
 // - a POSIX semaphore (sem_wait) used as a lock: it has no owner, so no thread holds it;
 // - a file lock (flock, lockf, QLockFile): the process holds it on an open file, not a thread;
+//   lock_kinds_tests looks for their calls in the build's objects;
 // - pthread_mutex_lock looked up in the C library's own handle (dlopen("libc.so.6"), dlsym): the
 //   call goes past whatever stands in front of the C library;
 // - a lock held while this thread waits for another that runs the client (a joined std::thread):

@@ -11,23 +11,30 @@
 #include "com/tests/lock_rule.h"
 #include "hostile_locked.h"
 
+#include <QDir>
+#include <QLockFile>
 #include <QMutex>
 #include <QObject>
 #include <QReadWriteLock>
 #include <QRecursiveMutex>
 #include <QSemaphore>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <link.h>
 #include <pthread.h>
 #include <semaphore.h>
+#include <sys/file.h>
 #include <threads.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -61,6 +68,7 @@ QRecursiveMutex qRecursive;
 QReadWriteLock qReadWrite;
 QSemaphore qSemaphore(1);
 sem_t posixSemaphore;
+GMutex glibMutex;
 pthread_spinlock_t pthreadSpin;
 mtx_t c11Mutex;
 
@@ -239,6 +247,38 @@ const Row kRows[] = {
          sem_post(&posixSemaphore);
      },
      "a POSIX semaphore's wait"},
+    {"GLib's mutex",
+     [](Client& c) {
+         g_mutex_lock(&glibMutex);
+         c.Run();
+         g_mutex_unlock(&glibMutex);
+     },
+     "GLib's mutex"},
+    {"flock on a file of the object's own",
+     [](Client& c) {
+         const int fd = ::open(QDir::tempPath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+         ::flock(fd, LOCK_EX);
+         c.Run();
+         ::close(fd);
+     },
+     "a file lock"},
+    {"lockf on a file of the object's own",
+     [](Client& c) {
+         char name[] = "/tmp/hostile-lockf-XXXXXX";
+         const int fd = ::mkstemp(name);
+         ::unlink(name);
+         ::lockf(fd, F_LOCK, 0);
+         c.Run();
+         ::close(fd);
+     },
+     "a file lock"},
+    {"QLockFile",
+     [](Client& c) {
+         QLockFile file(QDir::tempPath() + "/hostile-lock-file.lock");
+         file.lock();
+         c.Run();
+     },
+     "QLockFile"},
     {"std::call_once running the client",
      [](Client& c) {
          static std::once_flag once;
