@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -97,7 +98,11 @@ class DragSession::CallOut
 {
   public:
     explicit CallOut(DragSession& session) : session_(session) { ++session_.callingOut_; }
-    ~CallOut() { --session_.callingOut_; }
+    ~CallOut()
+    {
+        if (--session_.callingOut_ == 0)
+            session_.NoteButtonAfterCall();
+    }
     CallOut(const CallOut&) = delete;
     CallOut& operator=(const CallOut&) = delete;
 
@@ -117,6 +122,31 @@ DragSession::~DragSession()
         Leave();
 }
 
+void DragSession::FollowRealButton()
+{
+    followsButton_ = true;
+}
+
+void DragSession::NoteButtonAfterCall()
+{
+    // Only a release the session was not told of: one it was told of is the source's to
+    // answer (a drop), and it already has.
+    if (followsButton_ && (keyState_ & MK_LBUTTON) && !(QGuiApplication::mouseButtons() & Qt::LeftButton))
+        buttonLostMeanwhile_ = true;
+}
+
+bool DragSession::Ended()
+{
+    if (!finished_ && buttonLostMeanwhile_ && !CallingOut()) {
+        // The user let go while a box or loop of the target or the source had the mouse: that
+        // release was the box's, not a drop here, and nothing is left to end the drag.
+        buttonLostMeanwhile_ = false;
+        Leave();
+        Finish(DRAGDROP_S_CANCEL, DROPEFFECT_NONE);
+    }
+    return finished_;
+}
+
 void DragSession::MoveTo(QPoint screenPoint, DWORD keyState)
 {
     if (finished_)
@@ -124,19 +154,25 @@ void DragSession::MoveTo(QPoint screenPoint, DWORD keyState)
     point_ = screenPoint;
     keyState_ = keyState;
     Ask(false);
-    if (finished_)
+    if (Ended())
         return;
     HWND window = 0;
     const CComPtr<IDropTarget> target = DropTargetAt(screenPoint, &window);
-    if (target.get() != target_.get() || window != window_) {
-        Leave();
-        Enter(target, window);
-    } else {
+    if (target.get() == target_.get() && window == window_) {
         Rest();
         return;
     }
-    const CallOut call(*this);
-    source_->GiveFeedback(lastEffect_);
+    Leave();
+    if (Ended())
+        return;
+    Enter(target, window);
+    if (Ended())
+        return;
+    {
+        const CallOut call(*this);
+        source_->GiveFeedback(lastEffect_);
+    }
+    Ended();
 }
 
 void DragSession::Rest()
@@ -144,16 +180,24 @@ void DragSession::Rest()
     // A rest that comes while the target or source runs a loop of its own waits for the next.
     if (finished_ || CallingOut())
         return;
-    const CallOut call(*this);
     if (target_) {
         DWORD effect = allowed_;
         // A target may end its part from inside the call (its window going); keep it alive.
         const CComPtr<IDropTarget> target = target_;
-        if (FAILED(target->DragOver(keyState_, ToPointL(point_), &effect)))
-            effect = DROPEFFECT_NONE;
-        lastEffect_ = effect & (allowed_ | DROPEFFECT_SCROLL);
+        HRESULT over = S_OK;
+        {
+            const CallOut call(*this);
+            over = target->DragOver(keyState_, ToPointL(point_), &effect);
+        }
+        lastEffect_ = FAILED(over) ? DROPEFFECT_NONE : effect & (allowed_ | DROPEFFECT_SCROLL);
+        if (Ended())
+            return;
     }
-    source_->GiveFeedback(lastEffect_);
+    {
+        const CallOut call(*this);
+        source_->GiveFeedback(lastEffect_);
+    }
+    Ended();
 }
 
 void DragSession::ChangeKeys(DWORD keyState)
@@ -162,12 +206,15 @@ void DragSession::ChangeKeys(DWORD keyState)
         return;
     keyState_ = keyState;
     Ask(false);
+    Ended();
 }
 
 void DragSession::PressEscape()
 {
-    if (!finished_)
-        Ask(true);
+    if (finished_)
+        return;
+    Ask(true);
+    Ended();
 }
 
 void DragSession::Ask(bool escape)
@@ -255,9 +302,14 @@ HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects,
     if (DragScript script = Script()) {
         script(session);
     } else {
+        // A drag asked for once the button is up (let go while the caller's client had a box
+        // up, say) has no hand to carry it: it ends before it starts.
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton))
+            return DRAGDROP_S_CANCEL;
         // The drag starts where the mouse is; the loop ends when the session finishes.
-        session.MoveTo(QCursor::pos(), KeyStateOf(QApplication::mouseButtons() | Qt::LeftButton,
-                                                  QApplication::keyboardModifiers()));
+        session.FollowRealButton();
+        session.MoveTo(QCursor::pos(),
+                       KeyStateOf(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()));
         if (!session.Finished()) {
             QEventLoop loop;
             QTimer rest;

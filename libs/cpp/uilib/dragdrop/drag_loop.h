@@ -9,7 +9,10 @@
 // user's part instead of waiting for real input (SetDragScript). While the session calls
 // the target or the source, their code may run a loop of its own (a message box telling why
 // a drop was refused): the session then takes no input and no rest, and the loop's windows
-// get the mouse and keys as anywhere else.
+// get the mouse and keys as anywhere else. The user may let the button go there: a drag of
+// the user's hand reads the button as the window system last reported it when the call
+// returns, and ends as cancelled once it is up. A script plays the user's hand whole, its
+// buttons included.
 #include "com/drag_drop.h"
 #include "com/ptr.h"
 
@@ -37,6 +40,9 @@ class DragSession
     // Buttons or keys changed without a move (releasing the button drops, as the source says).
     void ChangeKeys(DWORD keyState);
     void PressEscape();
+    // The session follows the button the window system reports (the user's own hand): when a
+    // call of the target or the source returns with it up, the drag is cancelled there.
+    void FollowRealButton();
 
     bool Finished() const { return finished_; }
     // Whether a call of the target or the source is running now.
@@ -53,6 +59,9 @@ class DragSession
     void Enter(const CComPtr<IDropTarget>& target, HWND window);
     void Leave();
     void Finish(HRESULT result, DWORD effect);
+    void NoteButtonAfterCall();
+    // Cancels a drag whose button went up unseen; whether the drag is over now.
+    bool Ended();
     // Every call of the target or the source runs inside one of these.
     class CallOut;
 
@@ -65,15 +74,18 @@ class DragSession
     HWND window_ = 0;
     DWORD lastEffect_ = DROPEFFECT_NONE;
     bool finished_ = false;
+    bool followsButton_ = false;
+    bool buttonLostMeanwhile_ = false;
     int callingOut_ = 0;
     HRESULT result_ = S_OK;
     DWORD effect_ = DROPEFFECT_NONE;
     std::function<void()> whenFinished_;
 };
 
-// Runs a drag of `data` from the current mouse point with the left button down.
-// DRAGDROP_S_DROP with the target's effect, DRAGDROP_S_CANCEL with DROPEFFECT_NONE, or
-// E_INVALIDARG for a missing data object, source or effect pointer.
+// Runs a drag of `data` from the current mouse point while the left button is down.
+// DRAGDROP_S_DROP with the target's effect, DRAGDROP_S_CANCEL with DROPEFFECT_NONE (also at
+// once, calling nobody, when the button is already up), or E_INVALIDARG for a missing data
+// object, source or effect pointer.
 HRESULT DoDragDrop(IDataObject* data, IDropSource* source, DWORD allowedEffects, DWORD* effect);
 
 // The next drags run this script in place of the user's input; none restores the user.

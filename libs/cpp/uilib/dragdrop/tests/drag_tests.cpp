@@ -11,12 +11,13 @@
 #include "com/tests/opaque_data_object.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,20 @@ class dragDrop : public ::testing::Test
     }
     // Screen points: the middle of child i, shifted by dx.
     QPoint in(int child, int dx = 0) const { return QPoint(150 + child * 100 + dx, 150); }
+    QPoint local(QPoint screen) const { return window_->windowHandle()->mapFromGlobal(screen); }
+
+    // The user's hand, through the window system: it knows which buttons are down.
+    void pressAt(QPoint screen)
+    {
+        QCursor::setPos(screen);
+        QTest::mousePress(window_->windowHandle(), Qt::LeftButton, {}, local(screen));
+    }
+    void moveTo(QPoint screen) { QTest::mouseMove(window_->windowHandle(), local(screen)); }
+    void letGo(QPoint screen)
+    {
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            QTest::mouseRelease(window_->windowHandle(), Qt::LeftButton, {}, local(screen));
+    }
 
     HRESULT drag(uilib::DragScript script, DWORD* effect)
     {
@@ -267,18 +282,14 @@ TEST_F(dragDrop, ATargetThatRefusesGetsALeaveInsteadOfTheDrop)
 
 TEST_F(dragDrop, RealInputDrivesTheLoopAndNoSecondDragStartsInsideIt)
 {
-    QCursor::setPos(in(0));
+    pressAt(in(0));
     HRESULT nested = S_OK;
     // Played from inside the loop, as the user's hand would.
     QTimer::singleShot(0, [&] {
         DWORD ignored = 0;
         nested = uilib::DoDragDrop(Make<NoData>(), Make<Source>(), DROPEFFECT_COPY, &ignored);
-        QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(in(1)), Qt::NoButton, Qt::LeftButton,
-                         Qt::NoModifier);
-        QApplication::sendEvent(children_[1], &move);
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 50), QPointF(in(1)), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(children_[1], &release);
+        moveTo(in(1));
+        letGo(in(1));
     });
     DWORD effect = 99;
     const auto data = Make<NoData>();
@@ -291,27 +302,40 @@ TEST_F(dragDrop, RealInputDrivesTheLoopAndNoSecondDragStartsInsideIt)
     EXPECT_FALSE(uilib::DragRunning());
 }
 
+TEST_F(dragDrop, ADragAskedForOnceTheButtonIsUpEndsBeforeItStarts)
+{
+    pressAt(in(0));
+    letGo(in(0));
+    // Were it to run, only the user's Escape would end it.
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout,
+                     [this] { QTest::keyClick(window_->windowHandle(), Qt::Key_Escape); });
+    escape.start(1000);
+    DWORD effect = 99;
+    EXPECT_EQ(uilib::DoDragDrop(Make<NoData>(), Make<Source>(), DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(effect, DROPEFFECT_NONE);
+    EXPECT_EQ(log_, std::vector<std::string>{}) << "no target took part";
+}
+
 // A message box a target or source shows from inside its call (a refused drop telling why):
 // the user's click on its button and their keys reach it, not the drag, whichever call
-// shows it. The box's answer, or -1 when the watchdog had to close it.
+// shows it. To click, the user lets the drag's button go first. The box's answer, or -1
+// when the watchdog had to close it.
 int AnswerOfABoxShownInside(QEvent::Type input)
 {
     QDialog box;
     auto* ok = new QPushButton(QStringLiteral("OK"), &box);
     QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
     QTimer::singleShot(0, &box, [&] {
+        QWindow* window = box.windowHandle();
         if (input == QEvent::KeyPress) {
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(&box, &escape);
+            QTest::keyClick(window, Qt::Key_Escape);
             return;
         }
-        const QPointF at(5, 5);
-        QMouseEvent press(QEvent::MouseButtonPress, at, ok->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(ok, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, ok->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(ok, &release);
+        const QPoint at = ok->mapTo(&box, ok->rect().center());
+        if (QGuiApplication::mouseButtons() & Qt::LeftButton)
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        QTest::mouseClick(window, Qt::LeftButton, {}, at);
     });
     QTimer::singleShot(3000, &box, [&] { box.done(-1); });
     return box.exec();
@@ -319,19 +343,28 @@ int AnswerOfABoxShownInside(QEvent::Type input)
 
 TEST_F(dragDrop, AMessageBoxShownFromInsideAnyCallOfTheDragGetsTheUsersInput)
 {
+    // The drag starts over "a"; the user moves onto "b" twice and lets go at b + 5. A key
+    // leaves the button held and the drag goes on to its drop; a click let it go, and the
+    // drag ends there as cancelled, with the target it was over told so (or nothing more,
+    // when the call was that target's leave or the drop itself).
     struct Case {
         const char* call;
         QEvent::Type input;
         int answer;
+        HRESULT result;
+        DWORD effect;
+        const char* lastCall;
     } const cases[] = {
-        {"leave", QEvent::MouseButtonPress, QDialog::Accepted},
-        {"enter", QEvent::MouseButtonPress, QDialog::Accepted},
-        {"feedback", QEvent::MouseButtonPress, QDialog::Accepted},
-        {"over", QEvent::MouseButtonPress, QDialog::Accepted},
-        {"continue", QEvent::MouseButtonPress, QDialog::Accepted},
-        {"drop", QEvent::MouseButtonPress, QDialog::Accepted},
-        {"drop", QEvent::KeyPress, QDialog::Rejected},
-        {"over", QEvent::KeyPress, QDialog::Rejected},
+        {"leave", QEvent::MouseButtonPress, QDialog::Accepted, DRAGDROP_S_CANCEL, DROPEFFECT_NONE, "a leave"},
+        {"enter", QEvent::MouseButtonPress, QDialog::Accepted, DRAGDROP_S_CANCEL, DROPEFFECT_NONE, "b leave"},
+        {"feedback", QEvent::MouseButtonPress, QDialog::Accepted, DRAGDROP_S_CANCEL, DROPEFFECT_NONE,
+         "b leave"},
+        {"over", QEvent::MouseButtonPress, QDialog::Accepted, DRAGDROP_S_CANCEL, DROPEFFECT_NONE, "b leave"},
+        {"continue", QEvent::MouseButtonPress, QDialog::Accepted, DRAGDROP_S_CANCEL, DROPEFFECT_NONE,
+         "a leave"},
+        {"drop", QEvent::MouseButtonPress, QDialog::Accepted, DRAGDROP_S_DROP, DROPEFFECT_COPY, "b drop 255"},
+        {"drop", QEvent::KeyPress, QDialog::Rejected, DRAGDROP_S_DROP, DROPEFFECT_COPY, "b drop 255"},
+        {"over", QEvent::KeyPress, QDialog::Rejected, DRAGDROP_S_DROP, DROPEFFECT_COPY, "b drop 255"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.call) + (c.input == QEvent::KeyPress ? " with a key" : " with a click"));
@@ -345,25 +378,86 @@ TEST_F(dragDrop, AMessageBoxShownFromInsideAnyCallOfTheDragGetsTheUsersInput)
         };
         const auto source = Make<Source>();
         source->hook = &hook_;
-        QCursor::setPos(in(0));
+        pressAt(in(0));
         QTimer::singleShot(0, [&] {
             inLoop = true;
-            for (const int dx : {0, 5}) {
-                QMouseEvent move(QEvent::MouseMove, QPointF(50, 50), QPointF(in(1, dx)), Qt::NoButton,
-                                 Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(children_[1], &move);
-            }
-            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(55, 50), QPointF(in(1, 5)),
-                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(children_[1], &release);
+            moveTo(in(1));
+            moveTo(in(1, 5));
+            letGo(in(1, 5));
         });
         DWORD effect = 99;
-        EXPECT_EQ(uilib::DoDragDrop(Make<NoData>(), source, DROPEFFECT_COPY, &effect), DRAGDROP_S_DROP);
+        EXPECT_EQ(uilib::DoDragDrop(Make<NoData>(), source, DROPEFFECT_COPY, &effect), c.result);
         hook_ = {};
         EXPECT_EQ(answers, std::vector<int>{c.answer});
-        EXPECT_EQ(effect, DROPEFFECT_COPY) << "the drag went on as the user's hand moved it";
+        EXPECT_EQ(effect, c.effect);
         ASSERT_FALSE(log_.empty());
-        EXPECT_EQ(log_.back(), "b drop 255");
+        EXPECT_EQ(log_.back(), c.lastCall);
+        EXPECT_FALSE(uilib::DragRunning());
+    }
+}
+
+// The user lets the button go while a target or source runs the event loop or shows a box
+// (the release goes to the drag's window, which the box blocks). Without its button the drag
+// is over: it ends as cancelled on return from that call, and the moves and the click that
+// follow reach no target.
+TEST_F(dragDrop, AButtonLetGoWhileACallRunsALoopEndsTheDrag)
+{
+    enum class Runs { eventLoop, box };
+    struct Case {
+        const char* call;
+        Runs runs;
+        std::vector<std::string> log;
+    } const cases[] = {
+        {"enter", Runs::eventLoop, {"a enter", "a leave", "b enter", "b leave"}},
+        {"enter", Runs::box, {"a enter", "a leave", "b enter", "b leave"}},
+        {"leave", Runs::eventLoop, {"a enter", "a leave"}},
+        {"leave", Runs::box, {"a enter", "a leave"}},
+        {"over", Runs::eventLoop, {"a enter", "a leave", "b enter", "b over 255", "b leave"}},
+        {"over", Runs::box, {"a enter", "a leave", "b enter", "b over 255", "b leave"}},
+        {"feedback", Runs::eventLoop, {"a enter", "a leave", "b enter", "b leave"}},
+        {"feedback", Runs::box, {"a enter", "a leave", "b enter", "b leave"}},
+        {"continue", Runs::eventLoop, {"a enter", "a leave"}},
+        {"continue", Runs::box, {"a enter", "a leave"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + (c.runs == Runs::box ? " shows a box" : " runs the event loop"));
+        log_.clear();
+        bool inLoop = false, released = false;
+        hook_ = [&](const std::string& call) {
+            if (!inLoop || call != c.call || released)
+                return;
+            released = true;
+            const auto letGoMeanwhile = [&] { letGo(in(1)); };
+            if (c.runs == Runs::eventLoop) {
+                QTimer::singleShot(0, letGoMeanwhile);
+                QApplication::processEvents();
+                return;
+            }
+            QDialog box;
+            QTimer::singleShot(0, &box, [&] {
+                letGoMeanwhile();
+                box.accept();
+            });
+            box.exec();
+        };
+        const auto source = Make<Source>();
+        source->hook = &hook_;
+        pressAt(in(0));
+        QTimer::singleShot(0, [&] {
+            inLoop = true;
+            moveTo(in(1));
+            moveTo(in(1, 5));
+            QTest::mouseClick(window_->windowHandle(), Qt::LeftButton, {}, local(in(1, 5)));
+            // Were the drag still running, only the user's Escape would end it.
+            if (uilib::DragRunning())
+                QTest::keyClick(window_->windowHandle(), Qt::Key_Escape);
+        });
+        DWORD effect = 99;
+        EXPECT_EQ(uilib::DoDragDrop(Make<NoData>(), source, DROPEFFECT_COPY, &effect), DRAGDROP_S_CANCEL);
+        hook_ = {};
+        EXPECT_TRUE(released) << "the call did not come while the button was held";
+        EXPECT_EQ(effect, DROPEFFECT_NONE);
+        EXPECT_EQ(log_, c.log);
         EXPECT_FALSE(uilib::DragRunning());
     }
 }

@@ -5,6 +5,7 @@
 #include "contract_tables.h"
 #include "editors/samples/item_edit_sample_model.h"
 #include "editors_fixture.h"
+#include "gridcontrol/tests/client_loop.h"
 #include "owner_rounds.h"
 #include "stopped_command.h"
 
@@ -866,4 +867,46 @@ TEST_F(ItemEditor, AnEditorEndedWhileItsDragDataIsMadeStartsNoDrag)
     EXPECT_FALSE(dragged) << "a drag ran over the editor the host ended";
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(shown);
+}
+
+// The user presses on the selected tokens and moves away with the button down; the model's
+// owner runs the event loop or shows a box while the model makes the drag's data, and the
+// user lets the button go meanwhile. No drag runs without its button: the tokens stay as
+// they were, a move afterwards carries nothing, and the next click places the caret.
+TEST_F(ItemEditor, ADragWhoseButtonIsLetGoWhileTheModelMakesItsDataNeverRuns)
+{
+    const hostile::Watchdog watchdog;
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "the owner shows a box" : "the owner runs the event loop");
+        attach({u"A", u"B", u"C", u"D"});
+        ASSERT_EQ(editor_->SetSel(0, 2), S_OK);
+        QWidget& viewport = *field()->viewport();
+        const QPoint on = viewport.mapFromGlobal(pointAt(field(), 0)) + QPoint(3, 0);
+        const QPoint away = on + QPoint(0, 30);
+        bool released = false;
+        model_->duringCall = [&](const std::string& call) {
+            if (released || call.rfind("Copy", 0) != 0)
+                return;
+            released = true;
+            const auto letGo = [&] { clientloop::Release(viewport, away); };
+            if (box)
+                clientloop::ShowBox(letGo);
+            else
+                clientloop::RunEventLoop(letGo);
+        };
+        const clientloop::StrayDragWatch stray;
+        clientloop::Press(viewport, on);
+        clientloop::Move(viewport, away);
+        model_->duringCall = nullptr;
+        EXPECT_TRUE(released) << "the drag's data was not asked of the model";
+        clientloop::Move(viewport, away + QPoint(40, 0));
+        EXPECT_FALSE(stray.Ran()) << "a drag ran with no button held";
+        EXPECT_EQ(model_->Names(), (std::vector<std::u16string>{u"A", u"B", u"C", u"D"}));
+
+        const QPoint next = viewport.mapFromGlobal(pointAt(field(), 3));
+        clientloop::Press(viewport, next);
+        clientloop::Release(viewport, next);
+        EXPECT_FALSE(field()->textCursor().hasSelection()) << "the next click";
+        EXPECT_FALSE(stray.Ran()) << "the next click started a drag";
+    }
 }

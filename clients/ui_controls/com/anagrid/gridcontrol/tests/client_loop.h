@@ -5,7 +5,10 @@
 // modal box is up), not straight to a widget.
 #pragma once
 
+#include "uilib/dragdrop/drag_loop.h"
+
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -83,5 +86,28 @@ inline int ShowBox(const std::function<void()>& meanwhile = {})
     delete box.data();
     return given;
 }
+
+// While it lives, a drag that runs (which, with no button held, nothing but the user's
+// Escape would end) is noted and ended with that Escape.
+class StrayDragWatch
+{
+  public:
+    StrayDragWatch()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (!uilib::DragRunning())
+                return;
+            ran_ = true;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(qApp, &escape);
+        });
+        timer_.start(100);
+    }
+    bool Ran() const { return ran_; }
+
+  private:
+    QTimer timer_;
+    bool ran_ = false;
+};
 
 } // namespace clientloop

@@ -6,6 +6,7 @@
 #include "editor_fixture.h"
 
 #include "editors/tests/stopped_command.h"
+#include "gridcontrol/tests/client_loop.h"
 #include "tests/client_fuzz.h"
 
 #include "com/tests/hostile_client.h"
@@ -258,6 +259,57 @@ TEST_F(EditorFixture, AModelDroppedInsideATableReadLeavesNoTableOfIt)
     EXPECT_TRUE(self_->TableWindows().empty());
     EXPECT_TRUE(Surface()->findChildren<linkeditor::TableWindow*>().empty()) << "a table left on the surface";
     EXPECT_TRUE(clientfuzz::ScreenShowsWhatItPaints(*host_.ControlWindow()));
+}
+
+// The user presses on a table that is not the active one (its caption, or a field row of its
+// list) and lets the button go while the client, inside the selection change the press
+// raised, runs the event loop or shows a box. Nothing the press started outlives the button:
+// a move afterwards neither carries the table nor starts a drag of its fields, and the next
+// press and release on the caption leave the table where it was.
+TEST_F(EditorFixture, APressLetGoWhileItsSelectionChangeRunsALoopCarriesNothingAfter)
+{
+    const hostile::Watchdog watchdog;
+    Open(kChainSchema);
+    enum class On { caption, fieldRow };
+    for (const On on : {On::caption, On::fieldRow})
+        for (const bool box : {false, true}) {
+            SCOPED_TRACE(std::string(on == On::caption ? "the caption" : "a field row") +
+                         (box ? ", a box" : ", the event loop"));
+            linkeditor::TableWindow* b = Window(u"B");
+            ASSERT_NE(b, nullptr);
+            self_->ActivateTable(Window(u"A"));
+            QApplication::processEvents();
+            QWidget& pressed = on == On::caption ? static_cast<QWidget&>(*b) : *b->List()->viewport();
+            const QPoint at =
+                on == On::caption ? QPoint(20, 8) : b->List()->visualItemRect(b->List()->item(0)).center();
+            const QRect before = b->geometry();
+            bool released = false;
+            events_.On(kOnSelectionChange, [&](DISPPARAMS&) {
+                if (released)
+                    return S_OK;
+                released = true;
+                const auto letGo = [&] { clientloop::Release(pressed, at); };
+                if (box)
+                    clientloop::ShowBox(letGo);
+                else
+                    clientloop::RunEventLoop(letGo);
+                return S_OK;
+            });
+            const clientloop::StrayDragWatch stray;
+            clientloop::Press(pressed, at);
+            events_.On(kOnSelectionChange, [](DISPPARAMS&) { return S_OK; });
+            EXPECT_TRUE(released) << "the press raised no selection change";
+            clientloop::Move(pressed, at + QPoint(40, 30));
+            clientloop::Move(pressed, at + QPoint(80, 60));
+            EXPECT_FALSE(stray.Ran()) << "a drag of the fields ran with no button held";
+            EXPECT_EQ(b->geometry(), before) << "the table went on moving with no button held";
+
+            const QPoint caption(20, 8);
+            clientloop::Press(*b, caption);
+            clientloop::Release(*b, caption);
+            EXPECT_EQ(b->geometry(), before) << "the next click";
+            EXPECT_FALSE(stray.Ran());
+        }
 }
 
 // Seeded rounds of a client that answers every event of the editor, and every read of two of
