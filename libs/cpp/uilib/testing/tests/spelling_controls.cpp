@@ -1,6 +1,6 @@
 #include "spelling_controls.h"
 
-#include "spelling_helpers/spelling_helpers.h"
+#include "uilib/testing/spelling_helpers/spelling_helpers.h"
 
 #include "uilib/control/call_out.h"
 
