@@ -2,6 +2,7 @@
 // registrations, class lookups, data-change connections and external locks over probes that call back into
 // the runtime from inside each of their calls, on this thread and on a second one.
 #include "call_out_probe.h"
+#include "counted_client.h"
 #include "server_fixture.h"
 
 #include "com/data_transfer.h"
@@ -176,25 +177,9 @@ namespace
 // An event sink that, from inside each of its calls (QueryInterface, AddRef, Release and the
 // event), runs `inside` once: a call back into the connection point it is connected to. A
 // point belongs to one thread, so that call is made on this one.
-class ReentrantSink final : public ISampleEvents
+class ReentrantSink final : public comtest::CountedClient<ISampleEvents>
 {
   public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        reenter();
-        *object = iid == IUnknown::iid || iid == ISampleEvents::iid ? this : nullptr;
-        return *object ? (++refs, S_OK) : E_NOINTERFACE;
-    }
-    ULONG AddRef() override
-    {
-        reenter();
-        return ULONG(++refs);
-    }
-    ULONG Release() override
-    {
-        reenter();
-        return ULONG(--refs);
-    }
     HRESULT OnFired(LONG) override
     {
         reenter();
@@ -202,10 +187,10 @@ class ReentrantSink final : public ISampleEvents
         return S_OK;
     }
     std::function<void()> inside = [] {};
-    long refs = 1;
     int fired = 0;
 
   private:
+    void Entered(const char*) override { reenter(); }
     void reenter()
     {
         if (busy_)
@@ -267,31 +252,9 @@ namespace
 {
 // A sink that owns a reference to the object it is connected to (as a sink often holds its
 // source) and lets it go from inside the first call that object makes into it.
-class OwningSink final : public IAdviseSink, public ISampleEvents
+class OwningSink final : public comtest::CountedClient<IAdviseSink, ISampleEvents>
 {
   public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        letGo();
-        if (iid == IUnknown::iid || iid == IAdviseSink::iid)
-            *object = static_cast<IAdviseSink*>(this);
-        else if (iid == ISampleEvents::iid)
-            *object = static_cast<ISampleEvents*>(this);
-        else
-            return *object = nullptr, E_NOINTERFACE;
-        ++refs;
-        return S_OK;
-    }
-    ULONG AddRef() override
-    {
-        letGo();
-        return ULONG(++refs);
-    }
-    ULONG Release() override
-    {
-        letGo();
-        return ULONG(--refs);
-    }
     void OnDataChange(FORMATETC*, STGMEDIUM*) override { letGo(); }
     void OnViewChange(DWORD, LONG) override {}
     void OnRename(IUnknown*) override {}
@@ -309,9 +272,10 @@ class OwningSink final : public IAdviseSink, public ISampleEvents
         if (IUnknown* object = std::exchange(owned_, nullptr))
             object->Release();
     }
-    long refs = 1;
 
   private:
+    void Entered(const char*) override { letGo(); }
+
     IUnknown* owned_ = nullptr;
 };
 } // namespace

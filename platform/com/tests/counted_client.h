@@ -2,8 +2,9 @@
 // QueryInterface for IUnknown and each interface it is made of, and counts its references
 // without ever freeing itself (it lives on the test's stack or in its fixture, and the test reads
 // `refs` to see that what it was handed let it go again). A test derives from it and
-// writes the members of its interfaces; an object whose QueryInterface, AddRef or Release must
-// do more (come back into its caller, free itself, fail) writes its own.
+// writes the members of its interfaces; one that comes back into its caller from inside its
+// QueryInterface, AddRef and Release writes `Entered`, which each of them runs first. An object
+// whose QueryInterface, AddRef or Release must do more (free itself, fail) writes its own.
 #pragma once
 
 #include "com/interfaces.h"
@@ -16,6 +17,7 @@ template <class First, class... Rest> class CountedClient : public First, public
   public:
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
+        Entered("QueryInterface");
         if (!object)
             return E_POINTER;
         *object = Find(iid);
@@ -24,12 +26,24 @@ template <class First, class... Rest> class CountedClient : public First, public
         ++refs;
         return S_OK;
     }
-    ULONG AddRef() override { return ++refs; }
-    ULONG Release() override { return --refs; }
+    ULONG AddRef() override
+    {
+        Entered("AddRef");
+        return ++refs;
+    }
+    ULONG Release() override
+    {
+        Entered("Release");
+        return --refs;
+    }
 
     IUnknown* Unknown() { return static_cast<First*>(this); }
 
     ULONG refs = 1;
+
+  protected:
+    // `what` names the call: "QueryInterface", "AddRef" or "Release".
+    virtual void Entered(const char* what) {}
 
   private:
     void* Find(REFIID iid)

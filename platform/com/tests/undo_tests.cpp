@@ -3,13 +3,14 @@
 // changes the stacks while the manager walks them.
 #include "com/undo.h"
 
+#include "counted_client.h"
+
 #include "com/object.h"
 #include "com/ptr.h"
 #include "com/utf.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -238,29 +239,10 @@ TEST_F(undoManager, SwitchedOffItForgetsAndIgnoresSteps)
 
 // A unit that counts its references (one is the test's) and runs the step waiting in `pending`,
 // if any, inside the first of its calls that comes: QueryInterface, AddRef, Release or a member.
-class ReenteringUnit final : public IOleUndoUnit
+class ReenteringUnit final : public comtest::CountedClient<IOleUndoUnit>
 {
   public:
     explicit ReenteringUnit(std::function<void()>* pending) : pending_(pending) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        reenter();
-        *object = iid == IUnknown::iid || iid == IOleUndoUnit::iid ? this : nullptr;
-        if (!*object)
-            return E_NOINTERFACE;
-        ++refs;
-        return S_OK;
-    }
-    ULONG AddRef() override
-    {
-        reenter();
-        return ULONG(++refs);
-    }
-    ULONG Release() override
-    {
-        reenter();
-        return ULONG(--refs);
-    }
     HRESULT Do(IOleUndoManager*) override { return reenter(); }
     HRESULT GetDescription(BSTR* description) override
     {
@@ -270,9 +252,8 @@ class ReenteringUnit final : public IOleUndoUnit
     HRESULT GetUnitType(CLSID*, LONG*) override { return reenter(); }
     HRESULT OnNextAdd() override { return reenter(); }
 
-    std::atomic<long> refs{1};
-
   private:
+    void Entered(const char*) override { reenter(); }
     HRESULT reenter()
     {
         if (auto step = std::exchange(*pending_, nullptr))

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <grp.h>
 #include <memory>
 #include <sstream>
@@ -55,6 +56,25 @@ class UserFileWriterTest : public ::testing::Test
         return std::nullopt;
     }
 
+    enum class As { ThisUser, Nobody };
+    // The status `body` returns, run in a child process as `as`; -1 when the child did not exit
+    // by itself. A child that cannot become nobody exits with 2.
+    static int ExitOfChild(As as, const std::function<int()>& body)
+    {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (as == As::Nobody &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                ::_exit(2);
+            ::_exit(body());
+        }
+        int status = 0;
+        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    static constexpr uid_t kNobody = 65534;
     fs::path folder_;
 };
 
@@ -140,42 +160,36 @@ TEST_F(UserFileWriterTest, WhatIsNoWritableRegularFileIsRefusedAndLeftAlone)
 // is killed, the next write still finds it and removes it.
 TEST_F(UserFileWriterTest, AKilledWriteOfAWriteOnlyFileIsRemovedByTheNext)
 {
-    constexpr uid_t nobody = 65534;
     if (::geteuid() != 0)
         GTEST_SKIP() << "another user's case needs root and the user nobody";
-    ASSERT_EQ(::chown(folder_.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(folder_.c_str(), kNobody, kNobody), 0);
     const fs::path target = folder_ / "doc";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(2);
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0200);
-        if (fd < 0 || ::write(fd, "old", 3) != 3 || ::close(fd) != 0)
-            ::_exit(3);
-        const pid_t killed = ::fork();
-        if (killed == 0) {
-            userfile::testing::SetStepObserver([](std::string_view step) {
-                if (step == "written")
-                    ::raise(SIGKILL);
-            });
-            WriteUserFile(target, "new", 3);
-            ::_exit(4);
-        }
-        int status = 0;
-        ::waitpid(killed, &status, 0);
-        if (!WIFSIGNALED(status))
-            ::_exit(5);
-        try {
-            WriteUserFile(target, "again", 5);
-        } catch (const WriteError&) {
-            ::_exit(6);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(ExitOfChild(As::Nobody,
+                          [&] {
+                              const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0200);
+                              if (fd < 0 || ::write(fd, "old", 3) != 3 || ::close(fd) != 0)
+                                  return 3;
+                              const pid_t killed = ::fork();
+                              if (killed == 0) {
+                                  userfile::testing::SetStepObserver([](std::string_view step) {
+                                      if (step == "written")
+                                          ::raise(SIGKILL);
+                                  });
+                                  WriteUserFile(target, "new", 3);
+                                  ::_exit(4);
+                              }
+                              int status = 0;
+                              ::waitpid(killed, &status, 0);
+                              if (!WIFSIGNALED(status))
+                                  return 5;
+                              try {
+                                  WriteUserFile(target, "again", 5);
+                              } catch (const WriteError&) {
+                                  return 6;
+                              }
+                              return 0;
+                          }),
+              0);
     EXPECT_EQ(read(target), "again");
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0200));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1)
@@ -186,29 +200,23 @@ TEST_F(UserFileWriterTest, AKilledWriteOfAWriteOnlyFileIsRemovedByTheNext)
 // refused and left as it was, not handed to another group.
 TEST_F(UserFileWriterTest, AFileOfAGroupNotTheUsersIsRefused)
 {
-    constexpr uid_t nobody = 65534;
     if (::geteuid() != 0)
         GTEST_SKIP() << "another user's case needs root and the user nobody";
-    ASSERT_EQ(::chown(folder_.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(folder_.c_str(), kNobody, kNobody), 0);
     const fs::path target = folder_ / "doc";
     std::ofstream(target) << "old";
-    ASSERT_EQ(::chown(target.c_str(), nobody, 0), 0);
+    ASSERT_EQ(::chown(target.c_str(), kNobody, 0), 0);
     ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(2);
+    const int exit = ExitOfChild(As::Nobody, [&] {
         try {
             WriteUserFile(target, "new", 3);
         } catch (const WriteError& error) {
-            ::_exit(error.failure() == Failure::AccessDenied ? 0 : 3);
+            return error.failure() == Failure::AccessDenied ? 0 : 3;
         }
-        ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return 4;
+    });
+    ASSERT_NE(exit, -1) << "the child did not exit";
+    EXPECT_EQ(exit, 0);
     EXPECT_EQ(read(target), "old");
     struct stat info {
     };
@@ -221,26 +229,20 @@ TEST_F(UserFileWriterTest, AFileOfAGroupNotTheUsersIsRefused)
 // A folder its user may write to but not list takes the file all the same.
 TEST_F(UserFileWriterTest, AFolderThatCannotBeListedIsWrittenTo)
 {
-    constexpr uid_t nobody = 65534;
     if (::geteuid() != 0)
         GTEST_SKIP() << "another user's case needs root and the user nobody";
-    ASSERT_EQ(::chown(folder_.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(folder_.c_str(), kNobody, kNobody), 0);
     ASSERT_EQ(::chmod(folder_.c_str(), 0300), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(2);
+    const int exit = ExitOfChild(As::Nobody, [&] {
         try {
             WriteUserFile(folder_ / "doc", "new", 3);
         } catch (const WriteError&) {
-            ::_exit(3);
+            return 3;
         }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return 0;
+    });
+    ASSERT_NE(exit, -1) << "the child did not exit";
+    EXPECT_EQ(exit, 0);
     EXPECT_EQ(read(folder_ / "doc"), "new");
 }
 
@@ -293,23 +295,20 @@ TEST_F(UserFileWriterTest, AUsersFileNamedLikeAPartialIsKept)
     // Onto such a file itself, with a write that fails: the old content stays.
     const fs::path onto = folder_ / ".doc.1111111111111111.partial~";
     std::ofstream(onto) << "mine";
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const int exit = ExitOfChild(As::ThisUser, [&] {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit small{2, 2};
         if (::setrlimit(RLIMIT_FSIZE, &small) != 0)
-            ::_exit(2);
+            return 2;
         try {
             WriteUserFile(onto, "longer than the limit", 21);
         } catch (const WriteError& error) {
-            ::_exit(error.failure() == Failure::NoSpace ? 0 : 3);
+            return error.failure() == Failure::NoSpace ? 0 : 3;
         }
-        ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        return 4;
+    });
+    ASSERT_NE(exit, -1) << "the child did not exit";
+    EXPECT_EQ(exit, 0);
     ASSERT_TRUE(fs::exists(onto)) << "a failed write removed the file it was to replace";
     EXPECT_EQ(read(onto), "mine");
 }
@@ -345,12 +344,11 @@ TEST_F(UserFileWriterTest, AModeChangedDuringAWriteIsKept)
 // folder removes, as it would one of its own.
 TEST_F(UserFileWriterTest, AKilledWriteByRootOfAnotherUsersFileIsRemovedByTheNext)
 {
-    constexpr uid_t nobody = 65534;
     if (::geteuid() != 0)
         GTEST_SKIP() << "another user's case needs root and the user nobody";
     const fs::path target = folder_ / "doc";
     std::ofstream(target) << "old";
-    ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
     const pid_t killed = ::fork();
     if (killed == 0) {
         userfile::testing::SetStepObserver([](std::string_view step) {
@@ -427,13 +425,12 @@ TEST_F(UserFileWriterTest, TheReplacedFilesAccessListIsKept)
 // place (the partial is not theirs to write while root fills it).
 TEST_F(UserFileWriterTest, RootsWriteOfAnotherUsersFileIsWholeAgainstThatUser)
 {
-    constexpr uid_t nobody = 65534;
     if (::geteuid() != 0)
         GTEST_SKIP() << "another user's case needs root and the user nobody";
     ASSERT_EQ(::chmod(folder_.c_str(), 0755), 0);
     const fs::path target = folder_ / "doc";
     std::ofstream(target) << "old";
-    ASSERT_EQ(::chown(target.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
     const fs::path folder = folder_;
     userfile::testing::SetStepObserver([folder](std::string_view step) {
         if (step != "created")
@@ -442,15 +439,11 @@ TEST_F(UserFileWriterTest, RootsWriteOfAnotherUsersFileIsWholeAgainstThatUser)
         for (const auto& entry : fs::directory_iterator(folder))
             if (IsPartialName(entry.path().filename().string()))
                 partial = entry.path();
-        const pid_t other = ::fork();
-        if (other == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                ::_exit(2);
+        // What the other user achieves is judged by the content that lands, not by its status.
+        ExitOfChild(As::Nobody, [&partial] {
             const int fd = ::open(partial.c_str(), O_WRONLY);
-            ::_exit(fd >= 0 && ::write(fd, "tampered", 8) == 8 ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(other, &status, 0);
+            return fd >= 0 && ::write(fd, "tampered", 8) == 8 ? 0 : 1;
+        });
     });
     WriteUserFile(target, "new", 3);
     userfile::testing::SetStepObserver({});

@@ -71,6 +71,26 @@ TEST_F(StartupTest, TheStartPageShowsThePicturesOfItsFolder)
     }
 }
 
+// Starts OtherProgram below on `folder` and waits until it holds the folder. The process is
+// tied to this thread: it ends when the test dies before it is done.
+::testing::AssertionResult StartOtherProgram(QProcess& other, const QString& folder)
+{
+    const pid_t self = getpid();
+    other.setChildProcessModifier([self] { testmain::TieToParent(self); });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TESMOCAD_OTHER_PROGRAM"), folder);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    other.setProcessEnvironment(environment);
+    other.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StartupTest.OtherProgram")});
+    QByteArray said;
+    while (!said.contains("started\n") && other.waitForReadyRead(60000))
+        said += other.readAllStandardOutput();
+    if (said.contains("started\n"))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the other program never started: " << said.toStdString();
+}
+
 // The other program of the test below: a second process of this test program, started on
 // the folder that TESMOCAD_OTHER_PROGRAM names, running until it is killed.
 TEST_F(StartupTest, OtherProgram)
@@ -220,19 +240,7 @@ TEST_F(StartupTest, ALockKeepsOutOnlyWhileALiveProgramHoldsIt)
 TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
 {
     QProcess other;
-    // Tied to this thread: it ends when the test dies before it is done.
-    const pid_t self = getpid();
-    other.setChildProcessModifier([self] { testmain::TieToParent(self); });
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TESMOCAD_OTHER_PROGRAM"), folder->Path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    other.setProcessEnvironment(environment);
-    other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=StartupTest.OtherProgram")});
-    QByteArray said;
-    while (!said.contains("started\n") && other.waitForReadyRead(60000))
-        said += other.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
+    ASSERT_TRUE(StartOtherProgram(other, folder->Path()));
     // Files of a copy and an import cut short, beside files of other names that stay.
     const QStringList leftOver = {
         QStringLiteral("L0000003_Blocchi.dbf.copia"), QStringLiteral("L0000003_Loc.NDX.copia"),
@@ -301,18 +309,7 @@ TEST_F(StartupTest, OneProgramPerDataFolderAndAKilledOneLeavesNoLockBehind)
 TEST_F(StartupTest, TwoFoldersSharingTheirDataByALinkRunOneProgramAtATime)
 {
     QProcess other;
-    const pid_t self = getpid();
-    other.setChildProcessModifier([self] { testmain::TieToParent(self); });
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TESMOCAD_OTHER_PROGRAM"), folder->Path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    other.setProcessEnvironment(environment);
-    other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=StartupTest.OtherProgram")});
-    QByteArray said;
-    while (!said.contains("started\n") && other.waitForReadyRead(60000))
-        said += other.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
+    ASSERT_TRUE(StartOtherProgram(other, folder->Path()));
 
     const auto contents = [](const QString& path) {
         QFile file(path);
@@ -354,18 +351,7 @@ TEST_F(StartupTest, TwoFoldersSharingTheirDataByALinkRunOneProgramAtATime)
 TEST_F(StartupTest, TwoFoldersSharingADatabaseFileRunOneProgramAtATime)
 {
     QProcess other;
-    const pid_t self = getpid();
-    other.setChildProcessModifier([self] { testmain::TieToParent(self); });
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TESMOCAD_OTHER_PROGRAM"), folder->Path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    other.setProcessEnvironment(environment);
-    other.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=StartupTest.OtherProgram")});
-    QByteArray said;
-    while (!said.contains("started\n") && other.waitForReadyRead(60000))
-        said += other.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("started\n")) << said.toStdString();
+    ASSERT_TRUE(StartOtherProgram(other, folder->Path()));
 
     enum class Link { Symbolic, Relative, Hard };
     struct Case {

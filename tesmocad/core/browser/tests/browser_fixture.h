@@ -40,4 +40,9 @@ class BrowserTest : public ProgramTest
         record.Data = date;
         clsProgetti(percorsoApp).addProgetto(record);
     }
+    // A project of the one customer and designer that tests which do not sort by them use.
+    static void progetto(const QString& code, const QString& date = QStringLiteral("05/03/2024"))
+    {
+        progetto(code, QStringLiteral("ACME"), QStringLiteral("Rossi"), date);
+    }
 };

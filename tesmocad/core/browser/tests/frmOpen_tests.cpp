@@ -187,8 +187,7 @@ TEST_F(BrowserRoadTest, ListsSortsAndFiltersAsTheUserChooses)
 
 TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"));
     frmOpen& b = apri();
 
     nuovoLayer(b, QString(), QStringLiteral("x"), 1);
@@ -337,8 +336,7 @@ TEST_F(BrowserRoadTest, NewLayerPreviewLayerDataAndSaveLayerAs)
 
 TEST_F(BrowserRoadTest, ASecondOpeningIsScaledLikeTheFirst)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"));
     struct Look {
         double left, top, width, height;
         bool bold;
@@ -372,8 +370,7 @@ TEST_F(BrowserRoadTest, ASecondOpeningIsScaledLikeTheFirst)
 
 TEST_F(BrowserRoadTest, AClickOnTheCurrentRowReadsItAgain)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"));
     frmOpen& b = apri();
     b.Show();
     // A dialog of the browser opens in front of it.
@@ -402,10 +399,8 @@ TEST_F(BrowserRoadTest, AClickOnTheCurrentRowReadsItAgain)
 
 TEST_F(BrowserRoadTest, ADamagedLayerRowIsNamedAndTheOthersAreListed)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
-    progetto(QStringLiteral("200"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("06/03/2024"));
+    progetto(QStringLiteral("100"));
+    progetto(QStringLiteral("200"), QStringLiteral("06/03/2024"));
     frmOpen& b = apri();
     griglia(b).setCurrentCell(0, 0);
     ASSERT_EQ(selezionato(b), QStringLiteral("100"));
@@ -437,8 +432,7 @@ TEST_F(BrowserRoadTest, ADamagedLayerRowIsNamedAndTheOthersAreListed)
 // the code, and deleting a layer removes the one row the user chose.
 TEST_F(BrowserRoadTest, ADamagedLayerRowKeepsItsCodeAndItsUnits)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"));
     frmOpen& b = apri();
     griglia(b).setCurrentCell(0, 0);
     nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
@@ -479,8 +473,7 @@ TEST_F(BrowserRoadTest, ADamagedLayerRowKeepsItsCodeAndItsUnits)
 
 TEST_F(BrowserRoadTest, SaveLayerAsAfterAFailedPreviewSaysWhy)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"));
     frmOpen& b = apri();
     nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
     layers(b).setCurrentRow(0); // the first preview makes the layer's files
@@ -507,8 +500,7 @@ TEST_F(BrowserRoadTest, SaveLayerAsAfterAFailedPreviewSaysWhy)
 
 TEST_F(BrowserRoadTest, LayerDataLeavesAnUnchosenUnitUnchosen)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"));
     db()->Execute(QStringLiteral("INSERT INTO Layers (codProgetto, codLayer, Descrizione, UMSelected) VALUES "
                                  "('100', 'P1', 'Ground', -1)"));
     frmOpen& b = apri();
@@ -529,10 +521,8 @@ TEST_F(BrowserRoadTest, LayerDataLeavesAnUnchosenUnitUnchosen)
 
 TEST_F(BrowserRoadTest, SaveProjectAsCopiesEverythingAndRefusesATakenCode)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
-    progetto(QStringLiteral("300"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"));
+    progetto(QStringLiteral("300"));
     frmOpen& b = apri();
     griglia(b).setCurrentCell(0, 0);
     nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 0);
@@ -565,10 +555,8 @@ TEST_F(BrowserRoadTest, SaveProjectAsCopiesEverythingAndRefusesATakenCode)
 
 TEST_F(BrowserRoadTest, DeletesLeaveNoRowAndNoFile)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
-    progetto(QStringLiteral("200"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"));
+    progetto(QStringLiteral("200"));
     frmOpen& b = apri();
     griglia(b).setCurrentCell(0, 0);
     nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
@@ -619,10 +607,8 @@ TEST_F(BrowserRoadTest, DeletesLeaveNoRowAndNoFile)
 
 TEST_F(BrowserRoadTest, CommandsActOnTheProjectTheUserSees)
 {
-    progetto(QStringLiteral("A1"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
-    progetto(QStringLiteral("B2"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("A1"));
+    progetto(QStringLiteral("B2"));
     frmOpen& b = apri();
     ASSERT_EQ(selezionato(b), QStringLiteral("B2"));
 
@@ -641,10 +627,8 @@ TEST_F(BrowserRoadTest, CommandsActOnTheProjectTheUserSees)
 
 TEST_F(BrowserRoadTest, ProjectDataShowsTheSavedValuesInItsRow)
 {
-    progetto(QStringLiteral("A1"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
-    progetto(QStringLiteral("B2"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("A1"));
+    progetto(QStringLiteral("B2"));
     frmOpen& b = apri();
     griglia(b).setCurrentCell(0, 0);
     modals.On(QStringLiteral("frmProject"), [&](forms::Form& w) {
@@ -665,8 +649,7 @@ TEST_F(BrowserRoadTest, ProjectDataShowsTheSavedValuesInItsRow)
 // out of the grid.
 TEST_F(BrowserRoadTest, TheProjectGridLeavesRoomForItsCommandsAndTheProjectCode)
 {
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"));
     frmOpen& b = apri();
     griglia(b).setCurrentCell(0, 0);
     const QRect grid = griglia(b).geometry();
@@ -691,8 +674,7 @@ TEST_F(BrowserRoadTest, Screenshots)
     if (cartella.isEmpty())
         GTEST_SKIP() << "TESMOCAD_SCREENSHOTS not set";
     QDir().mkpath(cartella);
-    progetto(QStringLiteral("100"), QStringLiteral("ACME"), QStringLiteral("Rossi"),
-             QStringLiteral("05/03/2024"));
+    progetto(QStringLiteral("100"));
     apri().Unload();
     frmOpen& b = apri();
     nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Piano terra"), 2);

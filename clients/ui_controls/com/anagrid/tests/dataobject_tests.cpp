@@ -1,6 +1,7 @@
 // DataObject of Anagrid: the format checks, storing and copying a global-memory block,
 // the format enumerator and the advise connections.
 #include "com/tests/call_out_probe.h"
+#include "com/tests/counted_client.h"
 #include "com/tests/hostile_client.h"
 #include "sadataobject/sadataobject.h"
 
@@ -184,11 +185,7 @@ TEST_F(dataObject, AdviseConnectionsAndObjectsReference)
     EXPECT_EQ(data->DUnadvise(1), OLE_E_NOCONNECTION);
     EXPECT_EQ(data->EnumDAdvise(&connections), E_FAIL);
 
-    struct Sink final : IAdviseSink {
-        ULONG refs = 1;
-        HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-        ULONG AddRef() override { return ++refs; }
-        ULONG Release() override { return --refs; }
+    struct Sink final : comtest::CountedClient<IAdviseSink> {
         void OnDataChange(FORMATETC*, STGMEDIUM*) override {}
         void OnViewChange(DWORD, LONG) override {}
         void OnRename(IUnknown*) override {}
@@ -291,9 +288,8 @@ TEST_F(dataObject, MediumLentWithoutReleaseIsNotReadAfterTheCallerFreesIt)
 // Release, every member of the data object on a second thread and waits for it (10 s at most).
 TEST_F(dataObject, SinkThatCallsTheObjectFromASecondThreadNeverWaits)
 {
-    struct Sink final : IAdviseSink {
+    struct Sink final : comtest::CountedClient<IAdviseSink> {
         IDataObject* object = nullptr;
-        std::atomic<long> refs{1};
         std::atomic<long> calls{0};
         bool inside = false;
         void call()
@@ -327,25 +323,7 @@ TEST_F(dataObject, SinkThatCallsTheObjectFromASecondThreadNeverWaits)
         {
             return CLIPFORMAT(RegisterClipboardFormatW(u"CF_SASERIALIZEDOBJECTS"));
         }
-        HRESULT QueryInterface(REFIID iid, void** out) override
-        {
-            call();
-            *out = iid == IUnknown::iid || iid == IAdviseSink::iid ? this : nullptr;
-            if (!*out)
-                return E_NOINTERFACE;
-            ++refs;
-            return S_OK;
-        }
-        ULONG AddRef() override
-        {
-            call();
-            return ULONG(++refs);
-        }
-        ULONG Release() override
-        {
-            call();
-            return ULONG(--refs);
-        }
+        void Entered(const char*) override { call(); }
         void OnDataChange(FORMATETC*, STGMEDIUM*) override { call(); }
         void OnViewChange(DWORD, LONG) override {}
         void OnRename(IUnknown*) override {}

@@ -5,15 +5,13 @@
 #include "hostile/hostile_loops.h"
 
 #include "uilib/testing/loop_watch.h"
+#include "uilib/testing/watch_reports.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDialog>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,40 +21,7 @@
 namespace
 {
 
-// Closes whatever menu or modal window is up, as the user would, while a loop runs.
-class Closer
-{
-  public:
-    Closer()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-            else if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        timer_.start(5);
-    }
-
-  private:
-    QTimer timer_;
-};
-
-std::vector<std::string> Reported(const std::function<void()>& run)
-{
-    ::testing::TestPartResultArray results;
-    {
-        const ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-        run();
-    }
-    std::vector<std::string> messages;
-    for (int i = 0; i < results.size(); ++i)
-        messages.push_back(results.GetTestPartResult(i).message());
-    return messages;
-}
+using uilib::testing::Reported;
 
 struct Row {
     const char* spelling;
@@ -133,7 +98,7 @@ class HostileLoops : public ::testing::TestWithParam<Row>
         window.show();
     }
     QWidget window;
-    Closer closer;
+    uilib::testing::ModalCloser closer;
 };
 
 TEST_P(HostileLoops, ThePlantedLoopIsReported)

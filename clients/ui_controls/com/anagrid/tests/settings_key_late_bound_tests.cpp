@@ -7,6 +7,7 @@
 
 #include "com/error_info.h"
 #include "com/registry.h"
+#include "com/tests/variant_values.h"
 
 #include <cfloat>
 #include <cmath>
@@ -22,13 +23,7 @@ constexpr DISPID keyCopyTo = 5, keyCompanyKey = 11, keyAddSubKey = 20, keyLongVa
 class settingsKeyLateBound : public SettingsKeyFixture
 {
   protected:
-    static VARIANT object(IDispatch* key)
-    {
-        VARIANT v{};
-        v.vt = VT_DISPATCH;
-        v.pdispVal = key;
-        return v;
-    }
+    static VARIANT object(IDispatch* key) { return comtest::object(key); }
     static std::u16string saveXml(IDispatch* key)
     {
         VARIANT text{};
@@ -89,55 +84,12 @@ bool sameValue(const VARIANT& a, const VARIANT& b)
     }
 }
 
-VARIANT real(double d)
-{
-    VARIANT v{};
-    v.vt = VT_R8;
-    v.dblVal = d;
-    return v;
-}
-
-VARIANT typed(VARTYPE type, int64_t n)
-{
-    VARIANT v{};
-    v.vt = type;
-    v.llVal = n; // the low bytes are the narrower types' (little-endian)
-    return v;
-}
-
-VARIANT single(float f)
-{
-    VARIANT v{};
-    v.vt = VT_R4;
-    v.fltVal = f;
-    return v;
-}
-
-VARIANT date(DATE d)
-{
-    VARIANT v{};
-    v.vt = VT_DATE;
-    v.date = d;
-    return v;
-}
-
-VARIANT currency(int64_t ten_thousandths)
-{
-    VARIANT v{};
-    v.vt = VT_CY;
-    v.cyVal.int64 = ten_thousandths;
-    return v;
-}
-
-VARIANT decimal(uint64_t digits, BYTE scale)
-{
-    VARIANT v{};
-    DECIMAL& d = reinterpret_cast<DECIMAL&>(v);
-    d.Lo64 = digits;
-    d.scale = scale;
-    v.vt = VT_DECIMAL;
-    return v;
-}
+using comtest::currency;
+using comtest::date;
+using comtest::decimal;
+using comtest::real;
+using comtest::single;
+using comtest::typed;
 } // namespace
 
 TEST_F(settingsKeyLateBound, AKeyIsNeverItsOwnAncestor)

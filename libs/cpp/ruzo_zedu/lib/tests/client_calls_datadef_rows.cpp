@@ -240,7 +240,7 @@ Batch BatchOf(Clients& clients)
     for (int r = 0; r < 2; ++r) {
         made.cursor->AddNew();
         for (int v = 0; v < 3; ++v)
-            made.record->Add(ObjectValue(clients.Object()));
+            made.record->Add(comtest::object(clients.Object()));
     }
     made.cursor->MoveFirst();
     clients.held = {Unknown(made.batch)};
@@ -259,7 +259,7 @@ void ReshapeBatch(IUnknown*, Clients& clients)
     cursor->MoveFirst();
     CComPtr<IQZXRecord> record;
     cursor->get_Record(&record);
-    record->Add(ObjectValue(clients.Object()));
+    record->Add(comtest::object(clients.Object()));
     record->Remove(0);
 }
 
@@ -274,17 +274,17 @@ std::vector<Row> RecordRows()
 {
     return {
         {record, "Add", RecordOf,
-         [](IUnknown* o, Clients& c, Kept&) { return As<IQZXRecord>(o)->Add(ObjectValue(c.Object())); },
+         [](IUnknown* o, Clients& c, Kept&) { return As<IQZXRecord>(o)->Add(comtest::object(c.Object())); },
          ReshapeBatch},
         {record, "Insert", RecordOf,
          [](IUnknown* o, Clients& c, Kept&) {
-             VARIANT value = ObjectValue(c.Object());
+             VARIANT value = comtest::object(c.Object());
              return As<IQZXRecord>(o)->Insert(1, &value);
          },
          ReshapeBatch},
         {record, "put_Item", RecordOf,
          [](IUnknown* o, Clients& c, Kept&) {
-             return As<IQZXRecord>(o)->put_Item(0, ObjectValue(c.Object()));
+             return As<IQZXRecord>(o)->put_Item(0, comtest::object(c.Object()));
          },
          ReshapeBatch},
         {record, "Remove", RecordOf,

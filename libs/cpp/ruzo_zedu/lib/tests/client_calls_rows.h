@@ -3,6 +3,7 @@
 #pragma once
 
 #include "com/tests/client_table.h"
+#include "com/tests/variant_values.h"
 
 #include <vector>
 
@@ -18,24 +19,6 @@ using clienttable::Row;
 template <class I> I* As(IUnknown* object)
 {
     return static_cast<I*>(object);
-}
-
-inline VARIANT ObjectValue(IDispatch* object)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_DISPATCH;
-    v.pdispVal = object;
-    return v;
-}
-
-inline VARIANT NumberValue(LONG n)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = n;
-    return v;
 }
 
 // The component runtime: the undo manager, the data-change holder, the enumerators they hand

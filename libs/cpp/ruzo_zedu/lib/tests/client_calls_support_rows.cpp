@@ -24,7 +24,7 @@ CComPtr<IPropertyBag> BagWithObject(Clients& clients)
     CComPtr<IPropertyBag> bag;
     EXPECT_EQ(propertybag::CreatePropertyBag(&bag), S_OK);
     for (const char16_t* name : {u"object", u"other"}) {
-        VARIANT object = ObjectValue(clients.Object());
+        VARIANT object = comtest::object(clients.Object());
         bag->Write(name, &object);
     }
     return bag;
@@ -40,10 +40,10 @@ void ReshapeBag(IUnknown* object, Clients& clients)
 {
     auto* bag = As<IPropertyBag>(object);
     for (const int last = clients.count + 40; clients.count < last; ++clients.count) {
-        VARIANT number = NumberValue(clients.count);
+        VARIANT number = comtest::integer(clients.count);
         bag->Write(ValueName(clients.count).c_str(), &number);
     }
-    VARIANT replaced = ObjectValue(clients.Object());
+    VARIANT replaced = comtest::object(clients.Object());
     bag->Write(u"object", &replaced);
 }
 
@@ -75,13 +75,13 @@ std::vector<Row> PropertyBagRows()
     return {
         {propertyBag, "Write of a new object", [](Clients& c) { return CComPtr<IUnknown>(BagWithObject(c)); },
          [](IUnknown* o, Clients& c, Kept&) {
-             VARIANT object = ObjectValue(c.Object());
+             VARIANT object = comtest::object(c.Object());
              return As<IPropertyBag>(o)->Write(u"added", &object);
          },
          ReshapeBag, CheckBag},
         {propertyBag, "Write over an object", [](Clients& c) { return CComPtr<IUnknown>(BagWithObject(c)); },
          [](IUnknown* o, Clients& c, Kept&) {
-             VARIANT object = ObjectValue(c.Object());
+             VARIANT object = comtest::object(c.Object());
              return As<IPropertyBag>(o)->Write(u"object", &object);
          },
          ReshapeBag, CheckBag},

@@ -3,6 +3,7 @@
 #include "ruzo_zedu/lib/property_bag.h"
 
 #include "com/tests/hostile_client.h"
+#include "com/tests/variant_values.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,6 @@
 
 namespace
 {
-
-VARIANT Number(LONG n)
-{
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_I4;
-    v.lVal = n;
-    return v;
-}
 
 // A client's own bag whose QueryInterface answers every interface with itself, as a sloppy
 // object does: it holds nothing.
@@ -61,12 +53,12 @@ TEST(HostileBag, OverwriteWhoseOldObjectWritesIntoTheBagKeepsEveryValue)
     IPropertyBag* raw = bag.get();
     object->onLastRelease = [raw] {
         for (const char16_t* name : {u"b", u"c", u"d", u"e"}) {
-            VARIANT v = Number(2);
+            VARIANT v = comtest::integer(2);
             raw->Write(name, &v);
         }
     };
     object->Release(); // the bag's is now its only reference
-    VARIANT one = Number(1);
+    VARIANT one = comtest::integer(1);
     EXPECT_EQ(bag->Write(u"a", &one), S_OK);
     VARIANT read;
     VariantInit(&read);

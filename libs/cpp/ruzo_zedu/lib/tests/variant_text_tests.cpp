@@ -6,6 +6,7 @@
 
 #include "com/tests/exact_number_check.h"
 #include "com/tests/typed_values.h"
+#include "com/tests/variant_values.h"
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -24,65 +25,20 @@ namespace
 constexpr LCID enUS = 0x0409;
 constexpr LCID itIT = 0x0410;
 
-VARIANT integer(LONG v)
-{
-    VARIANT r{};
-    r.vt = VT_I4;
-    r.lVal = v;
-    return r;
-}
-VARIANT real(double v)
-{
-    VARIANT r{};
-    r.vt = VT_R8;
-    r.dblVal = v;
-    return r;
-}
-VARIANT wholeNumber(LONGLONG v)
-{
-    VARIANT r{};
-    r.vt = VT_I8;
-    r.llVal = v;
-    return r;
-}
-VARIANT unsignedWholeNumber(ULONGLONG v)
-{
-    VARIANT r{};
-    r.vt = VT_UI8;
-    r.ullVal = v;
-    return r;
-}
-VARIANT boolean(bool v)
-{
-    VARIANT r{};
-    r.vt = VT_BOOL;
-    r.boolVal = v ? VARIANT_TRUE : VARIANT_FALSE;
-    return r;
-}
-VARIANT currency(LONGLONG scaled)
-{
-    VARIANT r{};
-    r.vt = VT_CY;
-    r.cyVal.int64 = scaled;
-    return r;
-}
+using comtest::boolean;
+using comtest::currency;
+using comtest::decimal;
+using comtest::integer;
+using comtest::real;
+using comtest::unsignedWholeNumber;
+using comtest::wholeNumber;
+
 VARIANT date(WORD y, WORD mo, WORD d, WORD h = 0, WORD mi = 0, WORD s = 0)
 {
-    VARIANT r{};
-    r.vt = VT_DATE;
     const SYSTEMTIME t{y, mo, 0, d, h, mi, s, 0};
-    EXPECT_TRUE(SystemTimeToVariantTime(&t, &r.date));
-    return r;
-}
-VARIANT decimal(ULONGLONG magnitude, BYTE scale, bool negative)
-{
-    VARIANT r{};
-    DECIMAL& d = reinterpret_cast<DECIMAL&>(r);
-    d.Lo64 = magnitude;
-    d.scale = scale;
-    d.sign = negative ? 0x80 : 0;
-    r.vt = VT_DECIMAL;
-    return r;
+    DATE day = 0;
+    EXPECT_TRUE(SystemTimeToVariantTime(&t, &day));
+    return comtest::date(day);
 }
 
 // The text of a value, or the failure.

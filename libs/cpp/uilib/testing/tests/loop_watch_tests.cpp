@@ -6,6 +6,7 @@
 #include "planted_controls.h"
 
 #include "uilib/testing/loop_watch.h"
+#include "uilib/testing/watch_reports.h"
 
 #include "forms/testing.h"
 
@@ -16,7 +17,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -27,41 +27,7 @@
 namespace
 {
 
-// Closes whatever menu or modal window is up, as the user would, while a loop runs.
-class Closer
-{
-  public:
-    Closer()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            else if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                dialog->reject();
-            else if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        timer_.start(5);
-    }
-
-  private:
-    QTimer timer_;
-};
-
-// The failures the watch reported while `run` ran.
-std::vector<std::string> Reported(const std::function<void()>& run)
-{
-    ::testing::TestPartResultArray results;
-    {
-        const ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-        run();
-    }
-    std::vector<std::string> messages;
-    for (int i = 0; i < results.size(); ++i)
-        messages.push_back(results.GetTestPartResult(i).message());
-    return messages;
-}
+using uilib::testing::Reported;
 
 class LoopWatch : public ::testing::Test
 {
@@ -87,7 +53,7 @@ class LoopWatch : public ::testing::Test
     }
 
     planted::Control control;
-    Closer closer;
+    uilib::testing::ModalCloser closer;
 };
 
 TEST_F(LoopWatch, ALoopTheControlStartsByItselfIsReportedWithItsPlaceWhateverItsSpelling)

@@ -10,12 +10,12 @@
 #include "spelling_controls.h"
 
 #include "uilib/testing/loop_watch.h"
+#include "uilib/testing/watch_reports.h"
 
 #include "forms/testing.h"
 
 #include <QTest>
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,21 +41,6 @@ class Client final : public spelling::Listener
     int calls = 0;
 };
 
-// The watch's failures while `run` ran, whatever thread reported them.
-std::vector<std::string> Reported(const std::function<void()>& run)
-{
-    ::testing::TestPartResultArray results;
-    {
-        const ::testing::ScopedFakeTestPartResultReporter reporter(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
-        run();
-    }
-    std::vector<std::string> messages;
-    for (int i = 0; i < results.size(); ++i)
-        messages.push_back(results.GetTestPartResult(i).message());
-    return messages;
-}
-
 class Watched : public ::testing::TestWithParam<spelling::ControlPlant>
 {
   protected:
@@ -70,11 +55,14 @@ class Watched : public ::testing::TestWithParam<spelling::ControlPlant>
     std::vector<std::string> Run()
     {
         const spelling::Listeners listeners{&client};
-        return Reported([&] {
-            GetParam().command(listeners);
-            if (GetParam().postsForLater)
-                QTest::qWait(20);
-        });
+        // The watch reports from whatever thread the control called its client on.
+        return uilib::testing::Reported(
+            [&] {
+                GetParam().command(listeners);
+                if (GetParam().postsForLater)
+                    QTest::qWait(20);
+            },
+            uilib::testing::ReportsFrom::AllThreads);
     }
 
     Client client;
