@@ -15,13 +15,18 @@ namespace valuegridcontrol
 
 BindingCallOut::BindingCallOut(const ValueGridBinding& binding)
     : call_(binding.callOut()), binding_(binding), source_(binding.source_), visible_(binding.visible_),
-      generation_(binding.generation_)
+      generation_(binding.generation_), reading_(binding.readings_)
 {
 }
 
 bool BindingCallOut::Current() const
 {
     return binding_.generation_ == generation_ && !call_.WindowEnded();
+}
+
+bool BindingCallOut::SameReading() const
+{
+    return binding_.readings_ == reading_;
 }
 
 HRESULT ValueGridBinding::SetSource(ISAValueGrid* source, ISAValueGridListener* listener)

@@ -42,6 +42,10 @@ class BindingCallOut
     ISAValueGrid* Source() const { return source_.get(); }
     IQZXFields* VisibleColumns() const { return visible_.get(); }
     bool Current() const;
+    // False once the source told of a refresh since the guard opened: its records are of
+    // another reading than those read before. A command that must show one reading (a copy)
+    // stops there; a paint reads on, and the reload the refresh brings shows the new one.
+    bool SameReading() const;
     // The control's guard itself, for what asks to run inside one.
     const uilib::CallOut& Guard() const { return call_; }
 
@@ -51,6 +55,7 @@ class BindingCallOut
     CComPtr<ISAValueGrid> source_;
     CComPtr<IQZXFields> visible_;
     uint64_t generation_;
+    uint64_t reading_;
 };
 
 class ValueGridBinding
@@ -117,6 +122,9 @@ class ValueGridBinding
     LONG LastRecord(const BindingCallOut& call, LONG gridRows) const;
     LONG LastRecord(LONG gridRows) const;
 
+    // The source told of a refresh: its records are read again.
+    void SourceRefreshing() { ++readings_; }
+
     // Between the source's reading or refreshing and its end.
     bool busy = false;
     bool reloadPending = false;
@@ -139,6 +147,8 @@ class ValueGridBinding
     // Counts the changes of the source and the visible columns: a guard opened before one
     // is no longer current.
     uint64_t generation_ = 0;
+    // Counts the source's refreshes.
+    uint64_t readings_ = 0;
     std::vector<LONG> map_;
     LONG displayNameType_ = qzFieldDisplayNameShort;
 };

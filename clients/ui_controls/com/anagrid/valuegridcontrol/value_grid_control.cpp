@@ -268,10 +268,13 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
     // or drops the source, or ends the window, anywhere in the copy (a read, the progress
     // window's events) stops it there. Read on, it would copy rows of another source, or none.
     const BindingCallOut call(binding_);
+    // A refresh the source told of meanwhile stops it too: the records copied after it would be
+    // of another reading than those before.
+    const auto whole = [&call] { return call.Current() && call.SameReading(); };
     if (!selectionOnly && !readToEnd())
-        return call.Current() ? E_ABORT : ReportControlError(IDS_COPY_STOPPED);
+        return whole() ? E_ABORT : ReportControlError(IDS_COPY_STOPPED);
     const GridBlock block = CopyBlock(grid_, binding_, selectionOnly);
-    if (!call.Current())
+    if (!whole())
         return ReportControlError(IDS_COPY_STOPPED);
     // An empty selection has nothing to copy: the clipboard and the sheet stay as they were,
     // and the caller learns that nothing was copied.
@@ -287,11 +290,11 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
     const auto goOn = [&](LONG row) -> HRESULT {
         if (!progress.Step(row))
             return E_ABORT;
-        return call.Current() ? S_OK : ReportControlError(IDS_COPY_STOPPED);
+        return whole() ? S_OK : ReportControlError(IDS_COPY_STOPPED);
     };
     const auto readStored = [&](LONG row, LONG col, VARIANT* value) -> HRESULT {
         const HRESULT hr = binding_.StoredValue(call, row, col, value);
-        return call.Current() ? hr : ReportControlError(IDS_COPY_STOPPED);
+        return whole() ? hr : ReportControlError(IDS_COPY_STOPPED);
     };
     const CComPtr<ISAValueGrid> view =
         MakeGridBlockView(model_, block, goOn, binding_.SourceRowsOf(call.Guard(), block), readStored);
@@ -301,7 +304,7 @@ HRESULT CSAValueGridControl::copyBlock(bool selectionOnly, const std::function<H
     HRESULT hr = copy(view);
     binding_.busy = false;
     // A change in the last read leaves nothing more to stop, but the copy is not the grid's.
-    if (SUCCEEDED(hr) && !call.Current())
+    if (SUCCEEDED(hr) && !whole())
         hr = ReportControlError(IDS_COPY_STOPPED);
     if (heldKeys_)
         heldKeys_->ReleaseLater();
@@ -523,6 +526,7 @@ HRESULT CSAValueGridControl::OnValueReading()
 
 HRESULT CSAValueGridControl::OnValueRefreshing()
 {
+    binding_.SourceRefreshing();
     return OnValueReading();
 }
 

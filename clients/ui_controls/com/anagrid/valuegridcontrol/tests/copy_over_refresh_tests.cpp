@@ -49,7 +49,8 @@ TEST_F(CopyOverRefresh, TheCopyHoldsOneReadingOrStops)
     const QString copied = QApplication::clipboard()->text();
     // Units of the first record as read before the refresh, and of the last as read after it.
     const bool oldReading = copied.contains(QStringLiteral("\t\"12\"\t"));
-    const bool newReading = copied.contains(QStringLiteral("\t\"%1\"\t").arg(1000000 + (kReadRecords - 1) * 10 + 2));
+    const bool newReading =
+        copied.contains(QStringLiteral("\t\"%1\"\t").arg(1000000 + (kReadRecords - 1) * 10 + 2));
     if (hr == S_OK)
         EXPECT_FALSE(oldReading && newReading) << "S_OK over records of two readings";
     else
