@@ -64,6 +64,7 @@ class ValueGridCopy : public HostWalk, public ::testing::WithParamInterface<Copy
         ASSERT_EQ(form->Create(u"ValueGridControl"), S_OK);
         control = form->host->Control<ISAValueGridControl>();
         ASSERT_TRUE(control);
+        source.cell = Record;
         other.cell = [](LONG row, LONG) { return CComVariant(LONG(-row)); };
         ASSERT_EQ(control->put_ValueGrid(&source), S_OK);
         ASSERT_EQ(control->put_VisibleColumns(source.fields), S_OK);
@@ -71,7 +72,6 @@ class ValueGridCopy : public HostWalk, public ::testing::WithParamInterface<Copy
     }
     void TearDown() override
     {
-        source.duringRead = nullptr;
         if (control)
             control->put_ValueGrid(nullptr);
         control.Release();
