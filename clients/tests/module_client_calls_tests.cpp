@@ -34,8 +34,8 @@ using modulerows::Untouched;
 std::vector<Row> AllRows()
 {
     std::vector<Row> rows;
-    for (auto part : {modulerows::AnagridRows, modulerows::VaultpickRows, modulerows::SheetServerRows,
-                      modulerows::DrawingAddonRows, modulerows::RepositoryRows})
+    for (auto part : {modulerows::AnagridRows, modulerows::AnagridObjectRows, modulerows::VaultpickRows,
+                      modulerows::SheetServerRows, modulerows::DrawingAddonRows, modulerows::RepositoryRows})
         for (Row& row : part())
             rows.push_back(std::move(row));
     return rows;
@@ -117,8 +117,6 @@ const Untouched pending[] = {
     {"Anagrid", "CDummyValueGrid", notYetAudited},
     {"Anagrid", "CExcelOpenerObj", notYetAudited},
     {"Anagrid", "CIRowsetOnValueGrid", notYetAudited},
-    {"Anagrid", "CSADataObject", notYetAudited},
-    {"Anagrid", "CSAMultiSelectTreeNodes", notYetAudited},
     {"Anagrid", "CSRegistryKey", notYetAudited},
     {"Anagrid", "gridcontrol::CFontDesc",
      "holds a font's values and answers its own number; takes no client's object"},

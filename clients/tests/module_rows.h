@@ -57,6 +57,9 @@ template <class I> CComPtr<I> Made(REFCLSID clsid)
 
 // The objects Anagrid registers that are no controls: the list of edit items.
 std::vector<Row> AnagridRows();
+// Anagrid's data object, tree nodes, rowset over a value grid, spreadsheet helper and
+// settings key.
+std::vector<Row> AnagridObjectRows();
 // Vaultpick's objects that are no windows: the repository page.
 std::vector<Row> VaultpickRows();
 // The spreadsheet server's object model.
