@@ -18,10 +18,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 namespace modulerows
 {
 namespace
 {
+
+// Another interface of the row's object, without a reference of the row's own: the case's
+// clients may drop the object's last one.
+template <class I> I* Facet(IUnknown* object)
+{
+    I* facet = nullptr;
+    if (FAILED(object->QueryInterface(I::iid, reinterpret_cast<void**>(&facet))) || !facet)
+        return nullptr;
+    facet->Release();
+    return facet;
+}
 
 // ---- the data object ----
 
@@ -87,9 +101,7 @@ CComPtr<IUnknown> DataObject(Clients& clients)
 
 void ReshapeDataObject(IUnknown* object, Clients& clients)
 {
-    CComPtr<IQZXDataObject> own;
-    object->QueryInterface(IQZXDataObject::iid, reinterpret_cast<void**>(own.out()));
-    own->put_Objects(GenObjects(clients));
+    Facet<IQZXDataObject>(object)->put_Objects(GenObjects(clients));
     SetClientsMedium(object, clients);
     FORMATETC format{ObjectsFormat(), nullptr, 0, -1, TYMED_HGLOBAL};
     DWORD cookie = 0;
@@ -99,8 +111,7 @@ void ReshapeDataObject(IUnknown* object, Clients& clients)
 
 HRESULT OnCollection(IUnknown* object, const std::function<HRESULT(IQZXDataObject*)>& call)
 {
-    CComPtr<IQZXDataObject> own;
-    object->QueryInterface(IQZXDataObject::iid, reinterpret_cast<void**>(own.out()));
+    IQZXDataObject* own = Facet<IQZXDataObject>(object);
     return own ? call(own) : E_NOINTERFACE;
 }
 
@@ -256,12 +267,248 @@ std::vector<Row> NodesRows()
     };
 }
 
+// ---- the rowset over a value grid ----
+
+// A client's value grid of one row that cannot describe its columns.
+class GridClient : public clienttable::Client<ISAValueGrid>
+{
+  public:
+    using Client::Client;
+    HRESULT RowCount(LONG* rows) override { return Answer("RowCount", rows, 1); }
+    HRESULT ColumnCount(LONG* columns) override { return Answer("ColumnCount", columns, 1); }
+    HRESULT Header(LONG, VARIANT* header) override
+    {
+        script_.Inside("Header");
+        VariantInit(header);
+        return S_OK;
+    }
+    HRESULT value(LONG row, LONG, VARIANT* cell) override
+    {
+        script_.Inside("value");
+        VariantInit(cell);
+        return row == 0 ? S_OK : S_FALSE;
+    }
+    HRESULT LastRecordFetched(VARIANT_BOOL* last) override { return Answer("LastRecordFetched", last, -1); }
+    HRESULT ColumnInfo(IQZXRowsetMetaData** metaData) override
+    {
+        script_.Inside("ColumnInfo");
+        *metaData = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT Refresh() override { return Answer<int>("Refresh", nullptr, 0); }
+    HRESULT Advise(ISAValueGridListener*) override { return Answer<int>("Advise", nullptr, 0); }
+    HRESULT Unadvise(ISAValueGridListener*) override { return Answer<int>("Unadvise", nullptr, 0); }
+
+  private:
+    template <class T> HRESULT Answer(const char* what, T* out, int value)
+    {
+        script_.Inside(what);
+        if (out)
+            *out = T(value);
+        return S_OK;
+    }
+};
+
+ISAValueGrid* Grid(Clients& clients)
+{
+    return clients.Make<GridClient>("value grid");
+}
+
+HRESULT OnRowset(IUnknown* object, const std::function<HRESULT(IRowsetOnValueGrid*)>& call)
+{
+    IRowsetOnValueGrid* rowset = Facet<IRowsetOnValueGrid>(object);
+    return rowset ? call(rowset) : E_NOINTERFACE;
+}
+
+// A rowset over a client's grid.
+CComPtr<IUnknown> RowsetOverGrid(Clients& clients)
+{
+    CComPtr<IRowsetOnValueGrid> made = Made<IRowsetOnValueGrid>(CLSID_CIRowsetOnValueGrid);
+    if (!made)
+        return nullptr;
+    EXPECT_EQ(made->put_ValueGrid(Grid(clients)), S_OK);
+    return CComPtr<IUnknown>(made.get());
+}
+
+void ReshapeRowset(IUnknown* object, Clients& clients)
+{
+    OnRowset(object, [&](IRowsetOnValueGrid* rowset) { return rowset->put_ValueGrid(Grid(clients)); });
+}
+
+std::vector<Row> RowsetRows()
+{
+    const char* const name = "CIRowsetOnValueGrid";
+    return {
+        {"Anagrid",
+         {name, "put_ValueGrid", RowsetOverGrid,
+          [](IUnknown* o, Clients& c, Kept&) {
+              return OnRowset(o, [&](IRowsetOnValueGrid* rowset) { return rowset->put_ValueGrid(Grid(c)); });
+          },
+          ReshapeRowset}},
+        {"Anagrid",
+         {name, "get_ValueGrid", RowsetOverGrid,
+          [](IUnknown* o, Clients&, Kept& kept) {
+              return OnRowset(o, [&](IRowsetOnValueGrid* rowset) {
+                  ISAValueGrid* grid = nullptr;
+                  const HRESULT hr = rowset->get_ValueGrid(&grid);
+                  kept.Take(grid);
+                  return hr;
+              });
+          },
+          ReshapeRowset}},
+        {"Anagrid",
+         {name, "GetColumnInfo", RowsetOverGrid,
+          [](IUnknown* o, Clients&, Kept&) {
+              IColumnsInfo* columns = Facet<IColumnsInfo>(o);
+              DBORDINAL count = 0;
+              DBCOLUMNINFO* info = nullptr;
+              OLECHAR* names = nullptr;
+              const HRESULT hr = columns->GetColumnInfo(&count, &info, &names);
+              CoTaskMemFree(info);
+              CoTaskMemFree(names);
+              return hr;
+          },
+          ReshapeRowset}},
+    };
+}
+
+// ---- the spreadsheet helper ----
+
+// A client's workbook that knows none of the members the helper asks for.
+class WorkbookClient : public clienttable::DispatchClient<IDispatch>
+{
+  public:
+    using DispatchClient::DispatchClient;
+};
+
+std::vector<Row> SpreadsheetRows()
+{
+    const CLSID helper = com::Guid("{C9951739-53B5-4C5D-A3B2-3181BED8BB48}");
+    return {
+        {"Anagrid",
+         {"CExcelOpenerObj", "StartExcelEx, on a thread of no apartment",
+          [helper](Clients&) { return CComPtr<IUnknown>(Made<IExcelOpenerObj>(helper).get()); },
+          [](IUnknown* o, Clients& c, Kept&) {
+              // The helper joins the calling thread to an apartment of one thread, as a client's
+              // window thread is: a thread of the process's apartment is refused before anything.
+              HRESULT hr = E_UNEXPECTED;
+              IDispatch* workbook = c.Make<WorkbookClient>("workbook");
+              std::thread([&] {
+                  VARIANT_BOOL ok = VARIANT_FALSE;
+                  hr = As<IExcelOpenerObj>(o)->StartExcelEx(workbook, nullptr, nullptr, &ok);
+              }).join();
+              return hr;
+          },
+          [](IUnknown*, Clients&) {}}},
+    };
+}
+
+// ---- the settings key ----
+
+// A client's key: every member runs the case's script, then is answered by a key of the
+// registered class.
+class KeyClient : public clienttable::Client<ISRegistryKey, IDispatch>
+{
+  public:
+    KeyClient(clienttable::Script& script) : Client(script), inner_(Made<ISRegistryKey>(CLSID_SRegistryKey))
+    {
+    }
+#define FORWARD(member, parameters, arguments)                                                               \
+    HRESULT member parameters override                                                                       \
+    {                                                                                                        \
+        script_.Inside(#member);                                                                             \
+        return inner_->member arguments;                                                                     \
+    }
+    SETTINGS_KEY_MEMBERS(FORWARD)
+#undef FORWARD
+
+  private:
+    CComPtr<ISRegistryKey> inner_;
+};
+
+ISRegistryKey* AsKey(IUnknown* object)
+{
+    return As<ISRegistryKey>(object);
+}
+
+ISRegistryKey* ClientsKey(Clients& clients)
+{
+    return clients.Make<KeyClient>("settings key");
+}
+
+// A key holding a number and a client's key as a sub-key. An object other than a key of
+// the class is refused as a value before it is called.
+CComPtr<IUnknown> KeyWithClients(Clients& clients)
+{
+    CComPtr<ISRegistryKey> key = Made<ISRegistryKey>(CLSID_SRegistryKey);
+    if (!key)
+        return nullptr;
+    EXPECT_EQ(key->put_KeyName(CComBSTR(u"Rows")), S_OK);
+    EXPECT_EQ(key->put_LongValue(CComBSTR(u"Number"), 7), S_OK);
+    EXPECT_EQ(key->put_SubKey(CComBSTR(u"Client"), ClientsKey(clients)), S_OK);
+    return CComPtr<IUnknown>(key.get());
+}
+
+void ReshapeKey(IUnknown* object, Clients& clients)
+{
+    AsKey(object)->put_LongValue(CComBSTR(u"Another"), 8);
+    AsKey(object)->put_SubKey(CComBSTR(u"Client"), ClientsKey(clients));
+    CComPtr<ISRegistryKey> added;
+    AsKey(object)->AddSubKey(CComBSTR(u"Added"), &added);
+}
+
+// The key still answers for its values and keys.
+void KeyIsWhole(IUnknown* object, Clients&, Act)
+{
+    LONG number = 0;
+    EXPECT_EQ(AsKey(object)->get_LongValue(CComBSTR(u"Number"), &number), S_OK);
+    EXPECT_EQ(number, 7);
+    CComPtr<IEnumBSTR> names;
+    EXPECT_EQ(AsKey(object)->EnumSubKeyName(&names), S_OK);
+}
+
+std::vector<Row> SettingsKeyRows()
+{
+    const char* const name = "CSRegistryKey";
+    return {
+        {"Anagrid",
+         {name, "put_SubKey of a client's key", KeyWithClients,
+          [](IUnknown* o, Clients& c, Kept&) {
+              return AsKey(o)->put_SubKey(CComBSTR(u"Client"), ClientsKey(c));
+          },
+          ReshapeKey, KeyIsWhole}},
+        {"Anagrid",
+         {name, "get_SubKey of a client's key", KeyWithClients,
+          [](IUnknown* o, Clients&, Kept& kept) {
+              ISRegistryKey* key = nullptr;
+              const HRESULT hr = AsKey(o)->get_SubKey(CComBSTR(u"Client"), &key);
+              kept.Take(key);
+              return hr;
+          },
+          ReshapeKey, KeyIsWhole}},
+        {"Anagrid",
+         {name, "CopyTo a client's key", KeyWithClients,
+          [](IUnknown* o, Clients& c, Kept&) { return AsKey(o)->CopyTo(ClientsKey(c), 0); }, ReshapeKey,
+          KeyIsWhole}},
+        {"Anagrid",
+         {name, "SaveToXML", KeyWithClients,
+          [](IUnknown* o, Clients&, Kept& kept) {
+              BSTR xml = nullptr;
+              const HRESULT hr = AsKey(o)->SaveToXML(&xml);
+              kept.Take(xml);
+              return hr;
+          },
+          ReshapeKey, KeyIsWhole}},
+    };
+}
+
 } // namespace
 
 std::vector<Row> AnagridObjectRows()
 {
     std::vector<Row> rows;
-    for (std::vector<Row> part : {DataObjectRows(), NodesRows()})
+    for (std::vector<Row> part :
+         {DataObjectRows(), NodesRows(), RowsetRows(), SpreadsheetRows(), SettingsKeyRows()})
         for (Row& row : part)
             rows.push_back(std::move(row));
     return rows;
