@@ -4,6 +4,7 @@
 // into freed memory.
 #pragma once
 
+#include "com/bstr.h"
 #include "com/interfaces.h"
 #include "com/variant.h"
 
