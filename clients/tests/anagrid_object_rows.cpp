@@ -1,7 +1,8 @@
 // Rows of Anagrid's objects that hold or call a client's object beside the lists of edit
 // items: the data object (its collection, advise sinks and media), the selected nodes of a
 // tree, the rowset over a client's value grid, the spreadsheet helper given a client's
-// workbook and the settings key given clients' objects as values and keys.
+// workbook, and the settings key holding a client's key as a sub-key (an object other than a
+// key of the class is refused as a value before it is called).
 #include "module_rows.h"
 
 #include "editors/treenodes/multi_select_tree_nodes.h"
