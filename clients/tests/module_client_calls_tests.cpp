@@ -34,8 +34,9 @@ using modulerows::Untouched;
 std::vector<Row> AllRows()
 {
     std::vector<Row> rows;
-    for (auto part : {modulerows::AnagridRows, modulerows::VaultpickRows, modulerows::SheetServerRows,
-                      modulerows::DrawingAddonRows, modulerows::RepositoryRows})
+    for (auto part : {modulerows::AnagridRows, modulerows::AnagridObjectRows, modulerows::VaultpickRows,
+                      modulerows::SheetServerRows, modulerows::DrawingAddonRows, modulerows::RepositoryRows,
+                      modulerows::VaultpickTransferRows})
         for (Row& row : part())
             rows.push_back(std::move(row));
     return rows;
@@ -104,22 +105,11 @@ const Untouched untouched[] = {
     {"DataDefModel", "datadef::CPropertyBag", "a stand-in whose every member answers E_NOTIMPL"},
     {"SQLiteRowset", "CSQLiteRowset",
      "binds values and hands out rows of its own; an object as a parameter is refused"},
-};
-
-// Classes not yet gone through for the members that call clients, nor given rows: listed, so
-// that the test still fails for any class added after them. Each leaves this list for rows of
-// its own or a reason above.
-const char* const notYetAudited =
-    "not yet gone through: which of its members call clients is still to be seen";
-const Untouched pending[] = {
-    {"Anagrid", "(anonymous namespace)::BrowserHelpEngine", notYetAudited},
-    {"Anagrid", "(anonymous namespace)::ItemEditDropTarget", notYetAudited},
-    {"Anagrid", "CDummyValueGrid", notYetAudited},
-    {"Anagrid", "CExcelOpenerObj", notYetAudited},
-    {"Anagrid", "CIRowsetOnValueGrid", notYetAudited},
-    {"Anagrid", "CSADataObject", notYetAudited},
-    {"Anagrid", "CSAMultiSelectTreeNodes", notYetAudited},
-    {"Anagrid", "CSRegistryKey", notYetAudited},
+    {"Anagrid", "(anonymous namespace)::BrowserHelpEngine",
+     "takes texts and opens a page in the desktop's browser; takes no client's object"},
+    {"Anagrid", "CDummyValueGrid",
+     "describes its columns with objects of the library it makes itself and keeps no listener; takes no "
+     "client's object"},
     {"Anagrid", "gridcontrol::CFontDesc",
      "holds a font's values and answers its own number; takes no client's object"},
     {"Anagrid", "itemedit::(anonymous namespace)::ItemEditData",
@@ -129,17 +119,29 @@ const Untouched pending[] = {
     {"Anagrid", "linkeditor::CVLFieldCollection",
      "made only by the link editor; its members are the same template as CVLCollection's, whose rows run "
      "them"},
-    {"Anagrid", "linkeditor::GenericDropSource", notYetAudited},
-    {"Anagrid", "linkeditor::GenericDropTarget", notYetAudited},
-    {"Anagrid", "valuegridcontrol::(anonymous namespace)::GridBlockView", notYetAudited},
-    {"Anagrid", "valuegridcontrol::ListenerForwarder", notYetAudited},
-    {"Anagrid", "valuegridcontrol::ModelForwarder", notYetAudited},
-    {"Repository", "repository::CEnterpriseSession", notYetAudited},
-    {"Repository", "repository::CInfoObject", notYetAudited},
-    {"Repository", "repository::CInfoObjectFile", notYetAudited},
-    {"Repository", "repository::CInfoObjectFiles", notYetAudited},
-    {"Repository", "repository::CInfoStore", notYetAudited},
-    {"Vaultpick", "CSDAVUtil", notYetAudited},
+    {"Anagrid", "linkeditor::GenericDropSource",
+     "answers from the state of the keys alone; takes no client's object"},
+    {"Anagrid", "(anonymous namespace)::ItemEditDropTarget",
+     "the item editor's drop target, made for its own window and reached as the drag loop reaches it: its "
+     "rows "
+     "run in the editors' tests, over a hosted editor"},
+    {"Anagrid", "linkeditor::GenericDropTarget",
+     "the drop target the link editor's windows make for themselves, reached only through the drag loop: its "
+     "rows run in the link editor's tests"},
+    {"Anagrid", "valuegridcontrol::(anonymous namespace)::GridBlockView",
+     "a view the value grid control makes for one copy of its own to the clipboard or a sheet and lets go "
+     "when "
+     "the copy ends; what it reads of the client's source it reads inside the control's call out, whose "
+     "tests "
+     "run copies against hostile sources"},
+    {"Anagrid", "valuegridcontrol::ListenerForwarder",
+     "the control's own stand-in: passes the source's events on to the control that made it, until the "
+     "control cuts it"},
+    {"Anagrid", "valuegridcontrol::ModelForwarder",
+     "the control's own stand-in: passes the grid's reads on to the control that made it, until the control "
+     "cuts it"},
+    {"Repository", "repository::CEnterpriseSession",
+     "takes texts and hands out the store and the plug-in catalog of its own; takes no client's object"},
 };
 
 using ModuleClass = std::pair<std::string, std::string>;
@@ -173,8 +175,6 @@ TEST(ModuleClientCalls, EveryClassTheModulesMakeIsInTheTable)
     for (const Row& row : AllRows())
         tabled.insert({row.module, row.row.builtClass});
     for (const Untouched& none : untouched)
-        tabled.insert({none.module, none.builtClass});
-    for (const Untouched& none : pending)
         tabled.insert({none.module, none.builtClass});
     std::vector<ModuleClass> missing, stale;
     std::set_difference(built.begin(), built.end(), tabled.begin(), tabled.end(),

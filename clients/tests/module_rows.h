@@ -4,6 +4,8 @@
 
 #include "com/tests/client_table.h"
 
+#include "repository/repository_interfaces.h"
+
 #include "com/ptr.h"
 #include "com/runtime.h"
 
@@ -57,6 +59,9 @@ template <class I> CComPtr<I> Made(REFCLSID clsid)
 
 // The objects Anagrid registers that are no controls: the list of edit items.
 std::vector<Row> AnagridRows();
+// Anagrid's data object, tree nodes, rowset over a value grid, spreadsheet helper and
+// settings key.
+std::vector<Row> AnagridObjectRows();
 // Vaultpick's objects that are no windows: the repository page.
 std::vector<Row> VaultpickRows();
 // The spreadsheet server's object model.
@@ -65,5 +70,12 @@ std::vector<Row> SheetServerRows();
 std::vector<Row> DrawingAddonRows();
 // The repository server's objects.
 std::vector<Row> RepositoryRows();
+// Vaultpick's transfer utilities, writing the address of what they made over a client's
+// object.
+std::vector<Row> VaultpickTransferRows();
+
+// A session of alice's on the repository of the test's registry folder, made by the
+// repository tool on first need, with the document Reports/rows.txt.
+CComPtr<IEnterpriseSession> RepositorySession();
 
 } // namespace modulerows

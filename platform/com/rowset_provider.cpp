@@ -110,77 +110,79 @@ void RowsetProvider::ForgetColumns()
 HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT count, DBCOUNTITEM* obtained,
                                     HROW** rows)
 {
-    if (obtained)
-        *obtained = 0;
-    if (!obtained || !rows)
-        return E_INVALIDARG;
-    if (count == 0)
-        return S_OK;
-    std::unique_lock guard(lock_);
-    if (offset < 0 && !canScrollBackwards_)
-        return DB_E_CANTSCROLLBACKWARDS;
-    if (count < 0 && !canFetchBackwards_)
-        return DB_E_CANTFETCHBACKWARDS;
-    DBROWCOUNT start = 0;
-    DBROWCOUNT total = 0;
-    for (;;) {
-        start = position_ + offset;
-        if (start < 0 || count < 0)
-            return DB_S_ENDOFROWSET;
-        // The count may be asked of a client's code: no lock is held while it answers, and
-        // a position another thread moved meanwhile is asked about again.
-        const unsigned long long moves = moves_;
-        guard.unlock();
-        const HRESULT hr = RowCountFor(start + count, &total);
-        guard.lock();
-        if (FAILED(hr))
-            return hr;
-        if (moves == moves_)
-            break;
-    }
-    const DBROWCOUNT available = std::clamp<DBROWCOUNT>(total - start, 0, count);
-
-    const bool allocated = *rows == nullptr;
-    if (allocated && available > 0) {
-        *rows = static_cast<HROW*>(CoTaskMemAlloc(size_t(available) * sizeof(HROW)));
-        if (!*rows)
-            return E_OUTOFMEMORY;
-    }
-    DBROWCOUNT made = 0;
-    HRESULT failure = S_OK;
-    for (; made < available; ++made) {
-        const DBROWCOUNT index = start + made;
-        auto found = rows_.find(index);
-        if (found == rows_.end()) {
-            RowMap::node_type entry = takeRowEntry(index);
-            const HRESULT hr = LoadRow(index, entry.mapped());
-            if (hr != S_OK) {
-                keepRowEntry(std::move(entry));
-                if (FAILED(hr))
-                    failure = hr;
+    return calling([&]() -> HRESULT {
+        if (obtained)
+            *obtained = 0;
+        if (!obtained || !rows)
+            return E_INVALIDARG;
+        if (count == 0)
+            return S_OK;
+        std::unique_lock guard(lock_);
+        if (offset < 0 && !canScrollBackwards_)
+            return DB_E_CANTSCROLLBACKWARDS;
+        if (count < 0 && !canFetchBackwards_)
+            return DB_E_CANTFETCHBACKWARDS;
+        DBROWCOUNT start = 0;
+        DBROWCOUNT total = 0;
+        for (;;) {
+            start = position_ + offset;
+            if (start < 0 || count < 0)
+                return DB_S_ENDOFROWSET;
+            // The count may be asked of a client's code: no lock is held while it answers, and
+            // a position another thread moved meanwhile is asked about again.
+            const unsigned long long moves = moves_;
+            guard.unlock();
+            const HRESULT hr = RowCountFor(start + count, &total);
+            guard.lock();
+            if (FAILED(hr))
+                return hr;
+            if (moves == moves_)
                 break;
-            }
-            found = rows_.insert(std::move(entry)).position;
         }
-        ++found->second.refs;
-        (*rows)[made] = HROW(index + 1);
-    }
-    if (FAILED(failure)) {
-        ReleaseRows(DBCOUNTITEM(made), *rows, nullptr, nullptr, nullptr);
-        if (allocated) {
+        const DBROWCOUNT available = std::clamp<DBROWCOUNT>(total - start, 0, count);
+
+        const bool allocated = *rows == nullptr;
+        if (allocated && available > 0) {
+            *rows = static_cast<HROW*>(CoTaskMemAlloc(size_t(available) * sizeof(HROW)));
+            if (!*rows)
+                return E_OUTOFMEMORY;
+        }
+        DBROWCOUNT made = 0;
+        HRESULT failure = S_OK;
+        for (; made < available; ++made) {
+            const DBROWCOUNT index = start + made;
+            auto found = rows_.find(index);
+            if (found == rows_.end()) {
+                RowMap::node_type entry = takeRowEntry(index);
+                const HRESULT hr = LoadRow(index, entry.mapped());
+                if (hr != S_OK) {
+                    keepRowEntry(std::move(entry));
+                    if (FAILED(hr))
+                        failure = hr;
+                    break;
+                }
+                found = rows_.insert(std::move(entry)).position;
+            }
+            ++found->second.refs;
+            (*rows)[made] = HROW(index + 1);
+        }
+        if (FAILED(failure)) {
+            ReleaseRows(DBCOUNTITEM(made), *rows, nullptr, nullptr, nullptr);
+            if (allocated) {
+                CoTaskMemFree(*rows);
+                *rows = nullptr;
+            }
+            return failure;
+        }
+        if (made == 0 && allocated && *rows) {
             CoTaskMemFree(*rows);
             *rows = nullptr;
         }
-        return failure;
-    }
-    if (made == 0 && allocated && *rows) {
-        CoTaskMemFree(*rows);
-        *rows = nullptr;
-    }
-    position_ = start + made;
-    ++moves_;
-    *obtained = DBCOUNTITEM(made);
-    return made < count ? DB_S_ENDOFROWSET : S_OK;
+        position_ = start + made;
+        ++moves_;
+        *obtained = DBCOUNTITEM(made);
+        return made < count ? DB_S_ENDOFROWSET : S_OK;
+    });
 }
 
 RowsetProvider::RowMap::node_type RowsetProvider::takeRowEntry(DBROWCOUNT index)
@@ -278,49 +280,51 @@ HRESULT RowsetProvider::RestartPosition(HCHAPTER)
 
 HRESULT RowsetProvider::GetData(HROW handle, HACCESSOR accessorHandle, void* data)
 {
-    if (!data)
-        return E_INVALIDARG;
-    // What the read uses is taken under the lock; the cells are read without it. The row is
-    // pinned by a reference of its own, so that a release on another thread leaves it here.
-    std::unique_lock guard(lock_);
-    const auto row = rows_.find(DBROWCOUNT(handle) - 1);
-    if (handle == DB_NULL_HROW || row == rows_.end())
-        return DB_E_BADROWHANDLE;
-    const auto accessor = accessors_.find(accessorHandle);
-    if (accessor == accessors_.end())
-        return DB_E_BADACCESSORHANDLE;
-    const std::shared_ptr<const std::vector<DBBINDING>> bindings = accessor->second.bindings;
-    ++row->second.refs;
-    guard.unlock();
-    struct Unpin {
-        RowsetProvider& self;
-        RowMap::iterator row;
-        ~Unpin()
-        {
-            std::lock_guard guard(self.lock_);
-            self.releaseRow(row);
-        }
-    } const unpin{*this, row};
+    return calling([&]() -> HRESULT {
+        if (!data)
+            return E_INVALIDARG;
+        // What the read uses is taken under the lock; the cells are read without it. The row is
+        // pinned by a reference of its own, so that a release on another thread leaves it here.
+        std::unique_lock guard(lock_);
+        const auto row = rows_.find(DBROWCOUNT(handle) - 1);
+        if (handle == DB_NULL_HROW || row == rows_.end())
+            return DB_E_BADROWHANDLE;
+        const auto accessor = accessors_.find(accessorHandle);
+        if (accessor == accessors_.end())
+            return DB_E_BADACCESSORHANDLE;
+        const std::shared_ptr<const std::vector<DBBINDING>> bindings = accessor->second.bindings;
+        ++row->second.refs;
+        guard.unlock();
+        struct Unpin {
+            RowsetProvider& self;
+            RowMap::iterator row;
+            ~Unpin()
+            {
+                std::lock_guard guard(self.lock_);
+                self.releaseRow(row);
+            }
+        } const unpin{*this, row};
 
-    const ColumnList columns = Columns();
-    const size_t columnCount = columns ? columns->size() : 0;
-    for (const DBBINDING& binding : *bindings)
-        if (binding.iOrdinal == 0 || binding.iOrdinal > columnCount)
-            return DB_E_BADORDINAL;
-    // A value the binding cannot take fails that binding only: every other one is still
-    // written, and the statuses tell the caller which.
-    size_t failed = 0;
-    for (const DBBINDING& binding : *bindings) {
-        const HRESULT hr =
-            writeBinding(row->second, (*columns)[binding.iOrdinal - 1], binding, static_cast<BYTE*>(data));
-        if (hr == DB_E_ERRORSOCCURRED)
-            ++failed;
-        else if (FAILED(hr))
-            return hr;
-    }
-    if (failed == 0)
-        return S_OK;
-    return failed == bindings->size() ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
+        const ColumnList columns = Columns();
+        const size_t columnCount = columns ? columns->size() : 0;
+        for (const DBBINDING& binding : *bindings)
+            if (binding.iOrdinal == 0 || binding.iOrdinal > columnCount)
+                return DB_E_BADORDINAL;
+        // A value the binding cannot take fails that binding only: every other one is still
+        // written, and the statuses tell the caller which.
+        size_t failed = 0;
+        for (const DBBINDING& binding : *bindings) {
+            const HRESULT hr = writeBinding(row->second, (*columns)[binding.iOrdinal - 1], binding,
+                                            static_cast<BYTE*>(data));
+            if (hr == DB_E_ERRORSOCCURRED)
+                ++failed;
+            else if (FAILED(hr))
+                return hr;
+        }
+        if (failed == 0)
+            return S_OK;
+        return failed == bindings->size() ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
+    });
 }
 
 HRESULT RowsetProvider::writeBinding(const Row& row, const Column& column, const DBBINDING& binding,
@@ -534,13 +538,15 @@ HRESULT RowsetProvider::GetProperties(ULONG idSetCount, const DBPROPIDSET idSets
 
 HRESULT RowsetProvider::GetReferencedRowset(DBORDINAL ordinal, REFIID, IUnknown** rowset)
 {
-    if (!rowset)
-        return E_INVALIDARG;
-    *rowset = nullptr;
-    const ColumnList columns = Columns();
-    if (ordinal == 0 || !columns || ordinal > columns->size())
-        return DB_E_BADORDINAL;
-    return DB_E_NOTAREFERENCECOLUMN;
+    return calling([&]() -> HRESULT {
+        if (!rowset)
+            return E_INVALIDARG;
+        *rowset = nullptr;
+        const ColumnList columns = Columns();
+        if (ordinal == 0 || !columns || ordinal > columns->size())
+            return DB_E_BADORDINAL;
+        return DB_E_NOTAREFERENCECOLUMN;
+    });
 }
 
 HRESULT RowsetProvider::GetCreator(REFIID, IUnknown** creator)
@@ -553,65 +559,69 @@ HRESULT RowsetProvider::GetCreator(REFIID, IUnknown** creator)
 
 HRESULT RowsetProvider::GetColumnInfo(DBORDINAL* count, DBCOLUMNINFO** info, OLECHAR** strings)
 {
-    if (!count || !info || !strings)
-        return E_INVALIDARG;
-    *count = 0;
-    *info = nullptr;
-    *strings = nullptr;
-    const ColumnList columns = Columns();
-    if (!columns || columns->empty())
+    return calling([&]() -> HRESULT {
+        if (!count || !info || !strings)
+            return E_INVALIDARG;
+        *count = 0;
+        *info = nullptr;
+        *strings = nullptr;
+        const ColumnList columns = Columns();
+        if (!columns || columns->empty())
+            return S_OK;
+        size_t characters = 0;
+        for (const Column& column : *columns)
+            characters += column.name.size() + 1;
+        auto* made = static_cast<DBCOLUMNINFO*>(CoTaskMemAlloc(columns->size() * sizeof(DBCOLUMNINFO)));
+        auto* text = static_cast<OLECHAR*>(CoTaskMemAlloc(characters * sizeof(OLECHAR)));
+        if (!made || !text) {
+            CoTaskMemFree(made);
+            CoTaskMemFree(text);
+            return E_OUTOFMEMORY;
+        }
+        OLECHAR* next = text;
+        for (size_t i = 0; i < columns->size(); ++i) {
+            const Column& column = (*columns)[i];
+            std::copy(column.name.begin(), column.name.end(), next);
+            next[column.name.size()] = 0;
+            DBCOLUMNINFO& entry = made[i];
+            entry = DBCOLUMNINFO{};
+            entry.pwszName = next;
+            entry.iOrdinal = i + 1;
+            entry.dwFlags = column.flags;
+            entry.ulColumnSize = column.size;
+            entry.wType = column.type;
+            entry.bPrecision = column.precision;
+            entry.bScale = column.scale;
+            entry.columnid.eKind = DBKIND_NAME;
+            entry.columnid.uName.pwszName = next;
+            next += column.name.size() + 1;
+        }
+        *count = columns->size();
+        *info = made;
+        *strings = text;
         return S_OK;
-    size_t characters = 0;
-    for (const Column& column : *columns)
-        characters += column.name.size() + 1;
-    auto* made = static_cast<DBCOLUMNINFO*>(CoTaskMemAlloc(columns->size() * sizeof(DBCOLUMNINFO)));
-    auto* text = static_cast<OLECHAR*>(CoTaskMemAlloc(characters * sizeof(OLECHAR)));
-    if (!made || !text) {
-        CoTaskMemFree(made);
-        CoTaskMemFree(text);
-        return E_OUTOFMEMORY;
-    }
-    OLECHAR* next = text;
-    for (size_t i = 0; i < columns->size(); ++i) {
-        const Column& column = (*columns)[i];
-        std::copy(column.name.begin(), column.name.end(), next);
-        next[column.name.size()] = 0;
-        DBCOLUMNINFO& entry = made[i];
-        entry = DBCOLUMNINFO{};
-        entry.pwszName = next;
-        entry.iOrdinal = i + 1;
-        entry.dwFlags = column.flags;
-        entry.ulColumnSize = column.size;
-        entry.wType = column.type;
-        entry.bPrecision = column.precision;
-        entry.bScale = column.scale;
-        entry.columnid.eKind = DBKIND_NAME;
-        entry.columnid.uName.pwszName = next;
-        next += column.name.size() + 1;
-    }
-    *count = columns->size();
-    *info = made;
-    *strings = text;
-    return S_OK;
+    });
 }
 
 HRESULT RowsetProvider::MapColumnIDs(DBORDINAL count, const DBID ids[], DBORDINAL ordinals[])
 {
-    if (count && (!ids || !ordinals))
-        return E_INVALIDARG;
-    const ColumnList columns = Columns();
-    DBCOUNTITEM failed = 0;
-    for (DBORDINAL i = 0; i < count; ++i) {
-        ordinals[i] = ~DBORDINAL(0);
-        if (columns && ids[i].eKind == DBKIND_NAME)
-            for (size_t c = 0; c < columns->size(); ++c)
-                if (sameNameNoCase((*columns)[c].name, ids[i].uName.pwszName)) {
-                    ordinals[i] = c + 1;
-                    break;
-                }
-        failed += ordinals[i] == ~DBORDINAL(0) ? 1 : 0;
-    }
-    return summary(count, failed);
+    return calling([&]() -> HRESULT {
+        if (count && (!ids || !ordinals))
+            return E_INVALIDARG;
+        const ColumnList columns = Columns();
+        DBCOUNTITEM failed = 0;
+        for (DBORDINAL i = 0; i < count; ++i) {
+            ordinals[i] = ~DBORDINAL(0);
+            if (columns && ids[i].eKind == DBKIND_NAME)
+                for (size_t c = 0; c < columns->size(); ++c)
+                    if (sameNameNoCase((*columns)[c].name, ids[i].uName.pwszName)) {
+                        ordinals[i] = c + 1;
+                        break;
+                    }
+            failed += ordinals[i] == ~DBORDINAL(0) ? 1 : 0;
+        }
+        return summary(count, failed);
+    });
 }
 
 HRESULT RowsetProvider::CanConvert(DBTYPE from, DBTYPE to, DBCONVERTFLAGS)

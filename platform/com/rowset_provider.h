@@ -14,6 +14,7 @@
 // running call reads.
 #pragma once
 
+#include "com/client_calls.h"
 #include "com/oledb.h"
 #include "com/ptr.h"
 
@@ -21,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace com::oledb
@@ -104,6 +106,13 @@ class RowsetProvider : public IRowset,
     virtual HRESULT TextOf(const VARIANT& value, BSTR* text);
     // After the position went back to the start.
     virtual void OnRestart() {}
+
+    // Runs a member whose hooks may run a client's code: the rowset is held for the call, and
+    // a member that succeeds leaves no error the client set (com::CallingClients).
+    template <class Member> HRESULT calling(Member&& member)
+    {
+        return CallingClients(static_cast<IRowset*>(this), std::forward<Member>(member));
+    }
 
     using ColumnList = std::shared_ptr<const std::vector<Column>>;
     // The column descriptions, built on first need (without the lock); null when there are

@@ -37,6 +37,30 @@ VARIANT storedCopy(const VARIANT& value)
     return copy;
 }
 
+// Values of a record held for a walk that runs clients' code, released when it ends.
+struct HeldValues {
+    RecordValues values;
+    HeldValues() = default;
+    HeldValues(const HeldValues&) = delete;
+    HeldValues& operator=(const HeldValues&) = delete;
+    HeldValues(HeldValues&& other) noexcept : values(std::move(other.values)) {}
+    ~HeldValues() { clearAll(values); }
+};
+
+// A counted copy of each value the list `find` names holds, taken one by one: each copy runs
+// the value's AddRef, whose code may change or free the list and the values after it, so
+// the list is looked up again for every value and none is read after it was let go.
+template <class Find> HeldValues heldCopies(Find find)
+{
+    HeldValues held;
+    for (size_t i = 0;; ++i) {
+        const RecordValues* values = find();
+        if (!values || i >= values->size())
+            return held;
+        held.values.push_back(storedCopy((*values)[i]));
+    }
+}
+
 bool sameValue(const VARIANT& a, const VARIANT& b)
 {
     if (a.vt != b.vt)
@@ -169,10 +193,13 @@ HRESULT CSimpleRecordBatch::CopyOrCompare(IDispatch* other, bool, VARIANT_BOOL* 
     SA_CHECK(target->CreateCursor(0, 0, &cursor), IQZXRecordBatch::iid, target);
     CComPtr<IQZXRecord> record;
     SA_CHECK(cursor->get_Record(&record), IQZXCursor::iid, cursor);
-    const std::vector<RecordValues> records = records_; // flat: values are copied by Add
-    for (const RecordValues& values : records) {
+    // Each record is held while it is added: the target's code and the values' AddRef, run
+    // as they go in, may change or empty this batch; what it gains meanwhile is not copied.
+    const LONG count = RecordCount();
+    for (LONG r = 0; r < count && r < RecordCount(); ++r) {
+        const HeldValues values = heldCopies([&] { return RecordAt(r); });
         SA_CHECK(cursor->AddNew(), IQZXCursor::iid, cursor);
-        for (const VARIANT& value : values)
+        for (const VARIANT& value : values.values)
             SA_CHECK(record->Add(value), IQZXRecord::iid, record);
     }
     SA_GUARD_END
@@ -269,11 +296,11 @@ HRESULT CSimpleCachedRecord::CopyOrCompare(IDispatch* other, bool, VARIANT_BOOL*
     CComPtr<IQZXRecord> target;
     if (FAILED(other->QueryInterface(IQZXRecord::iid, target.out())))
         return E_INVALIDARG;
-    const RecordValues* values = Values();
-    const RecordValues copy = values ? *values : RecordValues(); // flat: Add copies each value
+    // Held before the target's code runs, which may change or empty this record.
+    const HeldValues copy = heldCopies([&] { return Values(); });
     if (const HRESULT hr = target->RemoveAll(); FAILED(hr))
         return hr;
-    for (const VARIANT& value : copy)
+    for (const VARIANT& value : copy.values)
         if (const HRESULT hr = target->Add(value); FAILED(hr))
             return hr;
     return S_OK;

@@ -214,9 +214,13 @@ HRESULT CSEnterpriseDownloadUtil::CreateAndUploadFile(BSTR localFilename, VARIAN
         CComVariant(std::u16string_view(localFilename ? localFilename : u"", SysStringLen(localFilename))),
         vbOverwriteIfExists != VARIANT_FALSE, refreshRepositoryOnUpload_, true, false, &uri);
     if (pvObjFile) {
-        VariantClear(pvObjFile);
-        pvObjFile->vt = VT_BSTR;
-        pvObjFile->bstrVal = uri.Detach();
+        CComVariant address;
+        address.vt = VT_BSTR;
+        address.bstrVal = uri.Detach();
+        // The caller's value holds the address before what it held is let go: that object's
+        // Release may free the caller's storage or this object, or leave an error of its own.
+        return com::CallingClients(static_cast<ISEnterpriseDownloadUtil*>(this),
+                                   [&] { return VariantCopy(pvObjFile, &address); });
     }
     SA_GUARD_END
 }

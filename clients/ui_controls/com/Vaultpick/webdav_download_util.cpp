@@ -8,7 +8,9 @@
 
 #include "webdav/webdav.h"
 
+#include "com/client_calls.h"
 #include "com/error_info.h"
+#include "com/ptr.h"
 #include "com/utf.h"
 
 #include <algorithm>
@@ -157,11 +159,11 @@ HRESULT CSDAVUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory
         cs::UploadFileToUrl(text(localFilename), target, vbOverwriteIfExists != VARIANT_FALSE, progress_);
     if (code != cs::Success)
         return transferResult(code, target);
-    if (const HRESULT cleared = VariantClear(pvObjFile); FAILED(cleared))
-        return cleared;
-    pvObjFile->bstrVal = SysAllocStringLen(target.data(), UINT(target.size()));
-    if (!pvObjFile->bstrVal)
+    const CComVariant address{std::u16string_view(target)};
+    if (address.vt != VT_BSTR)
         return E_OUTOFMEMORY;
-    pvObjFile->vt = VT_BSTR;
-    return S_OK;
+    // The caller's value holds the address before what it held is let go: that object's
+    // Release may free the caller's storage or this object, or leave an error of its own.
+    return com::CallingClients(static_cast<ISDownloadUtil*>(this),
+                               [&] { return VariantCopy(pvObjFile, &address); });
 }

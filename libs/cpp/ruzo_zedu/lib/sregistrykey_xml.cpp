@@ -273,81 +273,88 @@ void CSRegistryKeyImpl::loadXmlContent(xmlNode* element, IUnknown* context)
 
 HRESULT CSRegistryKeyImpl::GetInterfaces(ULONG* count, IID** ids)
 {
-    const settings_key::MemberCall member(this);
-    static constexpr IID map[] = {ISRegistryKey::iid, IDispatch::iid, ISPersistXml::iid,
-                                  ISupportErrorInfo::iid};
-    return GetInterfaceMapIds(map, count, ids);
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        static constexpr IID map[] = {ISRegistryKey::iid, IDispatch::iid, ISPersistXml::iid,
+                                      ISupportErrorInfo::iid};
+        return GetInterfaceMapIds(map, count, ids);
+    });
 }
 
 HRESULT CSRegistryKeyImpl::GetXmlTypeName(BSTR* name)
 {
-    const settings_key::MemberCall member(this);
-    if (!name)
-        return E_POINTER;
-    SA_GUARD_BEGIN
-    *name = CComBSTR(std::u16string_view(XmlTypeName())).Detach();
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!name)
+            return E_POINTER;
+        SA_GUARD_BEGIN
+        *name = CComBSTR(std::u16string_view(XmlTypeName())).Detach();
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::SaveXml(IUnknown* element, LONG, IUnknown* context)
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    xmlNode* node = ElementOf(element);
-    if (!node)
-        raise(E_INVALIDARG);
-    saveXmlContent(node, context);
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        xmlNode* node = ElementOf(element);
+        if (!node)
+            raise(E_INVALIDARG);
+        saveXmlContent(node, context);
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::LoadXml(IUnknown* element, IUnknown* context)
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    xmlNode* node = ElementOf(element);
-    if (!node)
-        raise(E_INVALIDARG);
-    loadXmlContent(node, context);
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        xmlNode* node = ElementOf(element);
+        if (!node)
+            raise(E_INVALIDARG);
+        loadXmlContent(node, context);
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::GetXmlVersion(LONG* version)
 {
-    const settings_key::MemberCall member(this);
-    if (!version)
-        return E_POINTER;
-    *version = 1;
-    return S_OK;
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!version)
+            return E_POINTER;
+        *version = 1;
+        return S_OK;
+    });
 }
 
 HRESULT CSRegistryKeyImpl::SaveToXML(BSTR* xml)
 {
-    const settings_key::MemberCall member(this);
-    if (!xml)
-        return E_POINTER;
-    *xml = nullptr;
-    SA_GUARD_BEGIN
-    // No lock is held while the tree is written: keys and objects of other implementations
-    // in it write themselves with their own code. Each key's content is taken under the lock.
-    CComPtr<IUnknown> context = createContext();
-    // A key held by several keys is written once; the others refer to it by its id.
-    std::vector<CComPtr<IUnknown>> shared;
-    for (const settings_key::KeyRef& key : sharedKeys())
-        shared.emplace_back(key.get());
-    PlanSharedObjects(context, shared);
-    const std::u16string text = SaveObjectToXmlText(this, context);
-    *xml = SysAllocStringLen(text.data(), UINT(text.size()));
-    if (!*xml)
-        return E_OUTOFMEMORY;
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!xml)
+            return E_POINTER;
+        *xml = nullptr;
+        SA_GUARD_BEGIN
+        // No lock is held while the tree is written: keys and objects of other implementations
+        // in it write themselves with their own code. Each key's content is taken under the lock.
+        CComPtr<IUnknown> context = createContext();
+        // A key held by several keys is written once; the others refer to it by its id.
+        std::vector<CComPtr<IUnknown>> shared;
+        for (const settings_key::KeyRef& key : sharedKeys())
+            shared.emplace_back(key.get());
+        PlanSharedObjects(context, shared);
+        const std::u16string text = SaveObjectToXmlText(this, context);
+        *xml = SysAllocStringLen(text.data(), UINT(text.size()));
+        if (!*xml)
+            return E_OUTOFMEMORY;
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::LoadFromXML(BSTR xml)
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    CComPtr<IUnknown> context = createContext();
-    LoadObjectFromXmlText(this, context, std::u16string_view(xml ? xml : u"", SysStringLen(xml)));
-    shareKeyNames();
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        CComPtr<IUnknown> context = createContext();
+        LoadObjectFromXmlText(this, context, std::u16string_view(xml ? xml : u"", SysStringLen(xml)));
+        shareKeyNames();
+        SA_GUARD_END
+    });
 }

@@ -62,12 +62,13 @@ HRESULT putValueThunk(void* self, VARIANT* a)
 // A Boolean is taken as the key reads one back: the text "Yes" too.
 HRESULT putBoolThunk(void* self, VARIANT* a)
 {
-    const settings_key::MemberCall member(static_cast<ISRegistryKey*>(self));
-    VARIANT_BOOL value = VARIANT_FALSE;
-    if (const HRESULT hr = settings_key::BoolOfArgument(a[1], value); FAILED(hr))
-        return ReturnError(0, hr, u"The value given as BoolValue is not a Boolean.", SA_SOURCE_FILE, __LINE__,
-                           nullptr);
-    return static_cast<ISRegistryKey*>(self)->put_BoolValue(textArgument(a[0]), value);
+    return settings_key::RunMember(static_cast<ISRegistryKey*>(self), [&]() -> HRESULT {
+        VARIANT_BOOL value = VARIANT_FALSE;
+        if (const HRESULT hr = settings_key::BoolOfArgument(a[1], value); FAILED(hr))
+            return ReturnError(0, hr, u"The value given as BoolValue is not a Boolean.", SA_SOURCE_FILE,
+                               __LINE__, nullptr);
+        return static_cast<ISRegistryKey*>(self)->put_BoolValue(textArgument(a[0]), value);
+    });
 }
 HRESULT addSubKeyThunk(void* self, VARIANT* a)
 {
@@ -553,155 +554,161 @@ void CSRegistryKeyImpl::saveSharedUnderEachParent(bool onlyMissing)
 
 HRESULT CSRegistryKeyImpl::DeleteRegistry()
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    refuseSubKeysWithoutName();
-    // The copies of shared keys first, then sub-keys before their parents, so that a key's own
-    // registry key has none left when it is deleted.
-    for (const SharedCopy& copy : sharedCopies()) {
-        CRegOptions target;
-        target.SetRoot(copy.root);
-        target.SetPath(copy.path.c_str());
-        checkRegistry(target.DeleteKey(), copy.path, u"deleted");
-    }
-    eachTreeKey(
-        Order::HeldFirst,
-        [this](CSRegistryKeyImpl& key) {
-            Lock lock(key.lock_);
-            for (const auto& [name, value] : key.values_)
-                key.detach(value->key);
-            key.values_.clear();
-            checkRegistry(key.DeleteKey(), key.PathText(), u"deleted");
-        },
-        [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::CallClientOrRaise(
-                [key] { return key->DeleteRegistry(); },
-                [&heldAs] { return u"The " + heldAs + u" could not be deleted from the registry"; });
-        });
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        refuseSubKeysWithoutName();
+        // The copies of shared keys first, then sub-keys before their parents, so that a key's own
+        // registry key has none left when it is deleted.
+        for (const SharedCopy& copy : sharedCopies()) {
+            CRegOptions target;
+            target.SetRoot(copy.root);
+            target.SetPath(copy.path.c_str());
+            checkRegistry(target.DeleteKey(), copy.path, u"deleted");
+        }
+        eachTreeKey(
+            Order::HeldFirst,
+            [this](CSRegistryKeyImpl& key) {
+                Lock lock(key.lock_);
+                for (const auto& [name, value] : key.values_)
+                    key.detach(value->key);
+                key.values_.clear();
+                checkRegistry(key.DeleteKey(), key.PathText(), u"deleted");
+            },
+            [](ISRegistryKey* key, const std::u16string& heldAs) {
+                settings_key::CallClientOrRaise(
+                    [key] { return key->DeleteRegistry(); },
+                    [&heldAs] { return u"The " + heldAs + u" could not be deleted from the registry"; });
+            });
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::LoadFromRegistry()
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    // Every key's values are read and checked first, and the keys of other implementations
-    // load themselves; the values are stored only when all of that succeeded: a text that put
-    // refuses, or a key that fails to load, anywhere in the tree, leaves every key of this
-    // implementation as it was. A sub-key missing in the registry keeps what it holds in memory.
-    std::map<CSRegistryKeyImpl*, RegistryValues> read;
-    {
-        Lock lock(lock_);
-        checkRegistry(readOwnValues(read[this]), PathText(), u"read");
-    }
-    eachTreeKey(
-        Order::ParentsFirst,
-        [this, &read](CSRegistryKeyImpl& key) {
-            if (&key == this)
-                return;
-            Lock lock(key.lock_);
-            if (const HRESULT hr = key.readOwnValues(read[&key]); FAILED(hr)) {
-                read.erase(&key);
-                if (!settings_key::IsMissingInRegistry(hr))
-                    checkRegistry(hr, key.PathText(), u"read");
-            }
-        },
-        [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::CallClientOrRaise(
-                [key] {
-                    const HRESULT hr = key->LoadFromRegistry();
-                    return settings_key::IsMissingInRegistry(hr) ? S_FALSE : hr;
-                },
-                [&heldAs] { return u"The " + heldAs + u" could not be loaded from the registry"; });
-        });
-    eachTreeKey(
-        Order::ParentsFirst,
-        [&read](CSRegistryKeyImpl& key) {
-            if (const auto it = read.find(&key); it != read.end()) {
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        // Every key's values are read and checked first, and the keys of other implementations
+        // load themselves; the values are stored only when all of that succeeded: a text that put
+        // refuses, or a key that fails to load, anywhere in the tree, leaves every key of this
+        // implementation as it was. A sub-key missing in the registry keeps what it holds in memory.
+        std::map<CSRegistryKeyImpl*, RegistryValues> read;
+        {
+            Lock lock(lock_);
+            checkRegistry(readOwnValues(read[this]), PathText(), u"read");
+        }
+        eachTreeKey(
+            Order::ParentsFirst,
+            [this, &read](CSRegistryKeyImpl& key) {
+                if (&key == this)
+                    return;
                 Lock lock(key.lock_);
-                key.storeValues(it->second);
-            }
-        },
-        [](ISRegistryKey*, const std::u16string&) {});
-    SA_GUARD_END
+                if (const HRESULT hr = key.readOwnValues(read[&key]); FAILED(hr)) {
+                    read.erase(&key);
+                    if (!settings_key::IsMissingInRegistry(hr))
+                        checkRegistry(hr, key.PathText(), u"read");
+                }
+            },
+            [](ISRegistryKey* key, const std::u16string& heldAs) {
+                settings_key::CallClientOrRaise(
+                    [key] {
+                        const HRESULT hr = key->LoadFromRegistry();
+                        return settings_key::IsMissingInRegistry(hr) ? S_FALSE : hr;
+                    },
+                    [&heldAs] { return u"The " + heldAs + u" could not be loaded from the registry"; });
+            });
+        eachTreeKey(
+            Order::ParentsFirst,
+            [&read](CSRegistryKeyImpl& key) {
+                if (const auto it = read.find(&key); it != read.end()) {
+                    Lock lock(key.lock_);
+                    key.storeValues(it->second);
+                }
+            },
+            [](ISRegistryKey*, const std::u16string&) {});
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::SaveToRegistry()
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    refuseSubKeysWithoutName();
-    eachTreeKey(
-        Order::ParentsFirst,
-        [this](CSRegistryKeyImpl& key) {
-            Lock lock(key.lock_);
-            checkRegistry(key.Process(RegSave), key.PathText(), u"saved");
-        },
-        [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::CallClientOrRaise(
-                [key] { return key->SaveToRegistry(); },
-                [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
-        });
-    saveSharedUnderEachParent(false);
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        refuseSubKeysWithoutName();
+        eachTreeKey(
+            Order::ParentsFirst,
+            [this](CSRegistryKeyImpl& key) {
+                Lock lock(key.lock_);
+                checkRegistry(key.Process(RegSave), key.PathText(), u"saved");
+            },
+            [](ISRegistryKey* key, const std::u16string& heldAs) {
+                settings_key::CallClientOrRaise(
+                    [key] { return key->SaveToRegistry(); },
+                    [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
+            });
+        saveSharedUnderEachParent(false);
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    refuseSubKeysWithoutName();
-    eachTreeKey(
-        Order::ParentsFirst,
-        [this](CSRegistryKeyImpl& key) {
-            Lock lock(key.lock_);
-            checkRegistry(key.Process(RegSaveAsDefault), key.PathText(), u"saved");
-        },
-        [](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::CallClientOrRaise(
-                [key] { return key->SaveToRegistryAsDefault(); },
-                [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
-        });
-    saveSharedUnderEachParent(true);
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        refuseSubKeysWithoutName();
+        eachTreeKey(
+            Order::ParentsFirst,
+            [this](CSRegistryKeyImpl& key) {
+                Lock lock(key.lock_);
+                checkRegistry(key.Process(RegSaveAsDefault), key.PathText(), u"saved");
+            },
+            [](ISRegistryKey* key, const std::u16string& heldAs) {
+                settings_key::CallClientOrRaise(
+                    [key] { return key->SaveToRegistryAsDefault(); },
+                    [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
+            });
+        saveSharedUnderEachParent(true);
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::CopyTo(ISRegistryKey* destination, LONG options)
 {
-    const settings_key::MemberCall member(this);
-    if (!destination)
-        return E_POINTER;
-    SA_GUARD_BEGIN
-    CComPtr<IUnknown> mine, theirs;
-    static_cast<ISRegistryKey*>(this)->QueryInterface(IUnknown::iid, mine.out());
-    destination->QueryInterface(IUnknown::iid, theirs.out());
-    if (mine.get() == theirs.get())
-        return S_OK;
-    if (options & caRegistryKeyCopySubKeys) {
-        const auto keys = treeKeys(Order::ParentsFirst, false);
-        const bool below = std::any_of(keys.begin(), keys.end(),
-                                       [destination](const auto& key) { return key.get() == destination; });
-        if (below) {
-            // Copied into one of its own sub-keys, the tree would grow under the walk that
-            // copies it, for ever: the copy is made from a clone taken first.
-            CComPtr<ISRegistryKey> snapshot;
-            KEY_CHECK(Clone(&snapshot), this);
-            KEY_CHECK(snapshot->CopyTo(destination, options), this);
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!destination)
+            return E_POINTER;
+        SA_GUARD_BEGIN
+        CComPtr<IUnknown> mine, theirs;
+        static_cast<ISRegistryKey*>(this)->QueryInterface(IUnknown::iid, mine.out());
+        destination->QueryInterface(IUnknown::iid, theirs.out());
+        if (mine.get() == theirs.get())
             return S_OK;
+        if (options & caRegistryKeyCopySubKeys) {
+            const auto keys = treeKeys(Order::ParentsFirst, false);
+            const bool below = std::any_of(keys.begin(), keys.end(), [destination](const auto& key) {
+                return key.get() == destination;
+            });
+            if (below) {
+                // Copied into one of its own sub-keys, the tree would grow under the walk that
+                // copies it, for ever: the copy is made from a clone taken first.
+                CComPtr<ISRegistryKey> snapshot;
+                KEY_CHECK(Clone(&snapshot), this);
+                KEY_CHECK(snapshot->CopyTo(destination, options), this);
+                return S_OK;
+            }
         }
-    }
-    // No lock is held here: the destination and the keys of other implementations in the
-    // tree run their own code. Each key's content is taken under the lock.
-    settings_key::WalkGuard guard(this);
-    // A copy the destination cannot take whole is refused before the destination is emptied.
-    if (auto* target = dynamic_cast<CSRegistryKeyImpl*>(destination)) {
-        std::map<CSRegistryKeyImpl*, int> known;
-        std::vector<KeyRef> byReference;
-        target->checkMayTakeCopy(levelsCopied(options, known, byReference), byReference);
-    }
-    Copies copies;
-    copyInto(destination, options, copies);
-    SA_GUARD_END
+        // No lock is held here: the destination and the keys of other implementations in the
+        // tree run their own code. Each key's content is taken under the lock.
+        settings_key::WalkGuard guard(this);
+        // A copy the destination cannot take whole is refused before the destination is emptied.
+        if (auto* target = dynamic_cast<CSRegistryKeyImpl*>(destination)) {
+            std::map<CSRegistryKeyImpl*, int> known;
+            std::vector<KeyRef> byReference;
+            target->checkMayTakeCopy(levelsCopied(options, known, byReference), byReference);
+        }
+        Copies copies;
+        copyInto(destination, options, copies);
+        SA_GUARD_END
+    });
 }
 
 void CSRegistryKeyImpl::copyInto(ISRegistryKey* destination, LONG options, Copies& copies)
@@ -805,250 +812,262 @@ void CSRegistryKeyImpl::copyOwnContent(ISRegistryKey* destination, LONG options)
 
 HRESULT CSRegistryKeyImpl::Clone(ISRegistryKey** copy)
 {
-    const settings_key::MemberCall member(this);
-    if (!copy)
-        return E_POINTER;
-    *copy = nullptr;
-    CComPtr<ISRegistryKey> key;
-    if (const HRESULT hr = CreateNewKey(&key); FAILED(hr))
-        return hr;
-    if (const HRESULT hr = CopyTo(key, -1); FAILED(hr))
-        return hr;
-    *copy = key.Detach();
-    return S_OK;
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!copy)
+            return E_POINTER;
+        *copy = nullptr;
+        CComPtr<ISRegistryKey> key;
+        if (const HRESULT hr = CreateNewKey(&key); FAILED(hr))
+            return hr;
+        if (const HRESULT hr = CopyTo(key, -1); FAILED(hr))
+            return hr;
+        *copy = key.Detach();
+        return S_OK;
+    });
 }
 
 HRESULT CSRegistryKeyImpl::get_RootKey(LONG* root)
 {
-    const settings_key::MemberCall member(this);
-    if (!root)
-        return E_POINTER;
-    Lock lock(lock_);
-    *root = LONG(Root());
-    return S_OK;
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!root)
+            return E_POINTER;
+        Lock lock(lock_);
+        *root = LONG(Root());
+        return S_OK;
+    });
 }
 
 HRESULT CSRegistryKeyImpl::put_RootKey(LONG root)
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    if (!settings_key::IsRegistryRoot(root)) {
-        const std::u16string text =
-            u"The root key " + com::ToUtf16(std::to_string(root)) + u" is not a registry root.";
-        ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
-    }
-    eachTreeKey(
-        Order::ParentsFirst,
-        [root](CSRegistryKeyImpl& key) {
-            Lock lock(key.lock_);
-            key.SetRoot(HKEY(root));
-            key.Close();
-        },
-        [root](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::CallClientOrRaise(
-                [key, root] { return key->put_RootKey(root); },
-                [&heldAs] { return u"The " + heldAs + u" could not take the root key"; });
-        });
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        if (!settings_key::IsRegistryRoot(root)) {
+            const std::u16string text =
+                u"The root key " + com::ToUtf16(std::to_string(root)) + u" is not a registry root.";
+            ThrowError(0, E_INVALIDARG, text.c_str(), SA_SOURCE_FILE, __LINE__);
+        }
+        eachTreeKey(
+            Order::ParentsFirst,
+            [root](CSRegistryKeyImpl& key) {
+                Lock lock(key.lock_);
+                key.SetRoot(HKEY(root));
+                key.Close();
+            },
+            [root](ISRegistryKey* key, const std::u16string& heldAs) {
+                settings_key::CallClientOrRaise(
+                    [key, root] { return key->put_RootKey(root); },
+                    [&heldAs] { return u"The " + heldAs + u" could not take the root key"; });
+            });
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::get_CompanyKey(BSTR* text)
 {
-    const settings_key::MemberCall member(this);
-    if (!text)
-        return E_POINTER;
-    Lock lock(lock_);
-    return handOut(companyKey_ ? std::optional<std::u16string>(*companyKey_) : std::nullopt, text);
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!text)
+            return E_POINTER;
+        Lock lock(lock_);
+        return handOut(companyKey_ ? std::optional<std::u16string>(*companyKey_) : std::nullopt, text);
+    });
 }
 
 HRESULT CSRegistryKeyImpl::put_CompanyKey(BSTR text)
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    const std::optional<std::u16string> given = checkedLocation(text, u"A company key");
-    const auto company = given ? std::make_shared<const std::u16string>(*given) : nullptr;
-    eachTreeKey(
-        Order::ParentsFirst,
-        [&company](CSRegistryKeyImpl& key) {
-            Lock lock(key.lock_);
-            key.companyKey_ = company;
-            key.recomputePath();
-        },
-        [text](ISRegistryKey* key, const std::u16string& heldAs) {
-            settings_key::CallClientOrRaise(
-                [key, text] { return key->put_CompanyKey(text); },
-                [&heldAs] { return u"The " + heldAs + u" could not take the company key"; });
-        });
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        const std::optional<std::u16string> given = checkedLocation(text, u"A company key");
+        const auto company = given ? std::make_shared<const std::u16string>(*given) : nullptr;
+        eachTreeKey(
+            Order::ParentsFirst,
+            [&company](CSRegistryKeyImpl& key) {
+                Lock lock(key.lock_);
+                key.companyKey_ = company;
+                key.recomputePath();
+            },
+            [text](ISRegistryKey* key, const std::u16string& heldAs) {
+                settings_key::CallClientOrRaise(
+                    [key, text] { return key->put_CompanyKey(text); },
+                    [&heldAs] { return u"The " + heldAs + u" could not take the company key"; });
+            });
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::get_KeyName(BSTR* text)
 {
-    const settings_key::MemberCall member(this);
-    if (!text)
-        return E_POINTER;
-    Lock lock(lock_);
-    return handOut(keyNameText(), text);
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!text)
+            return E_POINTER;
+        Lock lock(lock_);
+        return handOut(keyNameText(), text);
+    });
 }
 
 HRESULT CSRegistryKeyImpl::put_KeyName(BSTR text)
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    const std::optional<std::u16string> given = checkedLocation(text, u"A key name");
-    // Each key takes its name from the first parent that a walk meets it under; the names
-    // of a tree share the parts above them.
-    std::map<ISRegistryKey*, settings_key::KeyNameText> names{
-        {this,
-         given ? std::make_shared<const settings_key::KeyNamePart>(settings_key::KeyNamePart{nullptr, *given})
-               : nullptr}};
-    eachTreeKey(
-        Order::ParentsFirst,
-        [&names](CSRegistryKeyImpl& key) {
-            // A key taken out of the tree since it was listed is no longer named from here.
-            const auto found = names.find(&key);
-            if (found == names.end())
-                return;
-            const settings_key::KeyNameText keyName = found->second;
-            key.keyName_ = keyName;
-            key.recomputePath();
-            for (auto& [name, sub] : key.subKeys_)
-                if (sub)
-                    names.try_emplace(sub.get(), settings_key::SubKeyNameUnder(keyName, name.value_or(u"")));
-        },
-        [&names](ISRegistryKey* key, const std::u16string& heldAs) {
-            const auto found = names.find(key);
-            if (found == names.end())
-                return;
-            const auto& name = found->second;
-            const CComBSTR text =
-                name ? CComBSTR(std::u16string_view(settings_key::FullName(*name))) : CComBSTR();
-            settings_key::CallClientOrRaise(
-                [key, &text] { return key->put_KeyName(text); },
-                [&heldAs] { return u"The " + heldAs + u" could not take its key name"; });
-        });
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        const std::optional<std::u16string> given = checkedLocation(text, u"A key name");
+        // Each key takes its name from the first parent that a walk meets it under; the names
+        // of a tree share the parts above them.
+        std::map<ISRegistryKey*, settings_key::KeyNameText> names{
+            {this, given ? std::make_shared<const settings_key::KeyNamePart>(
+                               settings_key::KeyNamePart{nullptr, *given})
+                         : nullptr}};
+        eachTreeKey(
+            Order::ParentsFirst,
+            [&names](CSRegistryKeyImpl& key) {
+                // A key taken out of the tree since it was listed is no longer named from here.
+                const auto found = names.find(&key);
+                if (found == names.end())
+                    return;
+                const settings_key::KeyNameText keyName = found->second;
+                key.keyName_ = keyName;
+                key.recomputePath();
+                for (auto& [name, sub] : key.subKeys_)
+                    if (sub)
+                        names.try_emplace(sub.get(),
+                                          settings_key::SubKeyNameUnder(keyName, name.value_or(u"")));
+            },
+            [&names](ISRegistryKey* key, const std::u16string& heldAs) {
+                const auto found = names.find(key);
+                if (found == names.end())
+                    return;
+                const auto& name = found->second;
+                const CComBSTR text =
+                    name ? CComBSTR(std::u16string_view(settings_key::FullName(*name))) : CComBSTR();
+                settings_key::CallClientOrRaise(
+                    [key, &text] { return key->put_KeyName(text); },
+                    [&heldAs] { return u"The " + heldAs + u" could not take its key name"; });
+            });
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::get_KeyExist(VARIANT_BOOL* exists)
 {
-    const settings_key::MemberCall member(this);
-    if (!exists)
-        return E_POINTER;
-    Lock lock(lock_);
-    // Asked of the registry every time: the key may have been deleted since it was opened.
-    const bool found = SUCCEEDED(Open(RegLoad));
-    Close();
-    *exists = found ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!exists)
+            return E_POINTER;
+        Lock lock(lock_);
+        // Asked of the registry every time: the key may have been deleted since it was opened.
+        const bool found = SUCCEEDED(Open(RegLoad));
+        Close();
+        *exists = found ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    });
 }
 
 HRESULT CSRegistryKeyImpl::AddSubKey(BSTR name, ISRegistryKey** result)
 {
-    const settings_key::MemberCall member(this);
-    if (!name)
-        return E_POINTER;
-    if (result)
-        *result = nullptr;
-    SA_GUARD_BEGIN
-    settings_key::CheckSubKeyName(std::u16string_view(name, SysStringLen(name)));
-    const SubKeyName key = optionalText(name);
-    // A key held already is handed out (its AddRef after the lock); a new one is made before
-    // the lock and put under it, unless another thread put one first.
-    KeyRef chosen;
-    bool found = false;
-    {
-        Lock lock(lock_);
-        if (const KeyRef* held = subKeys_.Find(key)) {
-            chosen = *held;
-            found = true;
-        }
-    }
-    if (!found) {
-        CComPtr<ISRegistryKey> created;
-        KEY_CHECK(CreateNewKey(&created), this);
-        auto* own = dynamic_cast<CSRegistryKeyImpl*>(created.get());
-        settings_key::KeyNameText childName;
-        if (!own) {
-            // A key of another implementation is placed by its own members, outside the lock.
-            HKEY root = 0;
-            CComBSTR company;
-            {
-                Lock lock(lock_);
-                root = Root();
-                company = companyKey_ ? CComBSTR(std::u16string_view(*companyKey_)) : CComBSTR();
-                childName = settings_key::SubKeyNameUnder(keyName_, *key);
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!name)
+            return E_POINTER;
+        if (result)
+            *result = nullptr;
+        SA_GUARD_BEGIN
+        settings_key::CheckSubKeyName(std::u16string_view(name, SysStringLen(name)));
+        const SubKeyName key = optionalText(name);
+        // A key held already is handed out (its AddRef after the lock); a new one is made before
+        // the lock and put under it, unless another thread put one first.
+        KeyRef chosen;
+        bool found = false;
+        {
+            Lock lock(lock_);
+            if (const KeyRef* held = subKeys_.Find(key)) {
+                chosen = *held;
+                found = true;
             }
-            const auto failure = [this, key] {
-                return u"The sub-key \"" + *key + u"\" of " + describedKey() + u" could not be placed";
-            };
-            const CComBSTR childText(std::u16string_view(settings_key::FullName(*childName)));
-            settings_key::CallClientOrRaise([&] { return created->put_RootKey(LONG(root)); }, failure);
-            settings_key::CallClientOrRaise([&] { return created->put_CompanyKey(company); }, failure);
-            settings_key::CallClientOrRaise([&] { return created->put_KeyName(childText); }, failure);
         }
-        const KeyRef made(std::move(created));
-        Lock lock(lock_);
-        if (const KeyRef* held = subKeys_.Find(key)) {
-            chosen = *held;
-        } else {
-            if (const auto sibling = subKeys_.SiblingInAnotherCase(*key))
-                settings_key::RefuseSiblingInAnotherCase(*key, *sibling);
-            if (levelsAbove() + 1 > settings_key::maxKeyDepth)
-                settings_key::RefuseDeeperTree();
-            if (own) {
-                // The new key shares this key's company key and name instead of copying them.
-                own->SetRoot(Root());
-                own->companyKey_ = companyKey_;
-                own->keyName_ = settings_key::SubKeyNameUnder(keyName_, *key);
-                own->recomputePath();
+        if (!found) {
+            CComPtr<ISRegistryKey> created;
+            KEY_CHECK(CreateNewKey(&created), this);
+            auto* own = dynamic_cast<CSRegistryKeyImpl*>(created.get());
+            settings_key::KeyNameText childName;
+            if (!own) {
+                // A key of another implementation is placed by its own members, outside the lock.
+                HKEY root = 0;
+                CComBSTR company;
+                {
+                    Lock lock(lock_);
+                    root = Root();
+                    company = companyKey_ ? CComBSTR(std::u16string_view(*companyKey_)) : CComBSTR();
+                    childName = settings_key::SubKeyNameUnder(keyName_, *key);
+                }
+                const auto failure = [this, key] {
+                    return u"The sub-key \"" + *key + u"\" of " + describedKey() + u" could not be placed";
+                };
+                const CComBSTR childText(std::u16string_view(settings_key::FullName(*childName)));
+                settings_key::CallClientOrRaise([&] { return created->put_RootKey(LONG(root)); }, failure);
+                settings_key::CallClientOrRaise([&] { return created->put_CompanyKey(company); }, failure);
+                settings_key::CallClientOrRaise([&] { return created->put_KeyName(childText); }, failure);
             }
-            subKeys_.Entry(key) = made;
-            attach(made);
-            chosen = made;
+            const KeyRef made(std::move(created));
+            Lock lock(lock_);
+            if (const KeyRef* held = subKeys_.Find(key)) {
+                chosen = *held;
+            } else {
+                if (const auto sibling = subKeys_.SiblingInAnotherCase(*key))
+                    settings_key::RefuseSiblingInAnotherCase(*key, *sibling);
+                if (levelsAbove() + 1 > settings_key::maxKeyDepth)
+                    settings_key::RefuseDeeperTree();
+                if (own) {
+                    // The new key shares this key's company key and name instead of copying them.
+                    own->SetRoot(Root());
+                    own->companyKey_ = companyKey_;
+                    own->keyName_ = settings_key::SubKeyNameUnder(keyName_, *key);
+                    own->recomputePath();
+                }
+                subKeys_.Entry(key) = made;
+                attach(made);
+                chosen = made;
+            }
         }
-    }
-    if (result)
-        *result = chosen.Counted().Detach();
-    SA_GUARD_END
+        if (result)
+            *result = chosen.Counted().Detach();
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::get_SubKey(BSTR name, ISRegistryKey** key)
 {
-    const settings_key::MemberCall member(this);
-    if (!name || !key)
-        return E_POINTER;
-    KeyRef held;
-    {
-        Lock lock(lock_);
-        const KeyRef* found = subKeys_.Find(optionalText(name));
-        if (!found)
-            return S_FALSE;
-        held = *found;
-    }
-    *key = held.Counted().Detach();
-    return S_OK;
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!name || !key)
+            return E_POINTER;
+        KeyRef held;
+        {
+            Lock lock(lock_);
+            const KeyRef* found = subKeys_.Find(optionalText(name));
+            if (!found)
+                return S_FALSE;
+            held = *found;
+        }
+        *key = held.Counted().Detach();
+        return S_OK;
+    });
 }
 
 HRESULT CSRegistryKeyImpl::put_SubKey(BSTR name, ISRegistryKey* key)
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    // A null name would be saved as an empty one, which names no registry key.
-    settings_key::CheckSubKeyName(std::u16string_view(name ? name : u"", SysStringLen(name)));
-    // The key's AddRef runs before the lock. The check and the change are one step under the
-    // lock: two threads putting each other's key cannot both pass it. The key replaced is
-    // released after the lock.
-    const KeyRef given(key);
-    Lock lock(lock_);
-    if (const auto sibling = subKeys_.SiblingInAnotherCase(std::u16string_view(name, SysStringLen(name))))
-        settings_key::RefuseSiblingInAnotherCase(std::u16string_view(name, SysStringLen(name)), *sibling);
-    checkMayHold(given);
-    KeyRef& entry = subKeys_.Entry(optionalText(name));
-    detach(entry);
-    entry = given;
-    attach(entry);
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        // A null name would be saved as an empty one, which names no registry key.
+        settings_key::CheckSubKeyName(std::u16string_view(name ? name : u"", SysStringLen(name)));
+        // The key's AddRef runs before the lock. The check and the change are one step under the
+        // lock: two threads putting each other's key cannot both pass it. The key replaced is
+        // released after the lock.
+        const KeyRef given(key);
+        Lock lock(lock_);
+        if (const auto sibling = subKeys_.SiblingInAnotherCase(std::u16string_view(name, SysStringLen(name))))
+            settings_key::RefuseSiblingInAnotherCase(std::u16string_view(name, SysStringLen(name)), *sibling);
+        checkMayHold(given);
+        KeyRef& entry = subKeys_.Entry(optionalText(name));
+        detach(entry);
+        entry = given;
+        attach(entry);
+        SA_GUARD_END
+    });
 }
 
 settings_key::StoredValue CSRegistryKeyImpl::valueCopy(BSTR name) const
@@ -1060,48 +1079,52 @@ settings_key::StoredValue CSRegistryKeyImpl::valueCopy(BSTR name) const
 
 HRESULT CSRegistryKeyImpl::get_Value(BSTR name, VARIANT* value)
 {
-    const settings_key::MemberCall member(this);
-    if (!name || !value)
-        return E_POINTER;
-    const settings_key::StoredValue stored = valueCopy(name);
-    if (!stored)
-        return S_FALSE;
-    // Both after the lock: the caller's old value may be a client's object, and a copy of an
-    // object runs its AddRef.
-    VariantClear(value);
-    return VariantCopy(value, &stored->data);
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!name || !value)
+            return E_POINTER;
+        const settings_key::StoredValue stored = valueCopy(name);
+        if (!stored)
+            return S_FALSE;
+        // Both after the lock: the caller's old value may be a client's object, and a copy of an
+        // object runs its AddRef.
+        VariantClear(value);
+        return VariantCopy(value, &stored->data);
+    });
 }
 
 HRESULT CSRegistryKeyImpl::put_Value(BSTR name, VARIANT* value)
 {
-    const settings_key::MemberCall member(this);
-    if (!name || !value)
-        return E_POINTER;
-    SA_GUARD_BEGIN
-    const std::u16string valueName(name, SysStringLen(name));
-    settings_key::CheckValueName(valueName);
-    return storeValue(valueName, *value);
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!name || !value)
+            return E_POINTER;
+        SA_GUARD_BEGIN
+        const std::u16string valueName(name, SysStringLen(name));
+        settings_key::CheckValueName(valueName);
+        return storeValue(valueName, *value);
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::get_StringValue(BSTR name, BSTR* value)
 {
-    const settings_key::MemberCall member(this);
-    if (!name || !value)
-        return E_POINTER;
-    *value = nullptr;
-    const settings_key::StoredValue stored = valueCopy(name);
-    if (!stored)
-        return S_FALSE;
-    *value = copyText(textForm(stored->data));
-    return S_OK;
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!name || !value)
+            return E_POINTER;
+        *value = nullptr;
+        const settings_key::StoredValue stored = valueCopy(name);
+        if (!stored)
+            return S_FALSE;
+        *value = copyText(textForm(stored->data));
+        return S_OK;
+    });
 }
 
 HRESULT CSRegistryKeyImpl::put_StringValue(BSTR name, BSTR value)
 {
-    const settings_key::MemberCall member(this);
-    CComVariant v(std::u16string_view(value ? value : u"", SysStringLen(value)));
-    return put_Value(name, &v);
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        CComVariant v(std::u16string_view(value ? value : u"", SysStringLen(value)));
+        return put_Value(name, &v);
+    });
 }
 
 namespace
@@ -1146,123 +1169,133 @@ HRESULT CSRegistryKeyImpl::typedGet(BSTR name, T* value, const char16_t* type)
 
 HRESULT CSRegistryKeyImpl::get_BoolValue(BSTR name, VARIANT_BOOL* value)
 {
-    const settings_key::MemberCall member(this);
-    return typedGet<VARIANT_BOOL, settings_key::BoolOfStoredText>(name, value, u"a Boolean");
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        return typedGet<VARIANT_BOOL, settings_key::BoolOfStoredText>(name, value, u"a Boolean");
+    });
 }
 
 HRESULT CSRegistryKeyImpl::put_BoolValue(BSTR name, VARIANT_BOOL value)
 {
-    const settings_key::MemberCall member(this);
-    CComVariant v(value != 0);
-    return put_Value(name, &v);
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        CComVariant v(value != 0);
+        return put_Value(name, &v);
+    });
 }
 
 HRESULT CSRegistryKeyImpl::get_LongValue(BSTR name, LONG* value)
 {
-    const settings_key::MemberCall member(this);
-    return typedGet<LONG, settings_key::LongOfStoredText>(name, value, u"a 32-bit whole number");
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        return typedGet<LONG, settings_key::LongOfStoredText>(name, value, u"a 32-bit whole number");
+    });
 }
 
 HRESULT CSRegistryKeyImpl::put_LongValue(BSTR name, LONG value)
 {
-    const settings_key::MemberCall member(this);
-    CComVariant v(value);
-    return put_Value(name, &v);
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        CComVariant v(value);
+        return put_Value(name, &v);
+    });
 }
 
 HRESULT CSRegistryKeyImpl::get_DoubleValue(BSTR name, double* value)
 {
-    const settings_key::MemberCall member(this);
-    return typedGet<double, settings_key::DoubleOfStoredText>(name, value, u"a double");
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        return typedGet<double, settings_key::DoubleOfStoredText>(name, value, u"a double");
+    });
 }
 
 HRESULT CSRegistryKeyImpl::put_DoubleValue(BSTR name, double value)
 {
-    const settings_key::MemberCall member(this);
-    CComVariant v(value);
-    return put_Value(name, &v);
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        CComVariant v(value);
+        return put_Value(name, &v);
+    });
 }
 
 HRESULT CSRegistryKeyImpl::EnumValueName(IEnumBSTR** names)
 {
-    const settings_key::MemberCall member(this);
-    if (!names)
-        return E_POINTER;
-    SA_GUARD_BEGIN
-    CEnumBSTROnCComBSTRVector::Names list;
-    {
-        Lock lock(lock_);
-        for (const auto& [name, value] : values_)
-            list.push_back(name);
-    }
-    return CEnumBSTROnCComBSTRVector::Create(std::move(list), names);
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!names)
+            return E_POINTER;
+        SA_GUARD_BEGIN
+        CEnumBSTROnCComBSTRVector::Names list;
+        {
+            Lock lock(lock_);
+            for (const auto& [name, value] : values_)
+                list.push_back(name);
+        }
+        return CEnumBSTROnCComBSTRVector::Create(std::move(list), names);
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::EnumSubKeyName(IEnumBSTR** names)
 {
-    const settings_key::MemberCall member(this);
-    if (!names)
-        return E_POINTER;
-    SA_GUARD_BEGIN
-    CEnumBSTROnCComBSTRVector::Names list;
-    {
-        Lock lock(lock_);
-        for (const auto& [name, key] : subKeys_)
-            list.push_back(name.value_or(u""));
-    }
-    return CEnumBSTROnCComBSTRVector::Create(std::move(list), names);
-    SA_GUARD_END
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        if (!names)
+            return E_POINTER;
+        SA_GUARD_BEGIN
+        CEnumBSTROnCComBSTRVector::Names list;
+        {
+            Lock lock(lock_);
+            for (const auto& [name, key] : subKeys_)
+                list.push_back(name.value_or(u""));
+        }
+        return CEnumBSTROnCComBSTRVector::Create(std::move(list), names);
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSRegistryKeyImpl::RemoveAll()
 {
-    const settings_key::MemberCall member(this);
-    // Released after the lock: the last reference to an object of another implementation
-    // runs its own code.
-    Values values;
-    SubKeys subKeys;
-    Lock lock(lock_);
-    detachAll();
-    values.swap(values_);
-    subKeys.Swap(subKeys_);
-    return S_OK;
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        // Released after the lock: the last reference to an object of another implementation
+        // runs its own code.
+        Values values;
+        SubKeys subKeys;
+        Lock lock(lock_);
+        detachAll();
+        values.swap(values_);
+        subKeys.Swap(subKeys_);
+        return S_OK;
+    });
 }
 
 HRESULT CSRegistryKeyImpl::LoadSubKeys()
 {
-    const settings_key::MemberCall member(this);
-    SA_GUARD_BEGIN
-    std::vector<std::u16string> names;
-    {
-        Lock lock(lock_);
-        checkRegistry(Open(RegLoad), PathText(), u"read");
-        LONG result = ERROR_SUCCESS;
-        for (DWORD index = 0;; ++index) {
-            OLECHAR name[512];
-            DWORD length = 512;
-            result = RegEnumKeyExW(Handle(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-            if (result != ERROR_SUCCESS)
-                break;
-            names.emplace_back(name, length);
-        }
-        Close();
-        if (result != ERROR_NO_MORE_ITEMS)
-            checkRegistry(HRESULT_FROM_WIN32(result), PathText(), u"read");
-    }
-    // Every name is checked before any is taken: a name that put refuses leaves the key as it
-    // was instead of with the siblings listed before it.
-    for (const std::u16string& name : names)
-        settings_key::CheckSubKeyName(name);
-    for (const std::u16string& name : names) {
-        // A sub-key spelt otherwise in memory is the same registry key: it is kept as it is.
+    return settings_key::RunMember(this, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        std::vector<std::u16string> names;
         {
             Lock lock(lock_);
-            if (subKeys_.SiblingInAnotherCase(name))
-                continue;
+            checkRegistry(Open(RegLoad), PathText(), u"read");
+            LONG result = ERROR_SUCCESS;
+            for (DWORD index = 0;; ++index) {
+                OLECHAR name[512];
+                DWORD length = 512;
+                result = RegEnumKeyExW(Handle(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+                if (result != ERROR_SUCCESS)
+                    break;
+                names.emplace_back(name, length);
+            }
+            Close();
+            if (result != ERROR_NO_MORE_ITEMS)
+                checkRegistry(HRESULT_FROM_WIN32(result), PathText(), u"read");
         }
-        CComPtr<ISRegistryKey> key;
-        KEY_CHECK(AddSubKey(CComBSTR(std::u16string_view(name)), &key), this);
-    }
-    SA_GUARD_END
+        // Every name is checked before any is taken: a name that put refuses leaves the key as it
+        // was instead of with the siblings listed before it.
+        for (const std::u16string& name : names)
+            settings_key::CheckSubKeyName(name);
+        for (const std::u16string& name : names) {
+            // A sub-key spelt otherwise in memory is the same registry key: it is kept as it is.
+            {
+                Lock lock(lock_);
+                if (subKeys_.SiblingInAnotherCase(name))
+                    continue;
+            }
+            CComPtr<ISRegistryKey> key;
+            KEY_CHECK(AddSubKey(CComBSTR(std::u16string_view(name)), &key), this);
+        }
+        SA_GUARD_END
+    });
 }

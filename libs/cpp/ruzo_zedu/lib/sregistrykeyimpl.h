@@ -89,6 +89,20 @@ class MemberCall
   private:
     ISRegistryKey* key_;
 };
+// Runs a member's body (returning its HRESULT) within a MemberCall; a member that succeeds
+// leaves no error information behind: what a client's QueryInterface, AddRef or Release set
+// meanwhile is cleared once the key is let go (its Release may run clients' code too).
+template <class Body> HRESULT RunMember(ISRegistryKey* key, Body&& body)
+{
+    HRESULT hr;
+    {
+        const MemberCall member(key);
+        hr = body();
+    }
+    if (SUCCEEDED(hr))
+        SetErrorInfo(0, nullptr);
+    return hr;
+}
 // Raises the failure of a client's call as a failure of the member that made it: `sentence`
 // says what the member could not do and names the key or value (no final stop); the client's
 // own description follows it (the system's text for the failure when the client set none), and

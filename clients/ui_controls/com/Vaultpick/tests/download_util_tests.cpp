@@ -7,6 +7,7 @@
 #include "repository/repository_interfaces.h"
 #include "tests/server/recording_repository.h"
 #include "tests/server/repository_test_support.h"
+#include "value_owner.h"
 
 #include "com/error_info.h"
 #include "com/ptr.h"
@@ -119,6 +120,33 @@ TEST_F(downloadUtil, StoresAndFetchesDocumentsOfARepository)
     ASSERT_EQ(repotool("ls Sales"), 0);
     EXPECT_EQ(repotool("get Sales Notes " + (fs::path(folder_) / "n").string()), 1)
         << "the .txt made no object";
+}
+
+// The caller's value for the new object's address holds an object that owns that value: the
+// address goes in before the object is let go, which finds it there.
+TEST_F(downloadUtil, TheAddressGoesInBeforeTheObjectItReplacesIsLetGo)
+{
+    const fs::path repo = fs::path(folder_) / "repo";
+    ASSERT_EQ(repotool("init " + repo.string() + " --name Sales"), 0);
+    ASSERT_EQ(repotool("user Sales alice", "s3cret\n"), 0);
+    local_ = fs::path(folder_) / "x.rpt";
+    std::ofstream(local_) << "the report";
+    CComPtr<ISessionManager> manager;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_SessionManager, nullptr, CLSCTX_ALL, ISessionManager::iid, manager.out()),
+        S_OK);
+    CComPtr<IEnterpriseSession> session;
+    ASSERT_EQ(
+        manager->Logon(CComBSTR(u"alice"), CComBSTR(u"s3cret"), CComBSTR(u"Sales"), CComBSTR(u""), &session),
+        S_OK);
+    ASSERT_EQ(util_->put_EnterpriseSession(session), S_OK);
+    std::u16string found;
+    auto* owner = new ValueOwner(found);
+    EXPECT_EQ(transfer_->CreateAndUploadFile(CComBSTR(com::ToUtf16(local_.string())), CComVariant(LONG(0)),
+                                             CComBSTR(u"Owned"), CComBSTR(u".rpt"), VARIANT_FALSE,
+                                             owner->value),
+              S_OK);
+    EXPECT_TRUE(found.starts_with(u"vkcuid:///")) << com::ToUtf8(found);
 }
 
 TEST_F(downloadUtil, SettingsAndTheStoreItObtains)

@@ -6,6 +6,7 @@
 #include "webdav/tests/hostile_server.h"
 
 #include "download_util.h"
+#include "value_owner.h"
 
 #include "com/error_info.h"
 #include "com/ole.h"
@@ -244,6 +245,22 @@ TEST_F(webdavDownloadUtil, CreateAndUploadBuildsTheTargetAsOneNameInTheFolder)
     CComVariant made;
     EXPECT_EQ(create(local_ / "doc.rpt", textVariant(url("/rw/made/")), u"..", u"", true, &made),
               E_INVALIDARG);
+}
+
+// The caller's value for the new address holds an object that owns that very value, as a
+// late-bound caller's argument block may: the object's last Release frees it. The address
+// goes in before the object is let go, which finds it there; nothing is written into the
+// freed value.
+TEST_F(webdavDownloadUtil, TheAddressGoesInBeforeTheObjectItReplacesIsLetGo)
+{
+    WriteFile(local_ / "doc.rpt", "report");
+    std::u16string found;
+    auto* owner = new ValueOwner(found);
+    EXPECT_EQ(util_->CreateAndUploadFile(CComBSTR((local_ / "doc.rpt").u16string().c_str()),
+                                         textVariant(url("/rw/")), CComBSTR(u"owned"), CComBSTR(u".rpt"),
+                                         VARIANT_TRUE, owner->value),
+              S_OK);
+    EXPECT_EQ(com::ToUtf8(found), url("/rw/owned.rpt"));
 }
 
 TEST_F(webdavDownloadUtil, FoldersWithAQueryOrFragmentAndNamesWithControlsAreRefusedUnsent)

@@ -4,7 +4,10 @@
 #include "uilib/message_window.h"
 #include "uilib/window_messages.h"
 
+#include "com/client_calls.h"
+
 #include <chrono>
+#include <utility>
 
 namespace linkeditor
 {
@@ -43,6 +46,13 @@ DWORD SteadyMilliseconds()
 }
 } // namespace
 
+// The dragged data is a client's object, and the window's code may hand it to more: their
+// code may drop this target's last reference, and the member goes on with the target held.
+template <class Member> HRESULT GenericDropTarget::held(Member&& member)
+{
+    return com::CallingClients(static_cast<IDropTarget*>(this), std::forward<Member>(member));
+}
+
 GenericDropTarget::~GenericDropTarget()
 {
     if (ownsCallback_)
@@ -70,48 +80,56 @@ HRESULT GenericDropTarget::Make(HWND window, DropTargetInterface* callback, bool
 
 HRESULT GenericDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect)
 {
-    if (!effect)
-        return E_INVALIDARG;
-    if (!callback_) {
-        *effect = DROPEFFECT_NONE;
-        return S_OK;
-    }
-    callback_->window_ = window_;
-    callback_->data_ = data;
-    return callback_->DragEnter(keyState, point.x, point.y, effect);
+    return held([&]() -> HRESULT {
+        if (!effect)
+            return E_INVALIDARG;
+        if (!callback_) {
+            *effect = DROPEFFECT_NONE;
+            return S_OK;
+        }
+        callback_->window_ = window_;
+        callback_->data_ = data;
+        return callback_->DragEnter(keyState, point.x, point.y, effect);
+    });
 }
 
 HRESULT GenericDropTarget::DragOver(DWORD keyState, POINTL point, DWORD* effect)
 {
-    if (!effect)
-        return E_INVALIDARG;
-    if (autoScroll_ && (!callback_ || callback_->WantsAutoScroll()))
-        AutoScroll(point);
-    if (!callback_) {
-        *effect = DROPEFFECT_NONE;
-        return S_OK;
-    }
-    return callback_->DragOver(keyState, point.x, point.y, effect);
+    return held([&]() -> HRESULT {
+        if (!effect)
+            return E_INVALIDARG;
+        if (autoScroll_ && (!callback_ || callback_->WantsAutoScroll()))
+            AutoScroll(point);
+        if (!callback_) {
+            *effect = DROPEFFECT_NONE;
+            return S_OK;
+        }
+        return callback_->DragOver(keyState, point.x, point.y, effect);
+    });
 }
 
 HRESULT GenericDropTarget::DragLeave()
 {
-    const HRESULT hr = callback_ ? callback_->DragLeave() : S_OK;
-    EndDrag();
-    zoneTick_ = 0;
-    return hr;
+    return held([&]() -> HRESULT {
+        const HRESULT hr = callback_ ? callback_->DragLeave() : S_OK;
+        EndDrag();
+        zoneTick_ = 0;
+        return hr;
+    });
 }
 
 HRESULT GenericDropTarget::Drop(IDataObject*, DWORD keyState, POINTL point, DWORD* effect)
 {
-    if (!callback_)
-        return S_OK;
-    if (!effect)
-        return E_INVALIDARG;
-    const HRESULT hr = callback_->Drop(keyState, point.x, point.y, effect);
-    EndDrag();
-    zoneTick_ = 0;
-    return hr;
+    return held([&]() -> HRESULT {
+        if (!callback_)
+            return S_OK;
+        if (!effect)
+            return E_INVALIDARG;
+        const HRESULT hr = callback_->Drop(keyState, point.x, point.y, effect);
+        EndDrag();
+        zoneTick_ = 0;
+        return hr;
+    });
 }
 
 void GenericDropTarget::EndDrag()

@@ -40,6 +40,7 @@ class GenericDropTarget : public com::ModuleObjectRoot, public IDropTarget
     void SetClock(Clock clock) { clock_ = std::move(clock); }
 
   private:
+    template <class Member> HRESULT held(Member&& member);
     void AutoScroll(POINTL point);
     void EndDrag();
 

@@ -180,32 +180,36 @@ HRESULT CSADataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL releas
 {
     if (!format || !medium)
         return E_INVALIDARG;
-    SA_GUARD_BEGIN
-    Raise(CheckFormatEtc(*format, Mode::write));
-    if (medium->tymed != TYMED_HGLOBAL)
-        return DV_E_TYMED;
-    // A medium given with release TRUE becomes the object's; one given with release FALSE stays
-    // the caller's, who may free it as soon as this returns, so the object keeps a copy.
-    STGMEDIUM kept = *medium;
-    if (!release) {
-        kept.hGlobal = CopyOfBlock(medium->hGlobal);
-        kept.pUnkForRelease = nullptr;
-        if (!kept.hGlobal)
-            return E_OUTOFMEMORY;
-    }
-    // Whatever format the caller names, the block is the serialised objects.
-    Entry replaced;
-    {
-        com::CalloutGuard lock(mutex_);
-        Entry& entry = formats_[serializedObjectsFormat];
-        replaced = entry;
-        entry = Entry{true, kept};
-    }
-    // An owned medium that is replaced would otherwise never be freed.
-    if (replaced.owned && replaced.medium.hGlobal != kept.hGlobal)
-        ReleaseStgMedium(&replaced.medium);
-    return S_OK;
-    SA_GUARD_END
+    // Letting go of the medium replaced runs the code of whoever releases it, which may drop
+    // this object or leave its own error behind.
+    return com::CallingClients(static_cast<IQZXDataObject*>(this), [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        Raise(CheckFormatEtc(*format, Mode::write));
+        if (medium->tymed != TYMED_HGLOBAL)
+            return DV_E_TYMED;
+        // A medium given with release TRUE becomes the object's; one given with release FALSE stays
+        // the caller's, who may free it as soon as this returns, so the object keeps a copy.
+        STGMEDIUM kept = *medium;
+        if (!release) {
+            kept.hGlobal = CopyOfBlock(medium->hGlobal);
+            kept.pUnkForRelease = nullptr;
+            if (!kept.hGlobal)
+                return E_OUTOFMEMORY;
+        }
+        // Whatever format the caller names, the block is the serialised objects.
+        Entry replaced;
+        {
+            com::CalloutGuard lock(mutex_);
+            Entry& entry = formats_[serializedObjectsFormat];
+            replaced = entry;
+            entry = Entry{true, kept};
+        }
+        // An owned medium that is replaced would otherwise never be freed.
+        if (replaced.owned && replaced.medium.hGlobal != kept.hGlobal)
+            ReleaseStgMedium(&replaced.medium);
+        return S_OK;
+        SA_GUARD_END
+    });
 }
 
 HRESULT CSADataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** formats)

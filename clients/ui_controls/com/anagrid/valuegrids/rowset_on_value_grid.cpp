@@ -6,6 +6,7 @@
 #include "ruzo_zedu/lib/variantutil.h"
 #include "uilib/clipboard/outgoing_value.h"
 
+#include "com/client_calls.h"
 #include "com/dispatch_shapes.h"
 #include "com/oledb_convert.h"
 #include "com/variant.h"
@@ -67,25 +68,31 @@ HRESULT CIRowsetOnValueGrid::get_ValueGrid(ISAValueGrid** grid)
 {
     if (!grid)
         return E_POINTER;
-    const GridHolder held = this->grid();
-    *grid = held ? held->get() : nullptr;
-    if (*grid)
-        (*grid)->AddRef();
-    return S_OK;
+    // The grid's AddRef is a client's code.
+    return com::CallingClients(static_cast<IRowsetOnValueGrid*>(this), [&] {
+        const GridHolder held = this->grid();
+        *grid = held ? held->get() : nullptr;
+        if (*grid)
+            (*grid)->AddRef();
+        return S_OK;
+    });
 }
 
 HRESULT CIRowsetOnValueGrid::put_ValueGrid(ISAValueGrid* grid)
 {
-    GridHolder held = grid ? std::make_shared<const CComPtr<ISAValueGrid>>(grid) : nullptr;
-    {
-        std::lock_guard guard(gridLock_);
-        grid_.swap(held);
-        gridColumns_.clear();
-    }
-    // The columns are those of the grid now held, not of the one before.
-    ForgetColumns();
-    // `held`, the grid before, is let go here, with no lock held.
-    return S_OK;
+    // The new grid's AddRef and the old one's Release are a client's code.
+    return com::CallingClients(static_cast<IRowsetOnValueGrid*>(this), [&] {
+        GridHolder held = grid ? std::make_shared<const CComPtr<ISAValueGrid>>(grid) : nullptr;
+        {
+            std::lock_guard guard(gridLock_);
+            grid_.swap(held);
+            gridColumns_.clear();
+        }
+        // The columns are those of the grid now held, not of the one before.
+        ForgetColumns();
+        // `held`, the grid before, is let go here, with no lock held.
+        return S_OK;
+    });
 }
 
 HRESULT CIRowsetOnValueGrid::BuildColumns(std::vector<Column>& columns)

@@ -16,6 +16,7 @@
 #include "uilib/control/run_modal.h"
 #include "uilib/dragdrop/drag_loop.h"
 
+#include "com/client_calls.h"
 #include "com/global_memory.h"
 #include "com/object.h"
 
@@ -24,6 +25,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 using editorcommands::Stop;
 using editorcommands::StopAfter;
@@ -55,44 +57,58 @@ class ItemEditDropTarget : public com::ModuleObjectRoot, public IDropTarget
   public:
     void* FindInterface(REFIID iid) { return com::FindIn<ItemEditDropTarget, IDropTarget>(this, iid); }
 
+    // The dragged data is a client's object, whose code the editor runs while it reads it:
+    // each member holds the target, and one that succeeds leaves no error that code set.
     HRESULT DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) override
     {
         if (!effect)
             return E_INVALIDARG;
-        data_ = data;
-        return Answer(point, false, effect);
+        return held([&] {
+            data_ = data;
+            return Answer(point, false, effect);
+        });
     }
     HRESULT DragOver(DWORD, POINTL point, DWORD* effect) override
     {
-        return effect ? Answer(point, false, effect) : E_INVALIDARG;
+        return effect ? held([&] { return Answer(point, false, effect); }) : E_INVALIDARG;
     }
     HRESULT DragLeave() override
     {
-        data_.Release();
-        return S_OK;
+        return held([&] {
+            data_.Release();
+            return S_OK;
+        });
     }
     HRESULT Drop(IDataObject* data, DWORD, POINTL point, DWORD* effect) override
     {
         if (!effect)
             return E_INVALIDARG;
-        data_ = data;
-        const HRESULT hr = Answer(point, true, effect);
-        data_.Release();
-        return hr;
+        return held([&] {
+            data_ = data;
+            const HRESULT hr = Answer(point, true, effect);
+            data_.Release();
+            return hr;
+        });
     }
 
     QPointer<itemedit::ItemEditWindow> window;
 
   private:
+    template <class Member> HRESULT held(Member&& member)
+    {
+        return com::CallingClients(static_cast<IDropTarget*>(this), std::forward<Member>(member));
+    }
     HRESULT Answer(POINTL point, bool really, DWORD* effect)
     {
         const DWORD allowed = *effect;
         *effect = DROPEFFECT_NONE;
+        // A reference of its own: the data's code may drag other data over the target meanwhile.
+        const CComPtr<IDataObject> data = data_;
         CItemEdit* control = window ? window->Control() : nullptr;
-        if (!control || !data_)
+        if (!control || !data)
             return S_OK;
         const int position = window->PositionAt(QPoint(point.x, point.y));
-        *effect = control->AcceptData(data_.get(), true, really, position) & allowed;
+        *effect = control->AcceptData(data.get(), true, really, position) & allowed;
         return S_OK;
     }
 

@@ -186,12 +186,15 @@ HRESULT CSAMultiSelectTreeNodes::Insert(LONG lindex, ISATreeControlNode* pNode)
         const LONG countWithout = LONG(nodes_.size()) - (held >= 0 ? 1 : 0);
         if (lindex < 0 || lindex > countWithout)
             return fail(E_FAIL, __LINE__);
+        // The list's own reference to the node moved is let go only once the list is whole
+        // again: `keep` is another reference, so erasing the list's would run its Release.
+        com::SharedRef<ISATreeControlNode> taken;
         try {
             nodes_.reserve(nodes_.size() + 1);
-            // The node taken out is still held by `keep`: nothing is released until the list
-            // is whole again.
-            if (held >= 0)
+            if (held >= 0) {
+                taken = nodes_[size_t(held)];
                 removeAt(held, identity);
+            }
             insertAt(lindex, keep, identity);
         } catch (const std::bad_alloc&) {
             return fail(E_OUTOFMEMORY, __LINE__);

@@ -1,6 +1,7 @@
 // The drop target of the editor's windows: scrolling while the cursor rests at an edge,
 // what reaches the window's callback and what it is left with, and the drag source's
 // verdicts.
+#include "com/tests/client_table.h"
 #include "com/tests/opaque_data_object.h"
 #include "linkeditor/generic_drop_target.h"
 
@@ -169,6 +170,51 @@ TEST_F(dropTarget, TheCallbackHoldsWindowAndDataOnlyWhileTheDragIsOver)
     effect = DROPEFFECT_MOVE;
     EXPECT_EQ(bare->Drop(&data, 0, POINTL{250, 240}, &effect), S_OK);
     EXPECT_EQ(effect, DROPEFFECT_MOVE);
+}
+
+// The target's members that take or let go of the dragged data, a client's object, against
+// data whose code drops the target's last reference, comes back into the member, drags other
+// data over it, does so from a second thread, or sets the thread's error (client_table.h).
+// The target is made by a window for itself and reached only through the drag loop, so the
+// table of the module's classes names it and the rows run here.
+TEST_F(dropTarget, MembersTakingTheDataEndWholeWhateverItsCodeDoes)
+{
+    using clienttable::Clients;
+    using clienttable::Kept;
+    const HWND handle = uilib::HandleOfWindow(window_.get());
+    const auto make = [this, handle](Clients& clients) {
+        CComPtr<IDropTarget> made;
+        EXPECT_EQ(GenericDropTarget::Make(handle, new Callback(&log_, false), true, &made), S_OK);
+        DWORD effect = DROPEFFECT_COPY;
+        made->DragEnter(clients.Data(), 0, POINTL{250, 240}, &effect);
+        return CComPtr<IUnknown>(made.get());
+    };
+    const auto target = [](IUnknown* object) { return static_cast<IDropTarget*>(object); };
+    const auto dragOther = [target](IUnknown* object, Clients& clients) {
+        DWORD effect = DROPEFFECT_COPY;
+        target(object)->DragEnter(clients.Data(), 0, POINTL{250, 240}, &effect);
+        target(object)->DragLeave();
+        target(object)->DragEnter(clients.Data(), 0, POINTL{250, 240}, &effect);
+    };
+    const clienttable::Row rows[] = {
+        {"linkeditor::GenericDropTarget", "DragEnter", make,
+         [target](IUnknown* o, Clients& c, Kept&) {
+             DWORD effect = DROPEFFECT_COPY;
+             return target(o)->DragEnter(c.Data(), 0, POINTL{250, 240}, &effect);
+         },
+         dragOther},
+        {"linkeditor::GenericDropTarget", "DragLeave", make,
+         [target](IUnknown* o, Clients&, Kept&) { return target(o)->DragLeave(); }, dragOther},
+        {"linkeditor::GenericDropTarget", "Drop", make,
+         [target](IUnknown* o, Clients& c, Kept&) {
+             DWORD effect = DROPEFFECT_COPY;
+             return target(o)->Drop(c.Data(), 0, POINTL{250, 240}, &effect);
+         },
+         dragOther},
+    };
+    for (const clienttable::Row& row : rows)
+        for (const clienttable::Act act : clienttable::acts)
+            clienttable::RunCase(row, act);
 }
 
 TEST(dropSource, EscapeCancelsReleasingTheLeftButtonDrops)
