@@ -29,7 +29,7 @@ namespace
 class EditorLinkingHost : public linkdiagram::SmartLinkingHost
 {
   public:
-    EditorLinkingHost(const ModelGuard& model, CLinkEditor& editor)
+    EditorLinkingHost(const LinkModelCallOut& model, CLinkEditor& editor)
         : model_(model), editor_(editor), tables_(editor.TableWindows())
     {
     }
@@ -70,7 +70,7 @@ class EditorLinkingHost : public linkdiagram::SmartLinkingHost
         return tables_[size_t(table)];
     }
 
-    const ModelGuard& model_;
+    const LinkModelCallOut& model_;
     CLinkEditor& editor_;
     const std::vector<QPointer<TableWindow>> tables_;
 };
@@ -109,7 +109,7 @@ CLinkEditor::SurfaceHidden::~SurfaceHidden()
         surface_->show();
 }
 
-TableWindow* CLinkEditor::ArrangeTables(const ModelGuard& model, Stop& why)
+TableWindow* CLinkEditor::ArrangeTables(const LinkModelCallOut& model, Stop& why)
 {
     TableWindow* active = ActiveTable();
     ScrollTo(0, 0);

@@ -374,7 +374,8 @@ HRESULT CLinkEditor::put_Icon(LONG icon)
 
 // --- Removing by argument ----------------------------------------------------------------------
 
-bool CLinkEditor::ResolveTable(const ModelGuard& model, const VARIANT& argument, TableWindow*& window) const
+bool CLinkEditor::ResolveTable(const LinkModelCallOut& model, const VARIANT& argument,
+                               TableWindow*& window) const
 {
     window = nullptr;
     if (argument.vt == VT_BOOL) {
@@ -388,7 +389,7 @@ bool CLinkEditor::ResolveTable(const ModelGuard& model, const VARIANT& argument,
     return false;
 }
 
-LinkRecord* CLinkEditor::ResolveLink(const ModelGuard& model, const VARIANT& argument) const
+LinkRecord* CLinkEditor::ResolveLink(const LinkModelCallOut& model, const VARIANT& argument) const
 {
     if (argument.vt == VT_BOOL)
         return IsTrue(argument) ? selected_ : nullptr;

@@ -111,28 +111,29 @@ class CLinkEditor : public com::ModuleObjectRoot,
 
     // The finders read the ids of the model's objects inside the caller's guard: none found
     // when the read may not go on after an answer (StillReading).
-    TableWindow* FindTableById(const ModelGuard& model, BSTR id) const;
-    TableWindow* FindTableByTable(const ModelGuard& model, IVLTable* table) const;
-    TableWindow* FindTableByField(const ModelGuard& model, IVLField* field) const;
-    CComPtr<IVLField> FindFieldById(const ModelGuard& model, BSTR id) const;
-    LinkRecord* FindLinkRecord(const ModelGuard& model, IVLField* from, IVLField* to) const;
-    LinkRecord* FindTableLinkRecord(const ModelGuard& model, IVLTable* from, IVLTable* to) const;
+    TableWindow* FindTableById(const LinkModelCallOut& model, BSTR id) const;
+    TableWindow* FindTableByTable(const LinkModelCallOut& model, IVLTable* table) const;
+    TableWindow* FindTableByField(const LinkModelCallOut& model, IVLField* field) const;
+    CComPtr<IVLField> FindFieldById(const LinkModelCallOut& model, BSTR id) const;
+    LinkRecord* FindLinkRecord(const LinkModelCallOut& model, IVLField* from, IVLField* to) const;
+    LinkRecord* FindTableLinkRecord(const LinkModelCallOut& model, IVLTable* from, IVLTable* to) const;
     // The record of a field link or a table link found by its ends; none for another object.
-    LinkRecord* FindRecordOfLink(const ModelGuard& model, IUnknown* link) const;
+    LinkRecord* FindRecordOfLink(const LinkModelCallOut& model, IUnknown* link) const;
 
     // The new window becomes the active table unless `activate` is false (a whole model
     // being read, whose last table is activated once at the end). The table is the model's
     // and its reads are calls out inside `model`'s guard: none when the client put a model
     // (the same one too, or none), or ended the editor's window, while one of them ran (what
     // it left shows instead).
-    TableWindow* AddTableWindow(const ModelGuard& model, IVLTable* table, QRect* rect, bool activate = true);
+    TableWindow* AddTableWindow(const LinkModelCallOut& model, IVLTable* table, QRect* rect,
+                                bool activate = true);
     // Whether a read under `model` may go on: the client put no model (none, another, or
     // the same one again) and ended no window of the editor while it ran.
-    bool StillReading(const ModelGuard& model) const override;
+    bool StillReading(const LinkModelCallOut& model) const override;
     void RemoveTableWindow(TableWindow* window);
     // The link is the model's and its reads are calls out inside `model`'s guard: no record
     // when the read may not go on after them (StillReading).
-    LinkRecord* AddLinkRecord(const ModelGuard& model, IUnknown* link, bool select);
+    LinkRecord* AddLinkRecord(const LinkModelCallOut& model, IUnknown* link, bool select);
     void RemoveLinkRecord(LinkRecord* record);
     void ActivateTable(TableWindow* window) override;
     void DeactivateAll();
@@ -151,7 +152,7 @@ class CLinkEditor : public com::ModuleObjectRoot,
     void RememberRect(TableWindow* window);
     // Puts the window's place to its table: inside the caller's guard, or one of its own.
     void CommitRect(TableWindow* window);
-    void CommitRect(const ModelGuard& model, TableWindow* window);
+    void CommitRect(const LinkModelCallOut& model, TableWindow* window);
     // Moves a table window to a rectangle given in content coordinates.
     void PlaceTable(TableWindow* window, const QRect& content);
 
@@ -171,7 +172,7 @@ class CLinkEditor : public com::ModuleObjectRoot,
     ILinkEditorModel* Model() const { return model_.get(); }
     // Every call of the model goes through this: the editor, its window and the model stay
     // while the model answers (uilib/control/call_out.h).
-    ModelGuard CallOutToModel() { return {Identity(), Window(), model_}; }
+    LinkModelCallOut CallOutToModel() { return {Identity(), Window(), model_}; }
     // The table whose fields are being dragged, while a drag runs.
     TableWindow* DraggingTable() const { return draggingTable_; }
     // The outline of a table dragged over the surface (client coordinates); empty: none.
@@ -227,7 +228,7 @@ class CLinkEditor : public com::ModuleObjectRoot,
     QFont EditorFont() const override;
     bool SortFields() const override { return sortFields_; }
     IVLImageListRenderer* Renderer() const override { return renderer_.get(); }
-    QIcon FieldImage(const ModelGuard& model, LONG index) const override;
+    QIcon FieldImage(const LinkModelCallOut& model, LONG index) const override;
     void ListMade(TableWindow& window) override;
 
     HRESULT SetFont(IFontDisp* font, bool clone);
@@ -241,12 +242,12 @@ class CLinkEditor : public com::ModuleObjectRoot,
     void DisconnectModel();
     void DropAllTables();
     // Resolves a table argument: true with the window (or none) for a Boolean or an id.
-    bool ResolveTable(const ModelGuard& model, const VARIANT& argument, TableWindow*& window) const;
-    LinkRecord* ResolveLink(const ModelGuard& model, const VARIANT& argument) const;
+    bool ResolveTable(const LinkModelCallOut& model, const VARIANT& argument, TableWindow*& window) const;
+    LinkRecord* ResolveLink(const LinkModelCallOut& model, const VARIANT& argument) const;
     // A model's verdict: true lets the operation go on; the message shows unless silent.
     bool Report(HRESULT verdict, BSTR message, bool silent) const;
     bool ModelCheck(bool silent) const;
-    bool WouldCloseCycle(const ModelGuard& model, IUnknown* from, IUnknown* to, bool& known) const;
+    bool WouldCloseCycle(const LinkModelCallOut& model, IUnknown* from, IUnknown* to, bool& known) const;
     void RemoveLinkRecordsBetween(TableWindow* a, TableWindow* b);
     int IndexOfTable(const TableWindow* window) const;
     // The record while the editor still holds it; null once it went.
@@ -254,7 +255,7 @@ class CLinkEditor : public com::ModuleObjectRoot,
     // Lays the tables out (the surface's scroll at its origin) and gives the table to
     // activate: the active one, else the first. None when the client stopped it inside a
     // read (`why` tells how), or when there are no tables.
-    TableWindow* ArrangeTables(const ModelGuard& model, editorcommands::Stop& why);
+    TableWindow* ArrangeTables(const LinkModelCallOut& model, editorcommands::Stop& why);
     // AutoArrange's work: what stopped it.
     editorcommands::Stop Arrange();
 

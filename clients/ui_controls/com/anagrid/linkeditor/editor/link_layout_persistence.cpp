@@ -24,7 +24,7 @@ namespace
 class EditorLayoutSurface : public TableLayoutSurface
 {
   public:
-    EditorLayoutSurface(CLinkEditor& editor, const ModelGuard& model)
+    EditorLayoutSurface(CLinkEditor& editor, const LinkModelCallOut& model)
         : editor_(editor), model_(model), windows_(editor.TableWindows())
     {
     }
@@ -102,7 +102,7 @@ class EditorLayoutSurface : public TableLayoutSurface
     }
 
     CLinkEditor& editor_;
-    const ModelGuard& model_;
+    const LinkModelCallOut& model_;
     const std::vector<QPointer<TableWindow>> windows_;
 };
 

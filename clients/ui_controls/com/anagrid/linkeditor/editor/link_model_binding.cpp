@@ -60,7 +60,7 @@ BSTR TextArgument(DISPPARAMS& params, UINT index)
 // first failure to read ends the walk and is returned. The walk stops, too, as soon as
 // `goOn` says the read may not go on (the client replaced the model in an answer).
 template <class GoOn, class Use>
-HRESULT ForEachItem(const ModelGuard&, IVLCollection* collection, GoOn goOn, Use use)
+HRESULT ForEachItem(const LinkModelCallOut&, IVLCollection* collection, GoOn goOn, Use use)
 {
     const CComPtr<IVLCollection> items = collection;
     LONG count = 0;
@@ -364,7 +364,8 @@ bool CLinkEditor::RequestRemoveTable(TableWindow* window, bool silent, Stop* sto
 
 // Whether a link from `from` to `to` (two fields, or two tables) would close a cycle of
 // tables; `known` is false when they are neither.
-bool CLinkEditor::WouldCloseCycle(const ModelGuard& model, IUnknown* from, IUnknown* to, bool& known) const
+bool CLinkEditor::WouldCloseCycle(const LinkModelCallOut& model, IUnknown* from, IUnknown* to,
+                                  bool& known) const
 {
     TableWindow* source = nullptr;
     TableWindow* target = nullptr;

@@ -60,7 +60,7 @@ HRESULT CLinkEditor::put_UndoManager(IUnknown* manager)
     return S_OK;
 }
 
-QIcon CLinkEditor::FieldImage(const ModelGuard&, LONG index) const
+QIcon CLinkEditor::FieldImage(const LinkModelCallOut&, LONG index) const
 {
     LONG list = 0;
     const CComPtr<IVLImageListRenderer> renderer = renderer_;

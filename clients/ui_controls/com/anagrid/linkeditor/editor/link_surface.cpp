@@ -39,7 +39,7 @@ bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b)
                .compare(QString::fromUtf16(b.data(), qsizetype(b.size())), Qt::CaseInsensitive) == 0;
 }
 
-CComBSTR TableIdOf(const ModelGuard&, IVLTable* table)
+CComBSTR TableIdOf(const LinkModelCallOut&, IVLTable* table)
 {
     CComBSTR id;
     if (const CComPtr<IVLTable> held = table)
@@ -47,7 +47,7 @@ CComBSTR TableIdOf(const ModelGuard&, IVLTable* table)
     return id;
 }
 
-CComBSTR FieldIdOf(const ModelGuard&, IVLField* field)
+CComBSTR FieldIdOf(const LinkModelCallOut&, IVLField* field)
 {
     CComBSTR id;
     if (const CComPtr<IVLField> held = field)
@@ -57,7 +57,7 @@ CComBSTR FieldIdOf(const ModelGuard&, IVLField* field)
 
 // The two ends of a link object, read inside the caller's guard.
 template <class End, class Link>
-void EndsOf(const ModelGuard&, Link* link, HRESULT (Link::*from)(End**), HRESULT (Link::*to)(End**),
+void EndsOf(const LinkModelCallOut&, Link* link, HRESULT (Link::*from)(End**), HRESULT (Link::*to)(End**),
             CComPtr<End>& a, CComPtr<End>& b)
 {
     const CComPtr<Link> held = link;
@@ -94,12 +94,12 @@ int CLinkEditor::IndexOfTable(const TableWindow* window) const
 
 // --- Finding tables, fields and links --------------------------------------------------------
 
-TableWindow* CLinkEditor::FindTableById(const ModelGuard& model, BSTR id) const
+TableWindow* CLinkEditor::FindTableById(const LinkModelCallOut& model, BSTR id) const
 {
     return lookup_.ByTableId(model, *this, tables_, id);
 }
 
-TableWindow* CLinkEditor::FindTableByTable(const ModelGuard& model, IVLTable* table) const
+TableWindow* CLinkEditor::FindTableByTable(const LinkModelCallOut& model, IVLTable* table) const
 {
     if (!table)
         return nullptr;
@@ -107,7 +107,7 @@ TableWindow* CLinkEditor::FindTableByTable(const ModelGuard& model, IVLTable* ta
     return StillReading(model) ? FindTableById(model, id) : nullptr;
 }
 
-TableWindow* CLinkEditor::FindTableByField(const ModelGuard& model, IVLField* field) const
+TableWindow* CLinkEditor::FindTableByField(const LinkModelCallOut& model, IVLField* field) const
 {
     if (!field)
         return nullptr;
@@ -115,7 +115,7 @@ TableWindow* CLinkEditor::FindTableByField(const ModelGuard& model, IVLField* fi
     return StillReading(model) ? lookup_.ByFieldId(model, *this, tables_, id) : nullptr;
 }
 
-CComPtr<IVLField> CLinkEditor::FindFieldById(const ModelGuard& model, BSTR id) const
+CComPtr<IVLField> CLinkEditor::FindFieldById(const LinkModelCallOut& model, BSTR id) const
 {
     // The client's answers may change the list of tables: the walk goes over a copy.
     const std::vector<QPointer<TableWindow>> tables = tables_;
@@ -131,7 +131,7 @@ CComPtr<IVLField> CLinkEditor::FindFieldById(const ModelGuard& model, BSTR id) c
 
 // The client's answers may change the records: the walk goes over the links they held, and a
 // record found is given only while the editor still has it.
-LinkRecord* CLinkEditor::FindLinkRecord(const ModelGuard& model, IVLField* from, IVLField* to) const
+LinkRecord* CLinkEditor::FindLinkRecord(const LinkModelCallOut& model, IVLField* from, IVLField* to) const
 {
     const CComBSTR fromId = FieldIdOf(model, from);
     const CComBSTR toId = FieldIdOf(model, to);
@@ -154,7 +154,8 @@ LinkRecord* CLinkEditor::FindLinkRecord(const ModelGuard& model, IVLField* from,
     return nullptr;
 }
 
-LinkRecord* CLinkEditor::FindTableLinkRecord(const ModelGuard& model, IVLTable* from, IVLTable* to) const
+LinkRecord* CLinkEditor::FindTableLinkRecord(const LinkModelCallOut& model, IVLTable* from,
+                                             IVLTable* to) const
 {
     const CComBSTR fromId = TableIdOf(model, from);
     const CComBSTR toId = TableIdOf(model, to);
@@ -186,7 +187,7 @@ LinkRecord* CLinkEditor::HeldRecord(const LinkRecord* record) const
     return found == links_.end() ? nullptr : found->get();
 }
 
-LinkRecord* CLinkEditor::FindRecordOfLink(const ModelGuard& model, IUnknown* link) const
+LinkRecord* CLinkEditor::FindRecordOfLink(const LinkModelCallOut& model, IUnknown* link) const
 {
     CComPtr<IVLLink> fieldLink;
     CComPtr<IVLTableLink> tableLink;
@@ -205,12 +206,13 @@ LinkRecord* CLinkEditor::FindRecordOfLink(const ModelGuard& model, IUnknown* lin
 
 // --- Table windows --------------------------------------------------------------------------
 
-bool CLinkEditor::StillReading(const ModelGuard& model) const
+bool CLinkEditor::StillReading(const LinkModelCallOut& model) const
 {
     return !model.Moved() && !model.WindowEnded();
 }
 
-TableWindow* CLinkEditor::AddTableWindow(const ModelGuard& model, IVLTable* table, QRect* rect, bool activate)
+TableWindow* CLinkEditor::AddTableWindow(const LinkModelCallOut& model, IVLTable* table, QRect* rect,
+                                         bool activate)
 {
     if (!table || !Surface() || !StillReading(model))
         return nullptr;
@@ -302,7 +304,7 @@ void CLinkEditor::DropAllTables()
 
 // --- Link records ---------------------------------------------------------------------------
 
-LinkRecord* CLinkEditor::AddLinkRecord(const ModelGuard& model, IUnknown* link, bool select)
+LinkRecord* CLinkEditor::AddLinkRecord(const LinkModelCallOut& model, IUnknown* link, bool select)
 {
     if (!link || !StillReading(model))
         return nullptr;
@@ -599,7 +601,7 @@ void CLinkEditor::CommitRect(TableWindow* window)
     CommitRect(model, window);
 }
 
-void CLinkEditor::CommitRect(const ModelGuard&, TableWindow* window)
+void CLinkEditor::CommitRect(const LinkModelCallOut&, TableWindow* window)
 {
     if (!window)
         return;

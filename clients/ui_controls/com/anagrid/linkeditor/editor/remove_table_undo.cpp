@@ -86,7 +86,7 @@ class GenericUndoUnit : public com::ObjectRoot, public IOleUndoUnit
 
 } // namespace
 
-void OfferRemoveTableUndo(const ModelGuard&, CLinkEditor& editor, IUnknown* manager, IVLTable* table,
+void OfferRemoveTableUndo(const LinkModelCallOut&, CLinkEditor& editor, IUnknown* manager, IVLTable* table,
                           const QRect& content)
 {
     CComPtr<IOleUndoManager> undo;

@@ -15,7 +15,7 @@ class CLinkEditor;
 
 // Adds a "Remove Table." unit for the table to the undo manager (an IOleUndoManager); the
 // table's id is read inside the caller's guard.
-void OfferRemoveTableUndo(const ModelGuard& model, CLinkEditor& editor, IUnknown* manager, IVLTable* table,
-                          const QRect& content);
+void OfferRemoveTableUndo(const LinkModelCallOut& model, CLinkEditor& editor, IUnknown* manager,
+                          IVLTable* table, const QRect& content);
 
 } // namespace linkeditor

@@ -14,7 +14,7 @@ std::u16string_view View(BSTR text)
     return text ? std::u16string_view(text, SysStringLen(text)) : std::u16string_view();
 }
 
-CComBSTR TableIdOf(const ModelGuard&, TableWindow* window)
+CComBSTR TableIdOf(const LinkModelCallOut&, TableWindow* window)
 {
     CComBSTR id;
     if (const CComPtr<IVLTable> table = window->Table())
@@ -24,7 +24,7 @@ CComBSTR TableIdOf(const ModelGuard&, TableWindow* window)
 
 } // namespace
 
-void TableLookup::Appended(const ModelGuard& model, const TableWindowHost& host, TableWindow* window)
+void TableLookup::Appended(const LinkModelCallOut& model, const TableWindowHost& host, TableWindow* window)
 {
     if (!built_ || !window)
         return;
@@ -54,7 +54,7 @@ void TableLookup::Forget()
     fields_.clear();
 }
 
-void TableLookup::Build(const ModelGuard& model, const TableWindowHost& host, const Windows& windows)
+void TableLookup::Build(const LinkModelCallOut& model, const TableWindowHost& host, const Windows& windows)
 {
     Forget();
     built_ = true;
@@ -64,7 +64,7 @@ void TableLookup::Build(const ModelGuard& model, const TableWindowHost& host, co
             Appended(model, host, window);
 }
 
-TableWindow* TableLookup::ByTableId(const ModelGuard& model, const TableWindowHost& host,
+TableWindow* TableLookup::ByTableId(const LinkModelCallOut& model, const TableWindowHost& host,
                                     const Windows& windows, BSTR id)
 {
     if (!built_)
@@ -86,7 +86,7 @@ TableWindow* TableLookup::ByTableId(const ModelGuard& model, const TableWindowHo
     return nullptr;
 }
 
-TableWindow* TableLookup::ByFieldId(const ModelGuard& model, const TableWindowHost& host,
+TableWindow* TableLookup::ByFieldId(const LinkModelCallOut& model, const TableWindowHost& host,
                                     const Windows& windows, BSTR id)
 {
     if (!built_)

@@ -30,19 +30,19 @@ class TableLookup
     // the editor's list of windows: the walk goes over a copy.
 
     // A window was appended to the list: its ids join the index, if there is one.
-    void Appended(const ModelGuard& model, const TableWindowHost& host, TableWindow* window);
+    void Appended(const LinkModelCallOut& model, const TableWindowHost& host, TableWindow* window);
     // Windows were removed or the list was changed otherwise: the index is read again when asked.
     void Forget();
 
     // The first window whose table has exactly the id.
-    TableWindow* ByTableId(const ModelGuard& model, const TableWindowHost& host, const Windows& windows,
+    TableWindow* ByTableId(const LinkModelCallOut& model, const TableWindowHost& host, const Windows& windows,
                            BSTR id);
     // The first window whose field collection finds the field id.
-    TableWindow* ByFieldId(const ModelGuard& model, const TableWindowHost& host, const Windows& windows,
+    TableWindow* ByFieldId(const LinkModelCallOut& model, const TableWindowHost& host, const Windows& windows,
                            BSTR id);
 
   private:
-    void Build(const ModelGuard& model, const TableWindowHost& host, const Windows& windows);
+    void Build(const LinkModelCallOut& model, const TableWindowHost& host, const Windows& windows);
 
     std::unordered_map<std::u16string, QPointer<TableWindow>> tables_;
     std::unordered_map<std::u16string, QPointer<TableWindow>> fields_;

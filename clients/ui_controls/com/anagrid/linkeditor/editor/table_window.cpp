@@ -125,7 +125,7 @@ RowMeasure& Measure()
 
 } // namespace
 
-TableWindow::TableWindow(TableWindowHost& host, const ModelGuard&, IVLTable* table, QWidget* editor,
+TableWindow::TableWindow(TableWindowHost& host, const LinkModelCallOut&, IVLTable* table, QWidget* editor,
                          const QRect& rect)
     : QWidget(editor), host_(host), table_(table), sortedRows_(host.SortFields())
 {
@@ -238,7 +238,7 @@ void TableWindow::changeEvent(QEvent* event)
 // The reads below call out and touch nothing of the window after the answer: the client may
 // have ended it meanwhile.
 
-int TableWindow::FieldCount(const ModelGuard&) const
+int TableWindow::FieldCount(const LinkModelCallOut&) const
 {
     LONG count = 0;
     const CComPtr<IVLCollection> fields = fields_;
@@ -247,7 +247,7 @@ int TableWindow::FieldCount(const ModelGuard&) const
     return count;
 }
 
-CComPtr<IVLField> TableWindow::FieldAt(const ModelGuard&, int index) const
+CComPtr<IVLField> TableWindow::FieldAt(const LinkModelCallOut&, int index) const
 {
     CComPtr<IVLField> field;
     CComPtr<IUnknown> item;
@@ -257,7 +257,7 @@ CComPtr<IVLField> TableWindow::FieldAt(const ModelGuard&, int index) const
     return field;
 }
 
-int TableWindow::IndexOfFieldId(const ModelGuard&, BSTR id) const
+int TableWindow::IndexOfFieldId(const LinkModelCallOut&, BSTR id) const
 {
     LONG index = -1;
     const CComPtr<IVLCollection> fields = fields_;
@@ -266,7 +266,7 @@ int TableWindow::IndexOfFieldId(const ModelGuard&, BSTR id) const
     return index;
 }
 
-int TableWindow::IndexOfField(const ModelGuard& model, IVLField* field) const
+int TableWindow::IndexOfField(const LinkModelCallOut& model, IVLField* field) const
 {
     CComBSTR id;
     const QPointer<const TableWindow> self = this;
@@ -314,7 +314,7 @@ void TableWindow::ClearSelection()
         list_->clearSelection();
 }
 
-void TableWindow::Refresh(const ModelGuard& model)
+void TableWindow::Refresh(const LinkModelCallOut& model)
 {
     // What the window needs after the client's answers is held apart from it.
     const QPointer<TableWindow> self = this;
@@ -358,8 +358,8 @@ void TableWindow::Refresh(const ModelGuard& model)
         SortedRewrite(model, host, fields.get(), displayed);
 }
 
-bool TableWindow::ReadRows(const ModelGuard& model, TableWindowHost& host, IVLCollection* fields, bool sorted,
-                           std::vector<Row>& rows, std::vector<CComPtr<IVLField>>& displayed)
+bool TableWindow::ReadRows(const LinkModelCallOut& model, TableWindowHost& host, IVLCollection* fields,
+                           bool sorted, std::vector<Row>& rows, std::vector<CComPtr<IVLField>>& displayed)
 {
     const CComPtr<IVLImageListRenderer> renderer = host.Renderer();
     std::map<LONG, QIcon> images; // by index, each made once
@@ -414,7 +414,7 @@ bool TableWindow::ReadRows(const ModelGuard& model, TableWindowHost& host, IVLCo
 // field's index. The collection is rewritten only when its order differs, and put back as
 // it was when an Add fails. Once begun, the rewrite runs to its end whatever the client does
 // in its answers: a collection left half written would lose fields of the client's.
-void TableWindow::SortedRewrite(const ModelGuard& model, TableWindowHost& host, IVLCollection* fields,
+void TableWindow::SortedRewrite(const LinkModelCallOut& model, TableWindowHost& host, IVLCollection* fields,
                                 const std::vector<CComPtr<IVLField>>& displayed)
 {
     std::vector<CComPtr<IUnknown>> original;

@@ -33,7 +33,7 @@ class TableWindow : public QWidget
     // Every read of the table and its fields is a call out inside the caller's guard: the
     // client's answer may end this window, replace the model or let the editor go. A read
     // asks the host after each answer whether it may go on, and shows nothing of it when not.
-    TableWindow(TableWindowHost& host, const ModelGuard& model, IVLTable* table, QWidget* editor,
+    TableWindow(TableWindowHost& host, const LinkModelCallOut& model, IVLTable* table, QWidget* editor,
                 const QRect& rect);
     ~TableWindow() override;
 
@@ -46,7 +46,7 @@ class TableWindow : public QWidget
 
     // Re-reads the caption and the rows, keeping the first row in view and the selection.
     // What is shown (names, pictures, row order) is kept here: a paint calls nobody.
-    void Refresh(const ModelGuard& model);
+    void Refresh(const LinkModelCallOut& model);
     void SetActive(bool active);
     bool IsActive() const { return active_; }
 
@@ -62,12 +62,12 @@ class TableWindow : public QWidget
     QRect RememberedRect() const { return remembered_; }
     void SetRememberedRect(const QRect& rect) { remembered_ = rect; }
 
-    int FieldCount(const ModelGuard& model) const;
+    int FieldCount(const LinkModelCallOut& model) const;
     // The field of a row, with one reference; null when there is none.
-    CComPtr<IVLField> FieldAt(const ModelGuard& model, int index) const;
+    CComPtr<IVLField> FieldAt(const LinkModelCallOut& model, int index) const;
     // The row of the field with the field's id; -1 when absent.
-    int IndexOfField(const ModelGuard& model, IVLField* field) const;
-    int IndexOfFieldId(const ModelGuard& model, BSTR id) const;
+    int IndexOfField(const LinkModelCallOut& model, IVLField* field) const;
+    int IndexOfFieldId(const LinkModelCallOut& model, BSTR id) const;
     // The rows selected, in row order.
     std::vector<int> SelectedRows() const;
     void SelectOnly(int row); // -1 clears the selection
@@ -114,9 +114,9 @@ class TableWindow : public QWidget
     bool ListEvent(QEvent* event);
     void ActivateIfInactive();
     // Reads the rows in the order shown; false when the read may not go on.
-    static bool ReadRows(const ModelGuard& model, TableWindowHost& host, IVLCollection* fields, bool sorted,
-                         std::vector<Row>& rows, std::vector<CComPtr<IVLField>>& displayed);
-    static void SortedRewrite(const ModelGuard& model, TableWindowHost& host, IVLCollection* fields,
+    static bool ReadRows(const LinkModelCallOut& model, TableWindowHost& host, IVLCollection* fields,
+                         bool sorted, std::vector<Row>& rows, std::vector<CComPtr<IVLField>>& displayed);
+    static void SortedRewrite(const LinkModelCallOut& model, TableWindowHost& host, IVLCollection* fields,
                               const std::vector<CComPtr<IVLField>>& displayed);
 
     TableWindowHost& host_;

@@ -20,7 +20,7 @@ namespace linkeditor
 // collections, links, the renderer): every read of them runs inside one, so that the editor
 // and its windows stay while the client answers. A function that reads them takes it as a
 // parameter, and after each answer asks the host whether the read may go on.
-using ModelGuard = uilib::ModelCallOut<ILinkEditorModel>;
+using LinkModelCallOut = uilib::ModelCallOut<ILinkEditorModel>;
 
 class TableWindow;
 
@@ -48,9 +48,9 @@ class TableWindowHost
     virtual bool SortFields() const = 0;
     virtual IVLImageListRenderer* Renderer() const = 0;
     // The picture at `index` of the renderer's image list; a null icon when there is none.
-    virtual QIcon FieldImage(const ModelGuard& model, LONG index) const = 0;
+    virtual QIcon FieldImage(const LinkModelCallOut& model, LONG index) const = 0;
     // Whether a read under `model` may go on after an answer of the client.
-    virtual bool StillReading(const ModelGuard& model) const = 0;
+    virtual bool StillReading(const LinkModelCallOut& model) const = 0;
     // The window's list has just been made (the editor takes drops on it).
     virtual void ListMade(TableWindow& window) = 0;
 };
