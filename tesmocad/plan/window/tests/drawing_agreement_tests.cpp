@@ -2,6 +2,7 @@
 // and the user is told; a plan edited and saved, or closed without a save, opens again with
 // rows and drawing that agree and are those last saved.
 #include "drawing/layer/tests/drawn_ids.h"
+#include "plan/clsReti.h"
 #include "plan/window/tests/plan_fixture.h"
 
 #include <QAction>
