@@ -4,6 +4,7 @@
 #include "com/dispatch.h"
 #include "com/object.h"
 
+#include <utility>
 #include <vector>
 
 namespace com
@@ -112,8 +113,10 @@ EventSink::EventSink(REFIID events) : state_(std::make_shared<State>())
 
 EventSink::~EventSink()
 {
-    Unadvise();
+    // No handler runs from here on: an event the source fires inside the last Unadvise could
+    // connect the ending sink again.
     state_->live = false;
+    Unadvise();
     if (object_)
         object_->Release();
 }
@@ -144,9 +147,16 @@ HRESULT EventSink::Advise(IUnknown* source)
     // A container that says it has the point and gives none has no point to connect to.
     if (!point)
         return CONNECT_E_NOCONNECTION;
+    // The source may fire an event from inside its Advise, and the handler connect the sink
+    // elsewhere or disconnect it: that later change stands, and this connection is undone.
+    const uint64_t change = ++changes_;
     DWORD cookie = 0;
     if (FAILED(hr = point->Advise(object_, &cookie)))
         return hr;
+    if (changes_ != change) {
+        point->Unadvise(cookie);
+        return S_FALSE;
+    }
     point_ = point;
     cookie_ = cookie;
     return S_OK;
@@ -156,10 +166,12 @@ HRESULT EventSink::Unadvise()
 {
     if (!cookie_)
         return S_FALSE;
-    const HRESULT hr = point_->Unadvise(cookie_);
-    cookie_ = 0;
-    point_.Release();
-    return hr;
+    // Forgotten before the source is told: a handler that runs inside its Unadvise finds the
+    // sink connected to nothing, and a connection it makes there stands.
+    const CComPtr<IConnectionPoint> point = std::move(point_);
+    const DWORD cookie = std::exchange(cookie_, 0);
+    ++changes_;
+    return point->Unadvise(cookie);
 }
 
 IDispatch* EventSink::Dispatch() const

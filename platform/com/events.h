@@ -8,6 +8,7 @@
 
 #include "com/connection_point.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +49,8 @@ class EventSink
     void OnAny(AnyHandler handler);
 
     // Connects to the source's connection point for the events; one source at a time.
+    // S_FALSE: a handler connected or disconnected the sink from inside the source's Advise;
+    // that change stands and this connection was undone.
     HRESULT Advise(IUnknown* source);
     HRESULT Unadvise();
     bool Connected() const { return cookie_ != 0; }
@@ -61,6 +64,8 @@ class EventSink
     IDispatch* object_ = nullptr;
     CComPtr<IConnectionPoint> point_;
     DWORD cookie_ = 0;
+    // Counts the connections asked for and ended, for an Advise to see one made inside it.
+    uint64_t changes_ = 0;
 };
 
 } // namespace com

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "cloneable.h"
+#include "reserved_room.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
 
@@ -120,12 +121,7 @@ class CSimpleCollection : public com::ModuleObjectRoot, public Cloneable<Derived
             return S_OK;
         });
     }
-    HRESULT EnsureCapacity(LONG count) override
-    {
-        if (count > 0)
-            items_.reserve(size_t(count));
-        return S_OK;
-    }
+    HRESULT EnsureCapacity(LONG count) override { return ReserveRoom(items_, count); }
     HRESULT FindIndexOf(IDispatch* item, LONG* index) override
     {
         if (!index)

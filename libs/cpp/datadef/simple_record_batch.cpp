@@ -1,6 +1,7 @@
 #include "simple_record_batch.h"
 
 #include "out_values.h"
+#include "reserved_room.h"
 #include "simple_model.h"
 
 #include "ruzo_zedu/lib/error_layer.h"
@@ -233,9 +234,7 @@ HRESULT CSimpleRecordBatch::CreateCursor(LONG, LONG, IQZXCursor** cursor)
 
 HRESULT CSimpleRecordBatch::EnsureCapacity(LONG count)
 {
-    if (count > 0)
-        records_.reserve(size_t(count));
-    return S_OK;
+    return ReserveRoom(records_, count);
 }
 
 HRESULT CSimpleRecordBatch::RemoveAll()
@@ -439,9 +438,7 @@ HRESULT CSimpleCachedRecord::EnsureCapacity(LONG count)
     RecordValues* values = Values();
     if (!values)
         return E_UNEXPECTED;
-    if (count > 0)
-        values->reserve(size_t(count));
-    return S_OK;
+    return ReserveRoom(*values, count);
 }
 
 HRESULT CSimpleCachedRecord::PeekValue(LONG index, VARIANT* value)
