@@ -2,11 +2,9 @@
 // in batches; inside the read of a record's value the client shows a box or runs the event
 // loop and changes what the copy reads, while the user types and clicks. A copy that answers
 // S_OK put every record on the clipboard; one that stopped left it as it was.
-#include "host_form.h"
+#include "value_grid_form.h"
 
 #include "gridcontrol/tests/client_loop.h"
-#include "valuegridcontrol/tests/value_grid_doubles.h"
-#include "valuegridcontrol/value_grid_control_interfaces.h"
 
 #include <QClipboard>
 
@@ -18,19 +16,7 @@ namespace hostwalk
 namespace
 {
 
-using valuegridtest::FieldColumn;
-using valuegridtest::LazySource;
-
 constexpr LONG kRecords = 4000, kBatch = 100;
-const std::vector<FieldColumn> kFields = {{u"Name", qzFieldValueTypeStringField},
-                                          {u"Units", qzFieldValueTypeInt32sField}};
-
-CComVariant Record(LONG row, LONG column)
-{
-    if (column == 0)
-        return CComVariant(std::u16string_view(u"R" + com::ToUtf16(std::to_string(row))));
-    return CComVariant(LONG(row * 3));
-}
 
 enum class CopyAct {
     Refresh,
@@ -54,30 +40,10 @@ struct CopyCase {
     bool selectionOnly;
 };
 
-class ValueGridCopy : public HostWalk, public ::testing::WithParamInterface<CopyCase>
+class ValueGridCopy : public ValueGridForm, public ::testing::WithParamInterface<CopyCase>
 {
   protected:
-    void SetUp() override
-    {
-        HostWalk::SetUp();
-        form = std::make_unique<HostForm>();
-        ASSERT_EQ(form->Create(u"ValueGridControl"), S_OK);
-        control = form->host->Control<ISAValueGridControl>();
-        ASSERT_TRUE(control);
-        source.cell = Record;
-        other.cell = [](LONG row, LONG) { return CComVariant(LONG(-row)); };
-        ASSERT_EQ(control->put_ValueGrid(&source), S_OK);
-        ASSERT_EQ(control->put_VisibleColumns(source.fields), S_OK);
-        Settle();
-    }
-    void TearDown() override
-    {
-        if (control)
-            control->put_ValueGrid(nullptr);
-        control.Release();
-        form.reset();
-        HostWalk::TearDown();
-    }
+    ValueGridCopy() : ValueGridForm(kRecords, kBatch) {}
     void Do(CopyAct act)
     {
         QWidget* window = form->Open() ? form->host->ControlWindow() : nullptr;
@@ -118,10 +84,6 @@ class ValueGridCopy : public HostWalk, public ::testing::WithParamInterface<Copy
         }
     }
 
-    std::unique_ptr<HostForm> form;
-    CComPtr<ISAValueGridControl> control;
-    LazySource source{kFields, kRecords, kBatch};
-    LazySource other{kFields, 50, 50};
     HRESULT nested = E_UNEXPECTED;
 };
 
