@@ -205,12 +205,16 @@ UINT RegisterClipboardFormatW(LPCOLESTR name)
         return 0;
     auto& table = Formats();
     std::lock_guard lock(table.mutex);
-    const auto [at, added] = table.numbers.emplace(Folded(name), UINT(0xC000 + table.numbers.size()));
-    if (at->second > 0xFFFF)
+    std::u16string folded = Folded(name);
+    if (const auto known = table.numbers.find(folded); known != table.numbers.end())
+        return known->second;
+    // The numbers of registered formats end at 0xFFFF: a name past them is not kept.
+    const UINT number = UINT(0xC000 + table.numbers.size());
+    if (number > 0xFFFF)
         return 0;
-    if (added)
-        table.names.emplace(at->second, std::u16string(name));
-    return at->second;
+    table.numbers.emplace(std::move(folded), number);
+    table.names.emplace(number, std::u16string(name));
+    return number;
 }
 
 int GetClipboardFormatNameW(UINT format, LPOLESTR name, int capacity)
