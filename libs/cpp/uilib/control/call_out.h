@@ -40,11 +40,36 @@ class QWidget;
 namespace uilib
 {
 
+// A window's place in the guard's bookkeeping, kept by a window that calls out once a cell so
+// that a call finds it without a look-up: found the first time it is needed, it is the
+// window's for as long as the window lives (the bookkeeping keeps it as long).
+class CallOutSite
+{
+  public:
+    explicit CallOutSite(const QWidget& window) : window_(window) {}
+    CallOutSite(const CallOutSite&) = delete;
+    CallOutSite& operator=(const CallOutSite&) = delete;
+
+  private:
+    friend class CallOut;
+    calls::WindowEntry& Entry() const
+    {
+        if (!entry_)
+            entry_ = &calls::EntryOf(window_);
+        return *entry_;
+    }
+
+    const QWidget& window_;
+    mutable calls::WindowEntry* entry_ = nullptr;
+};
+
 class CallOut
 {
   public:
     // A call out of the control whose window `window` is (or was).
-    explicit CallOut(const QWidget& window);
+    explicit CallOut(const QWidget& window) : CallOut(calls::EntryOf(window)) {}
+    // The same, of the window whose site `site` is.
+    explicit CallOut(const CallOutSite& site) : CallOut(site.Entry()) {}
     // A call out of a control: `control` is its identity (IUnknown), `window` its window
     // now or null. Both null: a call out of no control, which only marks the stack.
     CallOut(IUnknown* control, const QWidget* window);
@@ -77,6 +102,7 @@ class CallOut
     static const void* Innermost();
 
   private:
+    explicit CallOut(calls::WindowEntry& window);
     void Open(calls::ControlEntry& control)
     {
         control_ = &control;
@@ -98,7 +124,7 @@ class CallOut
     const CallOut* outer_;
 };
 
-inline CallOut::CallOut(const QWidget& window) : window_(&calls::EntryOf(window)), outer_(calls::innermost)
+inline CallOut::CallOut(calls::WindowEntry& window) : window_(&window), outer_(calls::innermost)
 {
     calls::innermost = this;
     calls::Started(*window_);

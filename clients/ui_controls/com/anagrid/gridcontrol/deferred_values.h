@@ -12,6 +12,13 @@
 namespace gridcontrol
 {
 
+// Whether a value of `type` is a plain number, date or Boolean, which VariantClear would only
+// mark empty: most answers are, and a call to clear each of them costs a share of the ask.
+constexpr bool HoldsNothingToFree(VARTYPE type)
+{
+    return type <= VT_DATE || type == VT_ERROR || type == VT_BOOL || (type >= VT_I1 && type <= VT_UINT);
+}
+
 // True when a value arrived, also one of a type no cell holds (the cell then stays
 // deferred); false when the answer stayed VT_EMPTY, so the cell is asked again next time.
 // The model's HRESULT is not looked at: its VARIANT is the answer.
@@ -20,8 +27,7 @@ namespace gridcontrol
 inline bool ResolveDeferredCell(const uilib::CallOut&, IGridValueModel* model, QuarzelGridEvents& events,
                                 int row, int col, LONG columnFormat, gridengine::CCellData& cell)
 {
-    VARIANT value;
-    VariantInit(&value);
+    VARIANT value{}; // VT_EMPTY
     if (model)
         model->GetGridValue(row, col, &value);
     else
@@ -29,7 +35,8 @@ inline bool ResolveDeferredCell(const uilib::CallOut&, IGridValueModel* model, Q
     if (value.vt == VT_EMPTY)
         return false;
     VariantToCellValue(value, columnFormat, cell);
-    VariantClear(&value);
+    if (!HoldsNothingToFree(value.vt))
+        VariantClear(&value);
     return true;
 }
 

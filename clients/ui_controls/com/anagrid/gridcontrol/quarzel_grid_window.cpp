@@ -66,7 +66,7 @@ void CQuarzelGridWindow::ReleaseWindow(CQuarzelGridWindow* window)
     if (!window)
         return;
     window->owner_ = nullptr;
-    window->model_.Release();
+    window->SetModel(nullptr);
     uilib::CallOut::EndWindow(window);
 }
 
@@ -257,8 +257,7 @@ int CQuarzelGridWindow::DrawCellCustom(int row, int column, HDC dc, const RECT& 
 
 bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::CCellData& cell)
 {
-    QuarzelGridEvents* e = events();
-    if (!e)
+    if (!owner_)
         return false;
     if (callOuts_ == PaintCallOuts::Held) {
         // Asked just before this direct paint, and left as it was by everyone asked.
@@ -270,23 +269,50 @@ bool CQuarzelGridWindow::ResolveDeferredValue(int row, int column, gridengine::C
         repaintLater();
         return false;
     }
-    // The model may be let go from inside its own answer.
-    const CComPtr<IGridValueModel> model = model_;
-    const uilib::CallOut call(*this);
     // Only a paint's call outs can leave its picture out of date, and only the asking before a
     // direct paint notes what no one answered: a read outside them (a client's, a fit's) runs
     // once a cell and pays for neither.
+    if (painting_ || preparing_)
+        return askInPaint(row, column, cell);
+    const uilib::CallOut call(site_);
+    return askClient(call, row, column, cell);
+}
+
+bool CQuarzelGridWindow::askInPaint(int row, int column, gridengine::CCellData& cell)
+{
+    const uilib::CallOut call(site_);
     std::optional<PaintCallOut> paintCall;
     if (painting_)
         paintCall.emplace(*this);
     std::optional<QPointer<CQuarzelGridWindow>> preparing;
     if (preparing_)
         preparing.emplace(this);
-    const bool answered =
-        ResolveDeferredCell(call, model.get(), *e, row, column, GetColumnFormat(column), cell);
+    const bool answered = askClient(call, row, column, cell);
     if (!answered && preparing && *preparing && preparing_)
         unanswered_.insert({row, column});
     return answered;
+}
+
+bool CQuarzelGridWindow::askClient(const uilib::CallOut& call, int row, int column,
+                                   gridengine::CCellData& cell)
+{
+    ++asking_;
+    const bool answered =
+        ResolveDeferredCell(call, model_.get(), events_, row, column, GetColumnFormat(column), cell);
+    // Still inside the guard: a model's last Release is the client's code too.
+    if (--asking_ == 0 && !retired_.empty()) {
+        const std::vector<CComPtr<IGridValueModel>> replaced = std::move(retired_);
+        retired_.clear();
+    }
+    return answered;
+}
+
+void CQuarzelGridWindow::SetModel(IGridValueModel* model)
+{
+    CComPtr<IGridValueModel> replaced = std::exchange(model_, CComPtr<IGridValueModel>(model));
+    // The model may be let go from inside its own answer: it lives until that is over.
+    if (asking_ > 0 && replaced)
+        retired_.push_back(std::move(replaced));
 }
 
 void CQuarzelGridWindow::OnInvalidate(const QRect& area)

@@ -14,10 +14,12 @@
 #include "gridwindow/grid_window.h"
 
 #include "com/ptr.h"
+#include "uilib/control/call_out.h"
 
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace gridcontrol
 {
@@ -65,7 +67,9 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     ~CQuarzelGridWindow() override;
 
     IGridValueModel* Model() const { return model_.get(); }
-    void SetModel(IGridValueModel* model) { model_ = model; }
+    // Holds `model` (null: none). One replaced while a deferred cell is asked of it is let go
+    // once the outermost ask is over.
+    void SetModel(IGridValueModel* model);
     // True while the window paints: changes then need no repaint of their own.
     bool Painting() const { return painting_; }
     // Paints into another context (RenderTo) with `callOuts` for the call's life.
@@ -106,6 +110,10 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     bool mouseEventsOn() const { return owner_ && (owner_->EventMask() & qgwem_MouseEvents); }
     bool keyEventsOn() const { return owner_ && (owner_->EventMask() & qgwem_KeyEvents); }
 
+    // A deferred cell asked inside the window's paint or the asking before a direct paint.
+    bool askInPaint(int row, int column, gridengine::CCellData& cell);
+    // Asks the model, else the sinks, for a deferred cell inside `call`.
+    bool askClient(const uilib::CallOut& call, int row, int column, gridengine::CCellData& cell);
     // A held paint left something for the screen to paint.
     void repaintLater();
     // Before a paint of the top-level (PaintAhead): without custom drawing, raises the
@@ -121,6 +129,13 @@ class CQuarzelGridWindow : public gridengine::CGridWindow
     // The owner's, asked once: a deferred cell reaches them once a cell.
     QuarzelGridEvents& events_;
     CComPtr<IGridValueModel> model_;
+    // A model is asked once a cell: the ask holds no reference of its own. Asks under way (a
+    // client may read a cell inside an answer), and the models replaced meanwhile, which the
+    // outermost one lets go once the model has answered.
+    int asking_ = 0;
+    std::vector<CComPtr<IGridValueModel>> retired_;
+    // The window's place in the guard of call outs, kept for the asks.
+    uilib::CallOutSite site_{*this};
     bool painting_ = false;
     int paintCallOuts_ = 0;
     // While the values are asked before a direct paint, and while that paint runs.

@@ -4,6 +4,7 @@
 #include "scripted_value_model.h"
 
 #include "com/events.h"
+#include "com/safearray.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,11 @@ TEST(DeferredValues, TheModelAnswersElseTheSinks)
          gridengine::kCellBool},
         {"a type no cell holds", [](LONG, LONG, VARIANT* v) { return v->vt = VT_I8, v->llVal = 1, S_OK; }, 0,
          true, gridengine::kCellDeferred},
+        {"an array no cell holds, freed all the same",
+         [](LONG, LONG, VARIANT* v) {
+             return v->vt = VT_ARRAY | VT_I4, v->parray = SafeArrayCreateVector(VT_I4, 0, 4), S_OK;
+         },
+         0, true, gridengine::kCellDeferred},
     };
     const uilib::CallOut call(nullptr, nullptr);
     for (const Case& c : cases) {
