@@ -32,42 +32,62 @@ QListWidget* DragSourceList()
 
 // --- Tables dragged onto the surface ---------------------------------------------------------
 
-QRect LinkEditorDropTarget::OutlineAt(LONG x, LONG y) const
+LinkEditorDropTarget::LinkEditorDropTarget(CLinkEditor& editor) : editor_(editor.AliveToken()) {}
+
+CLinkEditor* LinkEditorDropTarget::Editor() const
 {
-    const QWidget* surface = editor_.Surface();
+    const std::shared_ptr<CLinkEditor*> alive = editor_.lock();
+    return alive ? *alive : nullptr;
+}
+
+QRect LinkEditorDropTarget::OutlineAt(const CLinkEditor& editor, LONG x, LONG y) const
+{
+    const QWidget* surface = editor.Surface();
     const QPoint at = surface ? surface->mapFromGlobal(QPoint(x, y)) : QPoint(x, y);
     return QRect(at, QSize(linkdiagram::kDefaultTableWidth, linkdiagram::kDefaultTableHeight));
 }
 
 HRESULT LinkEditorDropTarget::DragEnter(DWORD, LONG x, LONG y, DWORD* effect)
 {
-    const auto model = editor_.CallOutToModel();
-    accepting_ = model && model->QueryAddTable(DataObject(), nullptr) == S_OK;
-    if (!accepting_) {
-        *effect = DROPEFFECT_NONE;
+    *effect = DROPEFFECT_NONE;
+    CLinkEditor* editor = Editor();
+    accepting_ = false;
+    if (!editor)
+        return S_OK;
+    {
+        const auto model = editor->CallOutToModel();
+        accepting_ = model && model->QueryAddTable(DataObject(), nullptr) == S_OK;
+    }
+    // The model's answer may have ended the editor.
+    editor = Editor();
+    if (!accepting_ || !editor) {
+        accepting_ = false;
         return S_OK;
     }
-    editor_.ShowDropOutline(OutlineAt(x, y));
+    editor->ShowDropOutline(OutlineAt(*editor, x, y));
     *effect = DROPEFFECT_COPY;
     return S_OK;
 }
 
 HRESULT LinkEditorDropTarget::DragOver(DWORD, LONG x, LONG y, DWORD* effect)
 {
-    if (!accepting_) {
+    CLinkEditor* editor = Editor();
+    if (!accepting_ || !editor) {
+        accepting_ = false;
         *effect = DROPEFFECT_NONE;
         return S_OK;
     }
-    const QRect outline = OutlineAt(x, y);
-    if (outline != editor_.DropOutline())
-        editor_.ShowDropOutline(outline);
+    const QRect outline = OutlineAt(*editor, x, y);
+    if (outline != editor->DropOutline())
+        editor->ShowDropOutline(outline);
     *effect = DROPEFFECT_COPY;
     return S_OK;
 }
 
 HRESULT LinkEditorDropTarget::DragLeave()
 {
-    editor_.ShowDropOutline(QRect());
+    if (CLinkEditor* editor = Editor())
+        editor->ShowDropOutline(QRect());
     accepting_ = false;
     return S_OK;
 }
@@ -75,15 +95,16 @@ HRESULT LinkEditorDropTarget::DragLeave()
 HRESULT LinkEditorDropTarget::Drop(DWORD, LONG x, LONG y, DWORD* effect)
 {
     *effect = DROPEFFECT_NONE;
-    if (!accepting_)
+    CLinkEditor* editor = Editor();
+    if (!accepting_ || !editor)
         return S_OK;
     accepting_ = false;
-    const linkdiagram::Point origin = editor_.Scroll().Origin();
-    const QRect content = OutlineAt(x, y).translated(-origin.x, -origin.y);
-    editor_.ShowDropOutline(QRect());
+    const linkdiagram::Point origin = editor->Scroll().Origin();
+    const QRect content = OutlineAt(*editor, x, y).translated(-origin.x, -origin.y);
+    editor->ShowDropOutline(QRect());
     // The drop may replace the data object the target holds: keep it for the request.
     CComPtr<IDataObject> data = DataObject();
-    if (editor_.RequestAddTable(data.get(), &content, false))
+    if (editor->RequestAddTable(data.get(), &content, false))
         *effect = DROPEFFECT_COPY;
     return S_OK;
 }

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QRect>
 
+#include <memory>
+
 class QListWidget;
 class QWidget;
 
@@ -20,7 +22,10 @@ class CLinkEditor;
 class LinkEditorDropTarget : public DropTargetInterface
 {
   public:
-    explicit LinkEditorDropTarget(CLinkEditor& editor) : editor_(editor) {}
+    // The running drag holds the target past the editor's end (a host that lets the editor go
+    // or deletes its form inside the drag): every call finds the editor by its token, and one
+    // that finds none takes nothing and shows nothing.
+    explicit LinkEditorDropTarget(CLinkEditor& editor);
 
     HRESULT DragEnter(DWORD keyState, LONG x, LONG y, DWORD* effect) override;
     HRESULT DragOver(DWORD keyState, LONG x, LONG y, DWORD* effect) override;
@@ -29,9 +34,11 @@ class LinkEditorDropTarget : public DropTargetInterface
 
   private:
     // The table's outline at the cursor, in the surface's client coordinates.
-    QRect OutlineAt(LONG x, LONG y) const;
+    QRect OutlineAt(const CLinkEditor& editor, LONG x, LONG y) const;
+    // The editor, or null once it ended.
+    CLinkEditor* Editor() const;
 
-    CLinkEditor& editor_;
+    std::weak_ptr<CLinkEditor*> editor_;
     bool accepting_ = false;
 };
 
