@@ -2,6 +2,7 @@
 // drives them: children kept past their root, a copy into the storage's own branch, property
 // lists and positions no caller should send. Each case runs in a child process of its own, so
 // that one that brings the process down fails its case and leaves the others to run.
+#include "com/error_info.h"
 #include "com/object.h"
 #include "com/oledb.h"
 #include "com/ptr.h"
@@ -68,6 +69,117 @@ TEST(StorageAbuse, CopyIntoItsOwnBranchEnds)
         root->CopyTo(0, nullptr, nullptr, branch);
         return true;
     });
+}
+
+// The storage's elements, depth first, a sub-storage's as "name/..." and a stream's with its
+// bytes: two trees alike give the same text.
+std::string Listing(IStorage* storage)
+{
+    CComPtr<IEnumSTATSTG> elements;
+    if (FAILED(storage->EnumElements(0, nullptr, 0, &elements)))
+        return "?";
+    std::string listing;
+    STATSTG stat{};
+    ULONG fetched = 0;
+    while (elements->Next(1, &stat, &fetched) == S_OK && fetched == 1) {
+        const std::u16string name(stat.pwcsName);
+        CoTaskMemFree(stat.pwcsName);
+        listing += std::string(name.begin(), name.end());
+        if (stat.type == STGTY_STORAGE) {
+            CComPtr<IStorage> sub;
+            if (FAILED(storage->OpenStorage(name.c_str(), nullptr, STGM_READ, nullptr, 0, &sub)))
+                return "?";
+            listing += "/(" + Listing(sub) + ")";
+        } else {
+            CComPtr<IStream> stream;
+            char bytes[64] = {};
+            ULONG read = 0;
+            if (FAILED(storage->OpenStream(name.c_str(), nullptr, STGM_READ, 0, &stream)) ||
+                FAILED(stream->Read(bytes, sizeof bytes, &read)))
+                return "?";
+            listing += "=" + std::string(bytes, read);
+        }
+        listing += ";";
+    }
+    return listing;
+}
+
+bool WriteStream(IStorage* storage, const char16_t* name, const std::string& bytes)
+{
+    CComPtr<IStream> stream;
+    return SUCCEEDED(storage->CreateStream(name, STGM_CREATE | STGM_READWRITE, 0, 0, &stream)) &&
+           SUCCEEDED(stream->Write(bytes.data(), ULONG(bytes.size()), nullptr));
+}
+
+TEST(StorageAbuse, ChildKeptPastItsRootCommitsTheWholeTree)
+{
+    // The child holds the tree it belongs to: what it writes after its root went is saved, beside
+    // what the root had.
+    const std::string path = ScratchFile("child_kept.stg");
+    {
+        CComPtr<IStorage> root, child;
+        ASSERT_EQ(com::CreateStorageFile(path, STGM_CREATE | STGM_READWRITE, &root), S_OK);
+        ASSERT_TRUE(WriteStream(root, u"Top", "top"));
+        ASSERT_EQ(root->CreateStorage(u"Branch", STGM_CREATE | STGM_READWRITE, 0, 0, &child), S_OK);
+        root = nullptr;
+        ASSERT_TRUE(WriteStream(child, u"Late", "late"));
+        EXPECT_EQ(child->Commit(STGC_DEFAULT), S_OK);
+    }
+    CComPtr<IStorage> reopened;
+    ASSERT_EQ(com::OpenStorageFile(path, STGM_READ, &reopened), S_OK);
+    EXPECT_EQ(Listing(reopened), "Branch/(Late=late;);Top=top;");
+    reopened = nullptr;
+    std::filesystem::remove(path);
+}
+
+TEST(StorageAbuse, CopyIntoItselfIsRefusedAndChangesNothing)
+{
+    // Root holds A (a stream and B, which holds C) and a sibling D; A is copied into each target.
+    struct Case {
+        const char* what;
+        const char16_t* path[3]; // the target, from the root
+        HRESULT answer;
+    };
+    const Case cases[] = {
+        {"itself", {u"A"}, STG_E_ACCESSDENIED},
+        {"its sub-storage", {u"A", u"B"}, STG_E_ACCESSDENIED},
+        {"a sub-storage two levels down", {u"A", u"B", u"C"}, STG_E_ACCESSDENIED},
+        {"a sibling", {u"D"}, S_OK},
+    };
+    for (const Case& copy : cases) {
+        SCOPED_TRACE(copy.what);
+        CComPtr<IStorage> root, a, b, c, d;
+        ASSERT_EQ(com::CreateMemoryStorage(&root), S_OK);
+        ASSERT_EQ(root->CreateStorage(u"A", STGM_CREATE | STGM_READWRITE, 0, 0, &a), S_OK);
+        ASSERT_EQ(root->CreateStorage(u"D", STGM_CREATE | STGM_READWRITE, 0, 0, &d), S_OK);
+        ASSERT_TRUE(WriteStream(a, u"s", "bytes"));
+        ASSERT_EQ(a->CreateStorage(u"B", STGM_CREATE | STGM_READWRITE, 0, 0, &b), S_OK);
+        ASSERT_EQ(b->CreateStorage(u"C", STGM_CREATE | STGM_READWRITE, 0, 0, &c), S_OK);
+        const std::string before = Listing(root);
+
+        CComPtr<IStorage> target = root;
+        for (const char16_t* name : copy.path) {
+            if (!name)
+                break;
+            CComPtr<IStorage> next;
+            ASSERT_EQ(target->OpenStorage(name, nullptr, STGM_READWRITE, nullptr, 0, &next), S_OK);
+            target = next;
+        }
+        SetErrorInfo(0, nullptr);
+        EXPECT_EQ(a->CopyTo(0, nullptr, nullptr, target), copy.answer);
+        CComPtr<IErrorInfo> info;
+        const bool described = GetErrorInfo(0, &info) == S_OK && info;
+        if (FAILED(copy.answer)) {
+            EXPECT_EQ(Listing(root), before);
+            ASSERT_TRUE(described);
+            CComBSTR text;
+            EXPECT_EQ(info->GetDescription(&text), S_OK);
+            EXPECT_GT(SysStringLen(text), 0u);
+        } else {
+            EXPECT_FALSE(described);
+            EXPECT_EQ(Listing(d), Listing(a));
+        }
+    }
 }
 
 // One I4 column and `rows` rows whose value is the row's index.
