@@ -4,7 +4,9 @@
 #include "com/task_memory.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace com::oledb
@@ -125,14 +127,18 @@ HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT cou
         DBROWCOUNT start = 0;
         DBROWCOUNT total = 0;
         for (;;) {
-            start = position_ + offset;
-            if (start < 0 || count < 0)
+            // A position past the largest one there can be is past the last row.
+            if (__builtin_add_overflow(position_, offset, &start) || start < 0 || count < 0)
                 return DB_S_ENDOFROWSET;
+            // A fetch that would end past the largest position ends there.
+            DBROWCOUNT end = 0;
+            if (__builtin_add_overflow(start, count, &end))
+                end = std::numeric_limits<DBROWCOUNT>::max();
             // The count may be asked of a client's code: no lock is held while it answers, and
             // a position another thread moved meanwhile is asked about again.
             const unsigned long long moves = moves_;
             guard.unlock();
-            const HRESULT hr = RowCountFor(start + count, &total);
+            const HRESULT hr = RowCountFor(end, &total);
             guard.lock();
             if (FAILED(hr))
                 return hr;
@@ -143,6 +149,8 @@ HRESULT RowsetProvider::GetNextRows(HCHAPTER, DBROWOFFSET offset, DBROWCOUNT cou
 
         const bool allocated = *rows == nullptr;
         if (allocated && available > 0) {
+            if (uint64_t(available) > std::numeric_limits<size_t>::max() / sizeof(HROW))
+                return E_OUTOFMEMORY;
             *rows = static_cast<HROW*>(CoTaskMemAlloc(size_t(available) * sizeof(HROW)));
             if (!*rows)
                 return E_OUTOFMEMORY;
@@ -492,6 +500,9 @@ HRESULT RowsetProvider::GetProperties(ULONG idSetCount, const DBPROPIDSET idSets
         return E_INVALIDARG;
     *setCount = 0;
     *sets = nullptr;
+    for (ULONG s = 0; s < idSetCount; ++s)
+        if (idSets[s].cPropertyIDs && !idSets[s].rgPropertyIDs)
+            return E_INVALIDARG;
     const std::pair<DBPROPID, bool> known[] = {{DBPROP_CANFETCHBACKWARDS, canFetchBackwards_},
                                                {DBPROP_CANSCROLLBACKWARDS, canScrollBackwards_}};
     // One set per requested set, or the rowset set alone when none is named.

@@ -2,6 +2,7 @@
 
 #include "com/client_calls.h"
 #include "com/enumerator.h"
+#include "com/error_info.h"
 #include "com/export.h"
 #include "com/object.h"
 #include "com/ptr.h"
@@ -163,12 +164,25 @@ HRESULT WriteFile(const std::string& path, const Node& root)
     return S_OK;
 }
 
-// The file a root storage writes back to.
+// The file a root storage writes back to, and the tree written there. Every storage over the
+// file shares it, as a stream shares its bytes: a sub-storage kept past its root still has the
+// whole tree its Commit writes.
 struct Backing {
     std::string path;
     bool writable = false;
-    std::weak_ptr<Node> root;
+    std::shared_ptr<Node> root;
 };
+
+// Whether `node` is `branch` or lies anywhere below it.
+bool IsWithin(const Node& node, const Node& branch)
+{
+    if (&node == &branch)
+        return true;
+    return std::any_of(branch.children.begin(), branch.children.end(), [&](const auto& child) {
+        const auto* sub = std::get_if<std::shared_ptr<Node>>(&child.second);
+        return sub && IsWithin(node, **sub);
+    });
+}
 
 bool ValidName(LPCOLESTR name)
 {
@@ -270,6 +284,12 @@ class Storage : public ObjectRoot, public IStorage
     {
         if (!target)
             return STG_E_INVALIDPOINTER;
+        // A copy into the storage itself or into one of its own sub-storages would grow what it
+        // walks for as long as it walks.
+        if (const auto* own = dynamic_cast<const Storage*>(target); own && IsWithin(*own->node_, *node_))
+            return FailWithDescription(STG_E_ACCESSDENIED, IStorage::iid, u"storage",
+                                       u"A storage cannot be copied into itself or into one of its own "
+                                       u"sub-storages.");
         // The target is a client's, whose code may drop this storage's last reference, add or
         // remove its elements, or write into its streams: the walk is over a copy of the list,
         // and each stream's bytes are copied before the target sees them.
@@ -309,7 +329,7 @@ class Storage : public ObjectRoot, public IStorage
     {
         if (!backing_ || !backing_->writable)
             return S_OK;
-        return WriteFile(backing_->path, *RootOf());
+        return WriteFile(backing_->path, *backing_->root);
     }
     HRESULT Revert() override { return S_OK; }
     HRESULT EnumElements(DWORD, void*, DWORD, IEnumSTATSTG** elements) override
@@ -387,8 +407,6 @@ class Storage : public ObjectRoot, public IStorage
         if (const HRESULT hr = Object<Storage>::Make(&made); FAILED(hr))
             return hr;
         made->Init(std::move(node), std::move(backing), std::move(name), root);
-        if (root)
-            made->rootNode_ = made->node_;
         return made->QueryInterface(IStorage::iid, reinterpret_cast<void**>(storage));
     }
 
@@ -410,10 +428,7 @@ class Storage : public ObjectRoot, public IStorage
         node_->children.erase(found);
         return S_OK;
     }
-    std::shared_ptr<Node> RootOf() const { return rootNode_ ? rootNode_ : backing_->root.lock(); }
-
     std::shared_ptr<Node> node_;
-    std::shared_ptr<Node> rootNode_;
     std::shared_ptr<Backing> backing_;
     std::u16string name_;
     bool root_ = false;

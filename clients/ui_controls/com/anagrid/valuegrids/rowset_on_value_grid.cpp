@@ -11,6 +11,9 @@
 #include "com/oledb_convert.h"
 #include "com/variant.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace valuegrid
 {
 namespace
@@ -146,8 +149,12 @@ HRESULT CIRowsetOnValueGrid::RowCountFor(DBROWCOUNT end, DBROWCOUNT* rows)
     if (!held)
         return S_OK;
     ISAValueGrid* const grid = *held;
-    // The grid's rows are counted with 32 bits.
-    const LONG last = LONG(std::min<DBROWCOUNT>(end, 2147483647) - 1);
+    // The grid's rows are counted with 32 bits: a fetch ends at the grid's last row at most, and
+    // every row index handed out is one the grid can be asked about.
+    end = std::min<DBROWCOUNT>(end, std::numeric_limits<LONG>::max());
+    if (end <= 0)
+        return S_OK;
+    const LONG last = LONG(end - 1);
     CComVariant probe;
     const HRESULT hr = grid->value(last, 0, &probe);
     if (FAILED(hr))
