@@ -1,5 +1,6 @@
 // The item editor handed a client's font that answers success with no interface: taken as
 // no font, by reference or by copy.
+#include "editors/itemedit/item_edit_contract.h"
 #include "editors_fixture.h"
 
 #include "com/tests/hollow_font.h"
