@@ -184,6 +184,48 @@ bool IsWithin(const Node& node, const Node& branch)
     });
 }
 
+// The branch as it is now, its streams' bytes copied: what a copy walks, which nothing its target
+// does meanwhile can grow (a target that passes its calls on to this very branch included).
+std::shared_ptr<Node> Frozen(const Node& branch)
+{
+    auto frozen = std::make_shared<Node>();
+    frozen->clsid = branch.clsid;
+    for (const auto& [name, element] : branch.children) {
+        if (const auto* bytes = std::get_if<SharedBytes>(&element))
+            frozen->children.emplace(name, std::make_shared<std::vector<BYTE>>(**bytes));
+        else
+            frozen->children.emplace(
+                name, std::const_pointer_cast<Node>(Frozen(*std::get<std::shared_ptr<Node>>(element))));
+    }
+    return frozen;
+}
+
+// Writes `branch` into the client's `target`, element by element.
+HRESULT CopyInto(const Node& branch, IStorage* target)
+{
+    for (const auto& [name, element] : branch.children) {
+        HRESULT hr;
+        if (const auto* bytes = std::get_if<SharedBytes>(&element)) {
+            CComPtr<IStream> out;
+            if (FAILED(hr = target->CreateStream(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, 0, &out)))
+                return hr;
+            if (!out)
+                return STG_E_INVALIDPOINTER;
+            if (FAILED(hr = out->Write((*bytes)->data(), ULONG((*bytes)->size()), nullptr)))
+                return hr;
+        } else {
+            CComPtr<IStorage> out;
+            if (FAILED(hr = target->CreateStorage(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, 0, &out)))
+                return hr;
+            if (!out)
+                return STG_E_INVALIDPOINTER;
+            if (FAILED(hr = CopyInto(*std::get<std::shared_ptr<Node>>(element), out)))
+                return hr;
+        }
+    }
+    return S_OK;
+}
+
 bool ValidName(LPCOLESTR name)
 {
     const size_t length = WideLength(name);
@@ -291,37 +333,11 @@ class Storage : public ObjectRoot, public IStorage
                                        u"A storage cannot be copied into itself or into one of its own "
                                        u"sub-storages.");
         // The target is a client's, whose code may drop this storage's last reference, add or
-        // remove its elements, or write into its streams: the walk is over a copy of the list,
-        // and each stream's bytes are copied before the target sees them.
+        // remove its elements, or write into its streams: the copy is of the branch as it was
+        // when the copy began, bytes and all.
         return CallingClients(static_cast<IStorage*>(this), [&] {
-            const auto children = node_->children;
-            for (const auto& [name, element] : children) {
-                HRESULT hr;
-                if (std::holds_alternative<SharedBytes>(element)) {
-                    CComPtr<IStream> out;
-                    if (FAILED(hr = target->CreateStream(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, 0,
-                                                         &out)))
-                        return hr;
-                    if (!out)
-                        return STG_E_INVALIDPOINTER;
-                    const std::vector<BYTE> bytes = *std::get<SharedBytes>(element);
-                    if (FAILED(hr = out->Write(bytes.data(), ULONG(bytes.size()), nullptr)))
-                        return hr;
-                } else {
-                    CComPtr<IStorage> out, in;
-                    if (FAILED(hr = target->CreateStorage(name.c_str(), STGM_CREATE | STGM_READWRITE, 0, 0,
-                                                          &out)))
-                        return hr;
-                    if (!out)
-                        return STG_E_INVALIDPOINTER;
-                    if (FAILED(
-                            hr = Make(std::get<std::shared_ptr<Node>>(element), backing_, name, false, &in)))
-                        return hr;
-                    if (FAILED(hr = in->CopyTo(0, nullptr, nullptr, out)))
-                        return hr;
-                }
-            }
-            return S_OK;
+            const std::shared_ptr<const Node> frozen = Frozen(*node_);
+            return CopyInto(*frozen, target);
         });
     }
     HRESULT MoveElementTo(LPCOLESTR, IStorage*, LPCOLESTR, DWORD) override { return STG_E_INVALIDFUNCTION; }

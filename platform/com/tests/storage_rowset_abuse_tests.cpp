@@ -2,6 +2,8 @@
 // drives them: children kept past their root, a copy into the storage's own branch, property
 // lists and positions no caller should send. Each case runs in a child process of its own, so
 // that one that brings the process down fails its case and leaves the others to run.
+#include "counted_client.h"
+
 #include "com/error_info.h"
 #include "com/object.h"
 #include "com/oledb.h"
@@ -15,8 +17,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -68,6 +72,78 @@ TEST(StorageAbuse, CopyIntoItsOwnBranchEnds)
             return false;
         root->CopyTo(0, nullptr, nullptr, branch);
         return true;
+    });
+}
+
+// A client's storage that passes every call on to one of ours, and hands out its sub-storages
+// passed on the same way: no cast tells any of them for ours. The test owns all it made.
+class PassingOn final : public comtest::CountedClient<IStorage>
+{
+  public:
+    PassingOn(IStorage* inner, std::vector<std::unique_ptr<PassingOn>>& made) : inner_(inner), made_(made) {}
+    HRESULT CreateStream(LPCOLESTR n, DWORD m, DWORD a, DWORD b, IStream** s) override
+    {
+        return inner_->CreateStream(n, m, a, b, s);
+    }
+    HRESULT OpenStream(LPCOLESTR n, void* a, DWORD m, DWORD b, IStream** s) override
+    {
+        return inner_->OpenStream(n, a, m, b, s);
+    }
+    HRESULT CreateStorage(LPCOLESTR n, DWORD m, DWORD a, DWORD b, IStorage** s) override
+    {
+        CComPtr<IStorage> sub;
+        const HRESULT hr = inner_->CreateStorage(n, m, a, b, &sub);
+        if (FAILED(hr))
+            return hr;
+        made_.push_back(std::make_unique<PassingOn>(sub, made_));
+        *s = made_.back().get();
+        (*s)->AddRef();
+        return hr;
+    }
+    HRESULT OpenStorage(LPCOLESTR n, IStorage* p, DWORD m, void* e, DWORD r, IStorage** s) override
+    {
+        return inner_->OpenStorage(n, p, m, e, r, s);
+    }
+    HRESULT CopyTo(DWORD c, const IID* e, void* n, IStorage* t) override
+    {
+        return inner_->CopyTo(c, e, n, t);
+    }
+    HRESULT MoveElementTo(LPCOLESTR n, IStorage* t, LPCOLESTR m, DWORD f) override
+    {
+        return inner_->MoveElementTo(n, t, m, f);
+    }
+    HRESULT Commit(DWORD f) override { return inner_->Commit(f); }
+    HRESULT Revert() override { return inner_->Revert(); }
+    HRESULT EnumElements(DWORD a, void* b, DWORD c, IEnumSTATSTG** e) override
+    {
+        return inner_->EnumElements(a, b, c, e);
+    }
+    HRESULT DestroyElement(LPCOLESTR n) override { return inner_->DestroyElement(n); }
+    HRESULT RenameElement(LPCOLESTR o, LPCOLESTR n) override { return inner_->RenameElement(o, n); }
+    HRESULT SetElementTimes(LPCOLESTR n, const FILETIME* c, const FILETIME* a, const FILETIME* m) override
+    {
+        return inner_->SetElementTimes(n, c, a, m);
+    }
+    HRESULT SetClass(REFCLSID c) override { return inner_->SetClass(c); }
+    HRESULT SetStateBits(DWORD b, DWORD m) override { return inner_->SetStateBits(b, m); }
+    HRESULT Stat(STATSTG* s, DWORD f) override { return inner_->Stat(s, f); }
+
+  private:
+    CComPtr<IStorage> inner_;
+    std::vector<std::unique_ptr<PassingOn>>& made_;
+};
+
+TEST(StorageAbuse, CopyIntoItsOwnBranchThroughAClientsStorageEnds)
+{
+    // The branch as it was when the copy began is copied once, into itself.
+    ExpectEndsWell([] {
+        CComPtr<IStorage> root, branch;
+        if (FAILED(com::CreateMemoryStorage(&root)) ||
+            FAILED(root->CreateStorage(u"Branch", STGM_CREATE | STGM_READWRITE, 0, 0, &branch)))
+            return false;
+        std::vector<std::unique_ptr<PassingOn>> made;
+        PassingOn target(branch, made);
+        return SUCCEEDED(root->CopyTo(0, nullptr, nullptr, &target));
     });
 }
 
