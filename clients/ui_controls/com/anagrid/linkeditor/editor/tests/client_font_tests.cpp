@@ -6,9 +6,9 @@
 
 #include "com/font.h"
 #include "uilib/ole_font.h"
+#include "testmain/watchdog.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -151,17 +151,7 @@ class EmptyAnswers final : public IUnknown
 class ClientFontTest : public EditorFixture
 {
   protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        watchdog_.setSingleShot(true);
-        QObject::connect(&watchdog_, &QTimer::timeout, [] {
-            ADD_FAILURE() << "watchdog: the editor did not come back";
-            std::abort();
-        });
-        watchdog_.start(20000);
-    }
-    QTimer watchdog_;
+    const testmain::Watchdog watchdog_{"the editor"};
 };
 
 } // namespace

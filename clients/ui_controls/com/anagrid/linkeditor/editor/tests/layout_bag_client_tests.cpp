@@ -5,8 +5,8 @@
 #include "com/property_bag.h"
 #include "com/tests/counted_client.h"
 #include "ruzo_zedu/lib/property_bag.h"
+#include "testmain/watchdog.h"
 
-#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -53,17 +53,7 @@ class ClientBag final : public comtest::FreeingClient<IPropertyBag>
 class LayoutBagClient : public EditorFixture
 {
   protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        watchdog_.setSingleShot(true);
-        QObject::connect(&watchdog_, &QTimer::timeout, [] {
-            ADD_FAILURE() << "watchdog: the editor did not come back";
-            std::abort();
-        });
-        watchdog_.start(20000);
-    }
-    QTimer watchdog_;
+    const testmain::Watchdog watchdog_{"the editor"};
 };
 
 } // namespace
