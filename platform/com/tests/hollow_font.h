@@ -7,7 +7,6 @@
 
 #include "com/font.h"
 
-
 namespace hostile
 {
 

@@ -3,8 +3,8 @@
 #include "com/tests/call_out_probe.h"
 #include "com/tests/counted_client.h"
 #include "com/tests/hostile_client.h"
-#include "testmain/watchdog.h"
 #include "sadataobject/sadataobject.h"
+#include "testmain/watchdog.h"
 
 #include "com/data_transfer.h"
 #include "com/error_info.h"
@@ -299,7 +299,8 @@ TEST_F(dataObject, SinkThatCallsTheObjectFromASecondThreadNeverWaits)
                 return;
             inside = true;
             ++calls;
-            const testmain::Watchdog watchdog("a data-object member called from a sink", std::chrono::seconds(10));
+            const testmain::Watchdog watchdog("a data-object member called from a sink",
+                                              std::chrono::seconds(10));
             std::thread other([&] {
                 FORMATETC description{SerializedFormat(), nullptr, 0, -1, TYMED_HGLOBAL};
                 STGMEDIUM medium{};

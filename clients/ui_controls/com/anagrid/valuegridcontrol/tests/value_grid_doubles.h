@@ -136,8 +136,8 @@ class HookedFields final : public comtest::FreeingClient<IQZXFields>
   private:
     void* Find(REFIID iid) override
     {
-        return com::FindIn<HookedFields, IQZXFields, com::Via<IDispatch, IQZXFields>, com::Via<IQZXObject, IQZXFields>>(
-            this, iid);
+        return com::FindIn<HookedFields, IQZXFields, com::Via<IDispatch, IQZXFields>,
+                           com::Via<IQZXObject, IQZXFields>>(this, iid);
     }
     void hook(std::string_view member)
     {

@@ -5,8 +5,8 @@
 #include "editor_fixture.h"
 
 #include "com/font.h"
-#include "uilib/ole_font.h"
 #include "testmain/watchdog.h"
+#include "uilib/ole_font.h"
 
 #include <QPointer>
 

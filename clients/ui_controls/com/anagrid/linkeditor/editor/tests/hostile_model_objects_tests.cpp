@@ -13,9 +13,9 @@
 #include "com/undo.h"
 #include "forms/dialogs.h"
 #include "ruzo_zedu/lib/property_bag.h"
+#include "testmain/watchdog.h"
 #include "uilib/dragdrop/drag_loop.h"
 #include "uilib/window_messages.h"
-#include "testmain/watchdog.h"
 
 #include <QDialog>
 #include <QListWidget>

@@ -7,7 +7,6 @@
 #include "ruzo_zedu/lib/property_bag.h"
 #include "testmain/watchdog.h"
 
-
 #include <functional>
 #include <map>
 #include <string>
