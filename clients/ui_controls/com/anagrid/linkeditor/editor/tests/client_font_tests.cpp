@@ -5,6 +5,7 @@
 #include "editor_fixture.h"
 
 #include "com/font.h"
+#include "com/tests/empty_answers.h"
 #include "testmain/watchdog.h"
 #include "uilib/ole_font.h"
 
@@ -120,34 +121,6 @@ class ClientFont final : public IFontDisp, public IFont
     CComPtr<IFont> real_;
 };
 
-// Answers success with no pointer for every interface but IUnknown.
-class EmptyAnswers final : public IUnknown
-{
-  public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid == IUnknown::iid) {
-            *object = static_cast<IUnknown*>(this);
-            AddRef();
-        }
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-  private:
-    std::atomic<ULONG> refs_{0};
-};
-
 class ClientFontTest : public EditorFixture
 {
   protected:
@@ -228,7 +201,7 @@ TEST_F(ClientFontTest, PaintAsksTheClientsFontNothing)
 TEST_F(ClientFontTest, UndoManagerAnsweringSuccessWithNoInterfaceIsRefused)
 {
     Open(kChainSchema);
-    const CComPtr<IUnknown> manager(new EmptyAnswers);
+    const CComPtr<IUnknown> manager(new comtest::EmptyAnswers(0));
     EXPECT_TRUE(FAILED(editor_->put_UndoManager(manager.get())));
     // The container's own manager may show; the refused one is not held.
     CComPtr<IUnknown> held;
