@@ -8,6 +8,7 @@
 
 #include "com/error_info.h"
 #include "com/runtime.h"
+#include "com/tests/counted_client.h"
 
 #include <gtest/gtest.h>
 
@@ -27,34 +28,25 @@ struct Misdeeds {
     std::function<void()> onObjectsLastRelease; // the first listed object's last Release
 };
 
-template <class I> class Fake : public I
+template <class I> class Fake : public comtest::FreeingClient<I>
 {
   public:
     explicit Fake(const Misdeeds& misdeeds) : misdeeds_(misdeeds) {}
-    virtual ~Fake() = default;
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IUnknown::iid && iid != IDispatch::iid && iid != I::iid)
-            return E_NOINTERFACE;
-        if (answersNoPointer())
+        if (object && answersNoPointer() && Find(iid)) {
+            *object = nullptr;
             return S_OK;
-        *object = static_cast<I*>(this);
-        AddRef();
-        return S_OK;
+        }
+        return comtest::FreeingClient<I>::QueryInterface(iid, object);
     }
-    ULONG AddRef() override { return ++refs_; }
+    // The hook runs once the object is gone, as a client's code after its own delete would.
     ULONG Release() override
     {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            std::function<void()> hook = std::move(onLastRelease);
-            delete this;
-            if (hook)
-                hook();
-        }
+        std::function<void()> hook = onLastRelease;
+        const ULONG left = comtest::FreeingClient<I>::Release();
+        if (left == 0 && hook)
+            hook();
         return left;
     }
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
@@ -68,11 +60,9 @@ template <class I> class Fake : public I
     std::function<void()> onLastRelease;
 
   protected:
+    void* Find(REFIID iid) override { return com::FindIn<Fake, I, com::Via<IDispatch, I>>(this, iid); }
     virtual bool answersNoPointer() const { return false; }
     const Misdeeds& misdeeds_;
-
-  private:
-    ULONG refs_ = 1;
 };
 
 // An object of the repository: the root folder (id 0) or a document under it.

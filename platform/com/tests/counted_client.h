@@ -4,10 +4,13 @@
 // `refs` to see that what it was handed let it go again). A test derives from it and
 // writes the members of its interfaces; one that comes back into its caller from inside its
 // QueryInterface, AddRef and Release writes `Entered`, which each of them runs first. An object
-// whose QueryInterface, AddRef or Release must do more (free itself, fail) writes its own.
+// made with `new` that the code under test may outlive is a `FreeingClient` below.
 #pragma once
 
 #include "com/interfaces.h"
+#include "com/object.h"
+
+#include <atomic>
 
 namespace comtest
 {
@@ -55,6 +58,56 @@ template <class First, class... Rest> class CountedClient : public First, public
                ((iid == Rest::iid && (found = static_cast<Rest*>(this))) || ...));
         return found;
     }
+};
+
+// A client's object made with `new` that frees itself at its last Release, as a client's
+// objects do: the code under test holds the only references, and a test that let go of its own
+// cannot read a count on it. Its count starts at one, the creator's, unless the object says
+// otherwise (one handed over with no reference yet starts at none). Its QueryInterface answers
+// what `Find` finds, through AddRef; a test whose object answers more (IDispatch of a dual
+// interface, a wrapped object's interfaces) writes `Find`, and one that answers wrongly on purpose
+// writes QueryInterface over this one. `LastRelease` runs at the last Release before the object
+// goes, and the count may be touched from any thread.
+template <class First, class... Rest> class FreeingClient : public First, public Rest...
+{
+  public:
+    virtual ~FreeingClient() = default;
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        Entered("QueryInterface");
+        if (!object)
+            return E_POINTER;
+        *object = Find(iid);
+        if (!*object)
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override
+    {
+        Entered("AddRef");
+        return ++refs_;
+    }
+    ULONG Release() override
+    {
+        Entered("Release");
+        const ULONG left = --refs_;
+        if (left == 0) {
+            LastRelease();
+            delete this;
+        }
+        return left;
+    }
+
+  protected:
+    explicit FreeingClient(ULONG refs = 1) : refs_(refs) {}
+    // `what` names the call: "QueryInterface", "AddRef" or "Release".
+    virtual void Entered(const char* what) {}
+    virtual void LastRelease() {}
+    virtual void* Find(REFIID iid) { return com::FindIn<FreeingClient, First, Rest...>(this, iid); }
+
+  private:
+    std::atomic<ULONG> refs_;
 };
 
 } // namespace comtest

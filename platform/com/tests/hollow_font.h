@@ -2,44 +2,26 @@
 // control handed it (putref_Font, or put_Font, which copies it) takes it as giving no font.
 #pragma once
 
+#include "counted_client.h"
 #include "lock_rule.h"
 
 #include "com/font.h"
 
-#include <atomic>
-
 namespace hostile
 {
 
-class HollowFont final : public IFontDisp
+class HollowFont final : public comtest::FreeingClient<IFontDisp>
 {
   public:
+    HollowFont() : FreeingClient(0) {}
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        lockrule::ClientCodeRuns("QueryInterface");
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid == IFont::iid)
+        if (object && iid == IFont::iid) {
+            Entered("QueryInterface");
+            *object = nullptr;
             return S_OK; // success with no pointer
-        if (iid != IUnknown::iid && iid != IDispatch::iid && iid != IFontDisp::iid)
-            return E_NOINTERFACE;
-        *object = static_cast<IFontDisp*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override
-    {
-        lockrule::ClientCodeRuns("AddRef");
-        return ++refs_;
-    }
-    ULONG Release() override
-    {
-        lockrule::ClientCodeRuns("Release");
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
+        }
+        return FreeingClient::QueryInterface(iid, object);
     }
     HRESULT GetTypeInfoCount(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -49,9 +31,15 @@ class HollowFont final : public IFontDisp
         return E_NOTIMPL;
     }
 
+  protected:
+    void* Find(REFIID iid) override
+    {
+        return com::FindIn<HollowFont, IFontDisp, com::Via<IDispatch, IFontDisp>>(this, iid);
+    }
+    void Entered(const char* what) override { lockrule::ClientCodeRuns(what); }
+
   private:
-    ~HollowFont() = default;
-    std::atomic<ULONG> refs_{0};
+    ~HollowFont() override = default;
 };
 
 } // namespace hostile

@@ -1,5 +1,6 @@
 // The thread's error object when the one it replaces is a client's: that object's last Release
 // runs inside SetErrorInfo and may itself call members that set or clear the thread's error.
+#include "counted_client.h"
 #include "hostile_client.h"
 
 #include "com/error_info.h"
@@ -7,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
 
@@ -15,31 +15,12 @@ namespace
 {
 
 // A client's own error object, whose last Release runs `onLastRelease` before it goes.
-class ClientError : public IErrorInfo
+class ClientError : public comtest::FreeingClient<IErrorInfo>
 {
   public:
+    ClientError() : FreeingClient(0) {}
     std::function<void()> onLastRelease;
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        *object = nullptr;
-        if (iid != IUnknown::iid && iid != IErrorInfo::iid)
-            return E_NOINTERFACE;
-        *object = static_cast<IErrorInfo*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ULONG(++count_); }
-    ULONG Release() override
-    {
-        const long left = --count_;
-        if (left == 0) {
-            if (auto run = std::exchange(onLastRelease, nullptr))
-                run();
-            delete this;
-        }
-        return ULONG(left);
-    }
     HRESULT GetGUID(GUID* guid) override
     {
         *guid = GUID{};
@@ -61,7 +42,13 @@ class ClientError : public IErrorInfo
         *text = SysAllocString(u"the client's old error");
         return S_OK;
     }
-    std::atomic<long> count_{0};
+
+  protected:
+    void LastRelease() override
+    {
+        if (auto run = std::exchange(onLastRelease, nullptr))
+            run();
+    }
 };
 
 std::u16string CurrentDescription()

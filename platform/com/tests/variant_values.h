@@ -100,4 +100,22 @@ inline VARIANT object(IDispatch* object)
     return v;
 }
 
+// A text the caller keeps and frees.
+inline VARIANT text(BSTR s)
+{
+    VARIANT v{};
+    v.vt = VT_BSTR;
+    v.bstrVal = s;
+    return v;
+}
+
+// An optional argument left out, as a late-bound caller passes it.
+inline VARIANT missing()
+{
+    VARIANT v{};
+    v.vt = VT_ERROR;
+    v.scode = DISP_E_PARAMNOTFOUND;
+    return v;
+}
+
 } // namespace comtest

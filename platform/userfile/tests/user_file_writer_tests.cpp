@@ -11,6 +11,7 @@
 #include <functional>
 #include <grp.h>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -72,6 +73,24 @@ class UserFileWriterTest : public ::testing::Test
         if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
             return -1;
         return WEXITSTATUS(status);
+    }
+    // The wait status of a child that writes "new" over `target` and is killed once its
+    // partial is written, the partial left behind; none when the child was not waited for.
+    static std::optional<int> StatusOfWriteKilledWhenWritten(const fs::path& target)
+    {
+        const pid_t killed = ::fork();
+        if (killed == 0) {
+            userfile::testing::SetStepObserver([](std::string_view step) {
+                if (step == "written")
+                    ::raise(SIGKILL);
+            });
+            WriteUserFile(target, "new", 3);
+            ::_exit(4);
+        }
+        int status = 0;
+        if (killed < 0 || ::waitpid(killed, &status, 0) != killed)
+            return std::nullopt;
+        return status;
     }
 
     static constexpr uid_t kNobody = 65534;
@@ -169,18 +188,8 @@ TEST_F(UserFileWriterTest, AKilledWriteOfAWriteOnlyFileIsRemovedByTheNext)
                               const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0200);
                               if (fd < 0 || ::write(fd, "old", 3) != 3 || ::close(fd) != 0)
                                   return 3;
-                              const pid_t killed = ::fork();
-                              if (killed == 0) {
-                                  userfile::testing::SetStepObserver([](std::string_view step) {
-                                      if (step == "written")
-                                          ::raise(SIGKILL);
-                                  });
-                                  WriteUserFile(target, "new", 3);
-                                  ::_exit(4);
-                              }
-                              int status = 0;
-                              ::waitpid(killed, &status, 0);
-                              if (!WIFSIGNALED(status))
+                              const std::optional<int> status = StatusOfWriteKilledWhenWritten(target);
+                              if (!status || !WIFSIGNALED(*status))
                                   return 5;
                               try {
                                   WriteUserFile(target, "again", 5);
@@ -349,18 +358,9 @@ TEST_F(UserFileWriterTest, AKilledWriteByRootOfAnotherUsersFileIsRemovedByTheNex
     const fs::path target = folder_ / "doc";
     std::ofstream(target) << "old";
     ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
-    const pid_t killed = ::fork();
-    if (killed == 0) {
-        userfile::testing::SetStepObserver([](std::string_view step) {
-            if (step == "written")
-                ::raise(SIGKILL);
-        });
-        WriteUserFile(target, "new", 3);
-        ::_exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::optional<int> status = StatusOfWriteKilledWhenWritten(target);
+    ASSERT_TRUE(status) << "the killed writer was not waited for";
+    ASSERT_TRUE(WIFSIGNALED(*status));
     WriteUserFile(folder_ / "other", "other", 5);
     EXPECT_EQ(read(target), "old");
     for (const auto& entry : fs::directory_iterator(folder_))

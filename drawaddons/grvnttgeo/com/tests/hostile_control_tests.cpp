@@ -3,6 +3,7 @@
 #include "grvnttgeo/com/grvnttgeo_com.h"
 
 #include <com/error_info.h>
+#include <com/tests/counted_client.h>
 #include <grvocx/com/grvocx_dispatch.h>
 #include <grvocx/com/tests/com_shell_fixture.h>
 #include <grvocx/tests/test_support.h>
@@ -16,31 +17,12 @@ namespace
 
 // The engine's control, reached through a client's object that runs its hook from inside each
 // call, after it passed the call on.
-class HookedControl final : public IDispatch
+class HookedControl final : public comtest::FreeingClient<IDispatch>
 {
   public:
     HookedControl(CComPtr<IDispatch> inner, std::function<void()> hook)
         : inner_(std::move(inner)), hook_(std::move(hook))
     {
-    }
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IUnknown::iid && iid != IDispatch::iid)
-            return E_NOINTERFACE;
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
     }
     HRESULT GetTypeInfoCount(UINT* count) override { return inner_->GetTypeInfoCount(count); }
     HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override
@@ -62,7 +44,6 @@ class HookedControl final : public IDispatch
     }
 
   private:
-    ULONG refs_ = 1;
     CComPtr<IDispatch> inner_;
     std::function<void()> hook_;
 };

@@ -6,6 +6,7 @@
 #include "com/error_info.h"
 #include "com/ptr.h"
 #include "com/runtime.h"
+#include "com/tests/counted_client.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using vaultpick_test::MakePage;
 using vaultpick_test::PageScript;
 
 // The client's object handed to AddPage: it answers for the page it wraps, after its hook.
-class WrappedPage final : public IUnknown
+class WrappedPage final : public comtest::FreeingClient<IUnknown>
 {
   public:
     WrappedPage(CComPtr<ISVaultpickUserPageInfo> page, std::function<void()> hook, bool answerNull)
@@ -27,31 +28,17 @@ class WrappedPage final : public IUnknown
     }
     HRESULT QueryInterface(REFIID iid, void** object) override
     {
-        if (!object)
-            return E_POINTER;
+        if (!object || iid == IUnknown::iid)
+            return FreeingClient::QueryInterface(iid, object);
         *object = nullptr;
-        if (iid == IUnknown::iid) {
-            *object = static_cast<IUnknown*>(this);
-            AddRef();
-            return S_OK;
-        }
         if (std::function<void()> hook = std::exchange(hook_, nullptr))
             hook();
         if (answerNull_)
             return S_OK;
         return page_->QueryInterface(iid, object);
     }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
   private:
-    ULONG refs_ = 1;
     CComPtr<ISVaultpickUserPageInfo> page_;
     std::function<void()> hook_;
     bool answerNull_;

@@ -4,6 +4,7 @@
 #include "com/tests/counted_client.h"
 #include "com/tests/hostile_client.h"
 #include "sadataobject/sadataobject.h"
+#include "testmain/watchdog.h"
 
 #include "com/data_transfer.h"
 #include "com/error_info.h"
@@ -298,7 +299,8 @@ TEST_F(dataObject, SinkThatCallsTheObjectFromASecondThreadNeverWaits)
                 return;
             inside = true;
             ++calls;
-            std::atomic<bool> done{false};
+            const testmain::Watchdog watchdog("a data-object member called from a sink",
+                                              std::chrono::seconds(10));
             std::thread other([&] {
                 FORMATETC description{SerializedFormat(), nullptr, 0, -1, TYMED_HGLOBAL};
                 STGMEDIUM medium{};
@@ -308,14 +310,7 @@ TEST_F(dataObject, SinkThatCallsTheObjectFromASecondThreadNeverWaits)
                 CComPtr<IEnumSTATDATA> connections;
                 object->EnumDAdvise(&connections);
                 object->DUnadvise(0x7fffffff);
-                done = true;
             });
-            for (int waited = 0; !done && waited < 1000; ++waited)
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            if (!done) {
-                std::fprintf(stderr, "blocked past 10 s: a data-object member called from a sink\n");
-                std::abort();
-            }
             other.join();
             inside = false;
         }
@@ -349,42 +344,28 @@ TEST_F(dataObject, SinkThatCallsTheObjectFromASecondThreadNeverWaits)
 namespace
 {
 // A client's collection: runs its hooks once each, from inside its AddRef or last Release.
-class HostileCollection final : public IQZXGenObjCollection
+class HostileCollection final : public comtest::FreeingClient<IQZXGenObjCollection>
 {
   public:
+    HostileCollection() : FreeingClient(0) {}
     std::function<void()> onAddRef, onLastRelease;
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        lockrule::ClientCodeRuns("QueryInterface");
-        *object = iid == IUnknown::iid ? this : nullptr;
-        return *object ? (AddRef(), S_OK) : E_NOINTERFACE;
-    }
-    ULONG AddRef() override
-    {
-        lockrule::ClientCodeRuns("AddRef");
-        fire(onAddRef);
-        return ULONG(++refs_);
-    }
-    ULONG Release() override
-    {
-        lockrule::ClientCodeRuns("Release");
-        const long left = --refs_;
-        if (left == 0) {
-            fire(onLastRelease);
-            delete this;
-        }
-        return ULONG(left);
-    }
-
   private:
-    ~HostileCollection() = default;
+    ~HostileCollection() override = default;
+    // Its unknown alone, as the data object asks for nothing more of it.
+    void* Find(REFIID iid) override { return iid == IUnknown::iid ? static_cast<IUnknown*>(this) : nullptr; }
+    void Entered(const char* what) override
+    {
+        lockrule::ClientCodeRuns(what);
+        if (std::strcmp(what, "AddRef") == 0)
+            fire(onAddRef);
+    }
+    void LastRelease() override { fire(onLastRelease); }
     static void fire(std::function<void()>& hook)
     {
         if (auto run = std::exchange(hook, nullptr))
             run();
     }
-    long refs_ = 0;
 };
 } // namespace
 

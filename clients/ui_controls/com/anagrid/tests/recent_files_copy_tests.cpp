@@ -4,37 +4,24 @@
 
 #include "recent_files.h"
 
+#include "com/tests/counted_client.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
 
 // A client's list that keeps its entries in a list of ours but refuses what `refuses` names.
-class RefusingList final : public IRecentFiles
+class RefusingList final : public comtest::FreeingClient<IRecentFiles>
 {
   public:
     enum class Refuses { AddFile, FilePath, RemoveAll };
     RefusingList(CComPtr<IRecentFiles> inner, Refuses refuses) : inner_(std::move(inner)), refuses_(refuses)
     {
     }
-    HRESULT QueryInterface(REFIID iid, void** object) override
+    void* Find(REFIID iid) override
     {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IUnknown::iid && iid != IDispatch::iid && iid != IRecentFiles::iid)
-            return E_NOINTERFACE;
-        *object = static_cast<IRecentFiles*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
+        return com::FindIn<RefusingList, IRecentFiles, com::Via<IDispatch, IRecentFiles>>(this, iid);
     }
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
@@ -78,7 +65,6 @@ class RefusingList final : public IRecentFiles
     }
 
   private:
-    ULONG refs_ = 1;
     CComPtr<IRecentFiles> inner_;
     Refuses refuses_;
 };

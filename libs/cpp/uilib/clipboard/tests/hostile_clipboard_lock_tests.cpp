@@ -3,6 +3,7 @@
 #include "uilib/clipboard/ole_clipboard.h"
 #include "uilib/clipboard/system_clipboard.h"
 
+#include "com/tests/counted_client.h"
 #include "com/tests/lock_rule.h"
 
 #include "com/ptr.h"
@@ -13,40 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 namespace
 {
 
 // A client's data object with no formats; every call of it starts as the tests' clients do.
-class ClientData : public IDataObject
+class ClientData : public comtest::FreeingClient<IDataObject>
 {
   public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        lockrule::ClientCodeRuns("QueryInterface");
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IUnknown::iid && iid != IDataObject::iid)
-            return E_NOINTERFACE;
-        *object = static_cast<IDataObject*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override
-    {
-        lockrule::ClientCodeRuns("AddRef");
-        return ULONG(++count_);
-    }
-    ULONG Release() override
-    {
-        lockrule::ClientCodeRuns("Release");
-        const long left = --count_;
-        if (left == 0)
-            delete this;
-        return ULONG(left);
-    }
     HRESULT GetData(FORMATETC*, STGMEDIUM*) override { return DV_E_FORMATETC; }
     HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     HRESULT QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
@@ -58,10 +32,8 @@ class ClientData : public IDataObject
     HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
 
   protected:
-    virtual ~ClientData() = default;
-
-  private:
-    std::atomic<long> count_{1};
+    ~ClientData() override = default;
+    void Entered(const char* what) override { lockrule::ClientCodeRuns(what); }
 };
 
 class ClipboardLocks : public testing::Test

@@ -5,6 +5,7 @@
 #include "editors_fixture.h"
 
 #include "com/tests/client_table.h"
+#include "com/tests/counted_client.h"
 
 #include "uilib/dragdrop/drag_loop.h"
 #include "uilib/dragdrop/drop_registry.h"
@@ -16,36 +17,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 
 namespace
 {
 
-class ClientData : public IDataObject
+class ClientData : public comtest::FreeingClient<IDataObject>
 {
   public:
     std::function<void()> onGetData;
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IUnknown::iid && iid != IDataObject::iid)
-            return E_NOINTERFACE;
-        *object = static_cast<IDataObject*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ULONG(++count_); }
-    ULONG Release() override
-    {
-        const long left = --count_;
-        if (left == 0)
-            delete this;
-        return ULONG(left);
-    }
     HRESULT GetData(FORMATETC*, STGMEDIUM* medium) override
     {
         *medium = STGMEDIUM{};
@@ -61,33 +42,11 @@ class ClientData : public IDataObject
     HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
     HRESULT DUnadvise(DWORD) override { return E_NOTIMPL; }
     HRESULT EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-
-  private:
-    std::atomic<long> count_{1};
 };
 
-class ClientSource : public IDropSource
+class ClientSource : public comtest::FreeingClient<IDropSource>
 {
   public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IUnknown::iid && iid != IDropSource::iid)
-            return E_NOINTERFACE;
-        *object = static_cast<IDropSource*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ULONG(++count_); }
-    ULONG Release() override
-    {
-        const long left = --count_;
-        if (left == 0)
-            delete this;
-        return ULONG(left);
-    }
     HRESULT QueryContinueDrag(BOOL escape, DWORD keys) override
     {
         if (escape)
@@ -95,9 +54,6 @@ class ClientSource : public IDropSource
         return (keys & uilib::MK_LBUTTON) ? S_OK : DRAGDROP_S_DROP;
     }
     HRESULT GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
-
-  private:
-    std::atomic<long> count_{1};
 };
 
 class ClientDrop : public HostedEditor<IItemEdit>

@@ -2,6 +2,7 @@
 // (and once every answer it gives inside that one is over), and that Release is the client's
 // code too: it may let the control go, reshape it or run the event loop while the paint or
 // the read that asked is still under way.
+#include "com/tests/counted_client.h"
 #include "com/tests/hostile_client.h"
 #include "hosted_grid_fixture.h"
 
@@ -14,28 +15,10 @@ namespace
 {
 
 // Answers every cell with a number; its last Release runs `onLastRelease` and frees it.
-class DroppedModel final : public IGridValueModel
+class DroppedModel final : public comtest::FreeingClient<IGridValueModel>
 {
   public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid != IUnknown::iid && iid != IGridValueModel::iid)
-            return *object = nullptr, E_NOINTERFACE;
-        *object = this;
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0) {
-            if (onLastRelease)
-                onLastRelease();
-            delete this;
-        }
-        return left;
-    }
+    DroppedModel() : FreeingClient(0) {}
     HRESULT GetGridValue(LONG row, LONG col, VARIANT* value) override
     {
         ++answering_;
@@ -51,7 +34,11 @@ class DroppedModel final : public IGridValueModel
     std::function<void()> duringAnswer, onLastRelease;
 
   private:
-    ULONG refs_ = 0;
+    void LastRelease() override
+    {
+        if (onLastRelease)
+            onLastRelease();
+    }
     int answering_ = 0;
 };
 

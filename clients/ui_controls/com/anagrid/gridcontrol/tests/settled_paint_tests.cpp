@@ -2,10 +2,10 @@
 // (its value, its format) or asks for what is already so: nothing changed, so the paint that
 // follows settles instead of drawing the grid over and over.
 #include "hosted_grid_fixture.h"
+#include "testmain/watchdog.h"
 
 #include <QImage>
 #include <QScreen>
-#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -25,13 +25,7 @@ class SettledPaint : public HostedGrid, public ::testing::WithParamInterface<Cli
 
 TEST_P(SettledPaint, ThePaintSettles)
 {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        ADD_FAILURE() << "watchdog";
-        std::abort();
-    });
-    watchdog.start(20000);
+    const testmain::Watchdog watchdog("the paint");
 
     ASSERT_EQ(control->SetCellValue(2, 3, CComVariant(u"a text")), S_OK);
     ASSERT_EQ(control->SetSelectedEx(4, 1, 2, 2), S_OK);

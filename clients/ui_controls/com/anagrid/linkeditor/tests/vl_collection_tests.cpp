@@ -3,6 +3,7 @@
 #include "linkeditor/vl_collection.h"
 #include "test_items.h"
 
+#include "com/tests/empty_answers.h"
 #include "com/tests/meddling_item.h"
 
 #include "com/dispatch.h"
@@ -205,35 +206,6 @@ TEST(VLCollection, FindIndexOfByIdReadsEachClassesIdentifier)
     }
 }
 
-// A host's item that answers success with no pointer when asked for any interface of an
-// item with an identifier: it carries no identifier, and the search goes on past it.
-class NoPointerItem final : public IUnknown
-{
-  public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid == IUnknown::iid) {
-            *object = this;
-            AddRef();
-        }
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-  private:
-    ULONG refs_ = 1;
-};
-
 TEST(VLCollection, FindIndexOfByIdPassesAnItemThatAnswersWithNoPointer)
 {
     const struct {
@@ -248,7 +220,9 @@ TEST(VLCollection, FindIndexOfByIdPassesAnItemThatAnswersWithNoPointer)
         SCOPED_TRACE(c.what);
         const auto collection = c.fieldCollection ? NewFieldCollection() : NewVLCollection();
         CComPtr<IUnknown> hollow;
-        hollow.Attach(new NoPointerItem);
+        // A host's item that answers success with no pointer when asked for any interface of an
+        // item with an identifier: it carries no identifier, and the search goes on past it.
+        hollow.Attach(new comtest::EmptyAnswers(1));
         collection->Add(hollow);
         collection->Add(Field(u"id1", u"id1"));
         LONG index = 77;

@@ -6,6 +6,7 @@
 #include "openreport/report_dialog.h"
 
 #include "docsummary/testing/fixture_writer.h"
+#include "testmain/watchdog.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -285,13 +286,7 @@ TEST_F(ReportDialog, CancelGivesFalseAndNoNameChoosingGivesThePath)
 // "nothing chosen" and ends over what is left.
 TEST_F(ReportDialog, OwnerClosedWhileTheDialogIsUpEndsTheCallCleanly)
 {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        ADD_FAILURE() << "watchdog";
-        std::abort();
-    });
-    watchdog.start(20000);
+    const testmain::Watchdog watchdog("the report dialog");
     for (const bool named : {true, false}) {
         for (const LONG flags : {LONG(0x0), LONG(0x2003)}) {
             auto* form = new QWidget;

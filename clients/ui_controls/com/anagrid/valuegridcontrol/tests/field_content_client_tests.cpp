@@ -3,6 +3,7 @@
 // is up (its modal loop runs the client's timers). Under the address sanitizer any touch of
 // what went ends the test.
 #include "hosted_value_grid.h"
+#include "testmain/watchdog.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -182,13 +183,7 @@ class ActingMenuUser : public uilib::PopupMenuRunner
 TEST_P(FieldContentClient, TheWindowAndTheCommandEndOverWhatIsLeft)
 {
     // Watchdog: a modal loop that never ends fails the test instead of hanging CI.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        ADD_FAILURE() << "watchdog";
-        std::abort();
-    });
-    watchdog.start(20000);
+    const testmain::Watchdog watchdog("the field content command");
 
     OpenForm();
     const Case c = GetParam();
@@ -335,13 +330,7 @@ class ErrorBoxClient : public FieldContentClient
 
 TEST_P(ErrorBoxClient, TheCommandsEndOverWhatIsLeft)
 {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        ADD_FAILURE() << "watchdog";
-        std::abort();
-    });
-    watchdog.start(20000);
+    const testmain::Watchdog watchdog("the field content command");
     const Case c = GetParam();
     for (const bool byClick : {false, true}) {
         SCOPED_TRACE(byClick ? "toolbar click" : "keys");

@@ -11,6 +11,7 @@
 #include "uilib/value_grid_row_cells.h"
 
 #include "com/ptr.h"
+#include "com/tests/counted_client.h"
 #include "com/utf.h"
 
 #include <algorithm>
@@ -50,28 +51,10 @@ inline CComPtr<IQZXFields> MakeFields(const std::vector<CComPtr<IQZXField>>& ite
 }
 
 // Answers DataFields with the fields it is given; nothing else is asked of it.
-class FieldsMetaData final : public IQZXRowsetMetaData
+class FieldsMetaData final : public comtest::FreeingClient<IQZXRowsetMetaData>
 {
   public:
-    explicit FieldsMetaData(IQZXFields* fields) : fields_(fields) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (iid == IUnknown::iid || iid == IQZXRowsetMetaData::iid) {
-            *object = this;
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (!left)
-            delete this;
-        return left;
-    }
+    explicit FieldsMetaData(IQZXFields* fields) : FreeingClient(0), fields_(fields) {}
     HRESULT GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -93,37 +76,17 @@ class FieldsMetaData final : public IQZXRowsetMetaData
     HRESULT put_DataFields(IQZXFields*) override { return E_NOTIMPL; }
 
   private:
-    ULONG refs_ = 0;
     CComPtr<IQZXFields> fields_;
 };
 
 // Another collection of fields, passed through, as a client's own: `onCall` runs first in
 // get_Count, get_Item and FindIndexOf with the member's name (the client's code there).
-class HookedFields final : public IQZXFields
+class HookedFields final : public comtest::FreeingClient<IQZXFields>
 {
   public:
-    explicit HookedFields(IQZXFields* inner) : inner_(inner) {}
+    explicit HookedFields(IQZXFields* inner) : FreeingClient(0), inner_(inner) {}
     std::function<void(std::string_view member)> onCall;
 
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IUnknown::iid && iid != IDispatch::iid && iid != IQZXObject::iid && iid != IQZXFields::iid)
-            return E_NOINTERFACE;
-        *object = static_cast<IQZXFields*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT GetTypeInfoCount(UINT* n) override { return inner_->GetTypeInfoCount(n); }
     HRESULT GetTypeInfo(UINT i, LCID l, ITypeInfo** t) override { return inner_->GetTypeInfo(i, l, t); }
     HRESULT GetIDsOfNames(REFIID r, LPOLESTR* n, UINT c, LCID l, DISPID* d) override
@@ -171,6 +134,11 @@ class HookedFields final : public IQZXFields
     }
 
   private:
+    void* Find(REFIID iid) override
+    {
+        return com::FindIn<HookedFields, IQZXFields, com::Via<IDispatch, IQZXFields>,
+                           com::Via<IQZXObject, IQZXFields>>(this, iid);
+    }
     void hook(std::string_view member)
     {
         if (onCall)
@@ -178,7 +146,6 @@ class HookedFields final : public IQZXFields
     }
 
     CComPtr<IQZXFields> inner_;
-    ULONG refs_ = 0;
 };
 
 // A source of `total` rows read `batch` at a time; cells come from `cell`. Each batch read

@@ -5,10 +5,11 @@
 #include "editor_fixture.h"
 
 #include "com/font.h"
+#include "com/tests/empty_answers.h"
+#include "testmain/watchdog.h"
 #include "uilib/ole_font.h"
 
 #include <QPointer>
-#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -120,48 +121,10 @@ class ClientFont final : public IFontDisp, public IFont
     CComPtr<IFont> real_;
 };
 
-// Answers success with no pointer for every interface but IUnknown.
-class EmptyAnswers final : public IUnknown
-{
-  public:
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid == IUnknown::iid) {
-            *object = static_cast<IUnknown*>(this);
-            AddRef();
-        }
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-  private:
-    std::atomic<ULONG> refs_{0};
-};
-
 class ClientFontTest : public EditorFixture
 {
   protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        watchdog_.setSingleShot(true);
-        QObject::connect(&watchdog_, &QTimer::timeout, [] {
-            ADD_FAILURE() << "watchdog: the editor did not come back";
-            std::abort();
-        });
-        watchdog_.start(20000);
-    }
-    QTimer watchdog_;
+    const testmain::Watchdog watchdog_{"the editor"};
 };
 
 } // namespace
@@ -238,7 +201,7 @@ TEST_F(ClientFontTest, PaintAsksTheClientsFontNothing)
 TEST_F(ClientFontTest, UndoManagerAnsweringSuccessWithNoInterfaceIsRefused)
 {
     Open(kChainSchema);
-    const CComPtr<IUnknown> manager(new EmptyAnswers);
+    const CComPtr<IUnknown> manager(new comtest::EmptyAnswers(0));
     EXPECT_TRUE(FAILED(editor_->put_UndoManager(manager.get())));
     // The container's own manager may show; the refused one is not held.
     CComPtr<IUnknown> held;

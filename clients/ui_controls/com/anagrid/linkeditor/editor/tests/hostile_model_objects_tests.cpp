@@ -13,6 +13,7 @@
 #include "com/undo.h"
 #include "forms/dialogs.h"
 #include "ruzo_zedu/lib/property_bag.h"
+#include "testmain/watchdog.h"
 #include "uilib/dragdrop/drag_loop.h"
 #include "uilib/window_messages.h"
 
@@ -114,25 +115,6 @@ struct Case {
     Client client;
 };
 
-// A read the client's answers keep going forever (a model attached again in each) ends the
-// test program instead of hanging the run.
-class HangGuard
-{
-  public:
-    HangGuard()
-    {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            ADD_FAILURE() << "the editor never came back from the client's answers";
-            std::abort();
-        });
-        timer_.start(20000);
-    }
-
-  private:
-    QTimer timer_;
-};
-
 // The editor over the chain schema, and a second model of the client's (tables X and Y).
 class ClientModels : public EditorFixture
 {
@@ -206,7 +188,7 @@ class HostileModelObjects : public ClientModels, public ::testing::WithParamInte
 
 TEST_P(HostileModelObjects, ShowsWhatTheClientLeft)
 {
-    const HangGuard hang;
+    const testmain::Watchdog hang("the editor among the client's answers");
 
     const Case& c = GetParam();
     Open(kChainSchema);
@@ -331,7 +313,7 @@ class LocateClient : public ClientModels, public ::testing::WithParamInterface<L
 
 TEST_P(LocateClient, ThePickShowsWhatTheListNamesOrNothing)
 {
-    const HangGuard hang;
+    const testmain::Watchdog hang("the editor among the client's answers");
 
     const LocateCase& c = GetParam();
     Open(kChainSchema);
@@ -445,7 +427,7 @@ class DragClient : public ClientModels, public ::testing::WithParamInterface<Dra
 
 TEST_P(DragClient, TheDragEndsOverWhatIsLeft)
 {
-    const HangGuard hang;
+    const testmain::Watchdog hang("the editor among the client's answers");
 
     const DragCase& c = GetParam();
     Open(kChainSchema);
@@ -908,7 +890,7 @@ class ClientProbe : public ClientModels, public ::testing::WithParamInterface<Pr
 
 TEST_P(ClientProbe, TheEditorGoesOnOverWhatTheClientLeft)
 {
-    const HangGuard hang;
+    const testmain::Watchdog hang("the editor among the client's answers");
     const ProbeCase& c = GetParam();
     OpenProbed();
     RunPath(c.path, 0, nullptr);
@@ -957,7 +939,7 @@ TEST_P(ClientProbe, TheEditorGoesOnOverWhatTheClientLeft)
 // first call of the client's objects; one the client only ran its loop in went through.
 TEST_P(ClientProbe, AMemberTheClientStoppedSaysSo)
 {
-    const HangGuard hang;
+    const testmain::Watchdog hang("the editor among the client's answers");
     const ProbeCase& c = GetParam();
     if (!c.member)
         return;

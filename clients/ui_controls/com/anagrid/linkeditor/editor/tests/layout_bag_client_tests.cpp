@@ -3,9 +3,9 @@
 #include "editor_fixture.h"
 
 #include "com/property_bag.h"
+#include "com/tests/counted_client.h"
 #include "ruzo_zedu/lib/property_bag.h"
-
-#include <QTimer>
+#include "testmain/watchdog.h"
 
 #include <functional>
 #include <map>
@@ -16,29 +16,10 @@ namespace
 
 // A bag over one of our own that runs the test's code once, at the first read or write of a
 // table's place.
-class ClientBag final : public IPropertyBag
+class ClientBag final : public comtest::FreeingClient<IPropertyBag>
 {
   public:
-    explicit ClientBag(CComPtr<IPropertyBag> inner) : inner_(std::move(inner)) {}
-    HRESULT QueryInterface(REFIID iid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IUnknown::iid && iid != IPropertyBag::iid)
-            return E_NOINTERFACE;
-        *object = static_cast<IPropertyBag*>(this);
-        AddRef();
-        return S_OK;
-    }
-    ULONG AddRef() override { return ++refs_; }
-    ULONG Release() override
-    {
-        const ULONG left = --refs_;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    explicit ClientBag(CComPtr<IPropertyBag> inner) : FreeingClient(0), inner_(std::move(inner)) {}
     HRESULT Read(LPCOLESTR name, VARIANT* value, IErrorLog* log) override
     {
         const std::u16string read(name);
@@ -64,25 +45,14 @@ class ClientBag final : public IPropertyBag
     std::function<void(const std::u16string&)> onTableRead, onTableWritten;
 
   private:
-    ~ClientBag() = default;
-    ULONG refs_ = 0;
+    ~ClientBag() override = default;
     CComPtr<IPropertyBag> inner_;
 };
 
 class LayoutBagClient : public EditorFixture
 {
   protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        watchdog_.setSingleShot(true);
-        QObject::connect(&watchdog_, &QTimer::timeout, [] {
-            ADD_FAILURE() << "watchdog: the editor did not come back";
-            std::abort();
-        });
-        watchdog_.start(20000);
-    }
-    QTimer watchdog_;
+    const testmain::Watchdog watchdog_{"the editor"};
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "editor_fixture.h"
 
 #include "editors/tests/stopped_command.h"
+#include "testmain/watchdog.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -26,13 +27,7 @@ class LocateTableClient : public EditorFixture, public ::testing::WithParamInter
 
 TEST_P(LocateTableClient, TheCallEndsOverWhatTheClientLeft)
 {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] {
-        ADD_FAILURE() << "watchdog";
-        std::abort();
-    });
-    watchdog.start(20000);
+    const testmain::Watchdog watchdog("the editor");
 
     const LocateRunCase& c = GetParam();
     Open(kChainSchema);
