@@ -4,6 +4,8 @@
 #include "settings_key_fixture.h"
 #include "settings_key_probe.h"
 
+#include "com/registry.h"
+
 #include <functional>
 #include <string>
 

@@ -5,6 +5,8 @@
 #include "settings_key_fixture.h"
 #include "settings_key_probe.h"
 
+#include "com/registry.h"
+
 #include <atomic>
 #include <functional>
 #include <map>
