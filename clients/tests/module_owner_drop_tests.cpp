@@ -4,6 +4,7 @@
 #include "com/tests/registered_module.h"
 #include "com/tests/registry_fixture.h"
 #include "download_util_interfaces.h"
+#include "enterprise_page_interfaces.h"
 #include "repository/repository_interfaces.h"
 #include "tests/server/repository_test_support.h"
 
@@ -84,6 +85,36 @@ class DroppingSession : public com::ObjectRoot, public IEnterpriseSession, publi
     HRESULT NewInfoObjects(IInfoObjectList**) override { return E_FAIL; }
 
     CComPtr<IUnknown> owned;
+};
+
+// A session whose code runs `whenAskedForVersion` as it is asked whether it has a version.
+class VersionSession : public com::ObjectRoot, public IEnterpriseSession
+{
+  public:
+    void* FindInterface(REFIID iid)
+    {
+        return com::FindIn<VersionSession, IEnterpriseSession, com::Via<IDispatch, IEnterpriseSession>>(this,
+                                                                                                        iid);
+    }
+    HRESULT GetTypeInfoCount(UINT* count) override { return count ? (*count = 0, S_OK) : E_POINTER; }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* id) override
+    {
+        if (auto act = std::exchange(whenAskedForVersion, nullptr))
+            act();
+        *id = 1;
+        return S_OK;
+    }
+    HRESULT Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT GetService(BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
+    HRESULT GetLocale(LONG* locale) override { return locale ? (*locale = 1033, S_OK) : E_POINTER; }
+    HRESULT GetPluginCatalog(IPluginCatalog**) override { return E_NOTIMPL; }
+    HRESULT GetVersion(LONG* version) override { return version ? (*version = 800, S_OK) : E_POINTER; }
+
+    std::function<void()> whenAskedForVersion;
 };
 
 // A client's list that stands for a list of the session's own: it answers every interface
@@ -213,4 +244,37 @@ TEST_F(moduleClient, ACommitThatSucceedsLeavesNoErrorTheListSet)
     SetErrorInfo(0, nullptr);
     ASSERT_EQ(store->Commit(list), S_OK);
     EXPECT_FALSE(ErrorLeft());
+}
+
+// The page asks its session for the server's version as it starts: the session's code may let
+// the page go, or hand the page another session, which lets go of the one being asked.
+enum class SessionAct { dropThePage, replaceTheSession };
+
+void StartPageWhoseSession(SessionAct act)
+{
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(u"QuarzelReports.EnterprisePageInfo", &clsid), S_OK);
+    CComPtr<ISEnterprisePageInfo> page;
+    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, ISEnterprisePageInfo::iid, page.out()), S_OK);
+    ISEnterprisePageInfo* raw = page.get();
+    {
+        auto session = Make<VersionSession>();
+        ASSERT_EQ(raw->put_EnterpriseSession(static_cast<IEnterpriseSession*>(session.get())), S_OK);
+        if (act == SessionAct::dropThePage)
+            session->whenAskedForVersion = [&page] { page.Release(); };
+        else
+            session->whenAskedForVersion = [raw] { raw->put_EnterpriseSession(nullptr); };
+    }
+    CComPtr<ISEnterprisePageInfo> keep = act == SessionAct::dropThePage ? nullptr : page;
+    raw->Init();
+}
+
+TEST_F(moduleClient, ThePageStartsWholeWhenItsSessionDropsItAsAskedForItsVersion)
+{
+    StartPageWhoseSession(SessionAct::dropThePage);
+}
+
+TEST_F(moduleClient, ThePageStartsWholeWhenItsSessionReplacesItselfAsAskedForItsVersion)
+{
+    StartPageWhoseSession(SessionAct::replaceTheSession);
 }
