@@ -7,6 +7,7 @@
 #include "enterprise_page_interfaces.h"
 #include "repository/repository_interfaces.h"
 #include "tests/server/repository_test_support.h"
+#include "user_page_interfaces.h"
 
 #include "com/error_info.h"
 #include "com/object.h"
@@ -17,6 +18,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -87,7 +90,8 @@ class DroppingSession : public com::ObjectRoot, public IEnterpriseSession, publi
     CComPtr<IUnknown> owned;
 };
 
-// A session whose code runs `whenAskedForVersion` as it is asked whether it has a version.
+// A session whose code runs `whenCalled` the first time it is asked whether it has a version
+// or for its store; it has no store to give.
 class VersionSession : public com::ObjectRoot, public IEnterpriseSession
 {
   public:
@@ -100,7 +104,7 @@ class VersionSession : public com::ObjectRoot, public IEnterpriseSession
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
     HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID* id) override
     {
-        if (auto act = std::exchange(whenAskedForVersion, nullptr))
+        if (auto act = std::exchange(whenCalled, nullptr))
             act();
         *id = 1;
         return S_OK;
@@ -109,12 +113,19 @@ class VersionSession : public com::ObjectRoot, public IEnterpriseSession
     {
         return E_NOTIMPL;
     }
-    HRESULT GetService(BSTR, BSTR, IUnknown**) override { return E_NOTIMPL; }
+    HRESULT GetService(BSTR, BSTR, IUnknown** object) override
+    {
+        if (object)
+            *object = nullptr;
+        if (auto act = std::exchange(whenCalled, nullptr))
+            act();
+        return E_NOTIMPL;
+    }
     HRESULT GetLocale(LONG* locale) override { return locale ? (*locale = 1033, S_OK) : E_POINTER; }
     HRESULT GetPluginCatalog(IPluginCatalog**) override { return E_NOTIMPL; }
     HRESULT GetVersion(LONG* version) override { return version ? (*version = 800, S_OK) : E_POINTER; }
 
-    std::function<void()> whenAskedForVersion;
+    std::function<void()> whenCalled;
 };
 
 // A client's list that stands for a list of the session's own: it answers every interface
@@ -204,7 +215,61 @@ class moduleClient : public FreshRegistry
 
 // Every transfer member asks the session for its store first; a session that owns the utility
 // lets it go there, and the member must still end on a whole object.
-TEST_F(moduleClient, TheDownloadUtilityOutlivesASessionThatDropsItWhenAskedForItsStore)
+struct TransferRow {
+    const char* member;
+    std::function<void(ISDownloadUtil*)> call;
+};
+
+const TransferRow transferRows[] = {
+    {"DownloadFile",
+     [](ISDownloadUtil* u) {
+         u->DownloadFile(CComVariant(u"vkcuid:///nothing"), CComBSTR(u"/nonexistent/x.rpt"));
+     }},
+    {"UploadFile",
+     [](ISDownloadUtil* u) {
+         u->UploadFile(CComBSTR(u"/nonexistent/x.rpt"), CComVariant(u"vkcuid:///nothing"));
+     }},
+    {"CreateAndUploadFile",
+     [](ISDownloadUtil* u) {
+         CComVariant made;
+         u->CreateAndUploadFile(CComBSTR(u"/nonexistent/x.rpt"), CComVariant(u"vkcuid:///nothing"),
+                                CComBSTR(u"x"), CComBSTR(u".rpt"), VARIANT_FALSE, &made);
+     }},
+    {"DownloadInfoObject",
+     [](ISDownloadUtil* u) {
+         CComPtr<ISEnterpriseDownloadUtil> util;
+         u->QueryInterface(ISEnterpriseDownloadUtil::iid, util.out());
+         CComVariant file(u"/nonexistent/x.rpt");
+         ISEnterpriseDownloadUtil* raw = util.get();
+         util.Release();
+         raw->DownloadInfoObject(CComBSTR(u"vkcuid:///nothing"), &file);
+     }},
+    {"UploadInfoObject",
+     [](ISDownloadUtil* u) {
+         CComPtr<ISEnterpriseDownloadUtil> util;
+         u->QueryInterface(ISEnterpriseDownloadUtil::iid, util.out());
+         ISEnterpriseDownloadUtil* raw = util.get();
+         util.Release();
+         raw->UploadInfoObject(CComVariant(u"/nonexistent/x.rpt"), CComBSTR(u"vkcuid:///nothing"));
+     }},
+    {"CreateAndUploadInfoObject",
+     [](ISDownloadUtil* u) {
+         CComPtr<ISEnterpriseDownloadUtil> util;
+         u->QueryInterface(ISEnterpriseDownloadUtil::iid, util.out());
+         ISEnterpriseDownloadUtil* raw = util.get();
+         util.Release();
+         CComBSTR uri;
+         raw->CreateAndUploadInfoObject(CComVariant(u"/nonexistent/x.rpt"), CComVariant(u"vkcuid:///nothing"),
+                                        CComBSTR(u"x"), CComVariant(u"QuarzelEnterprise.Report"),
+                                        VARIANT_FALSE, &uri);
+     }},
+};
+
+class utilityTransfer : public moduleClient, public testing::WithParamInterface<TransferRow>
+{
+};
+
+TEST_P(utilityTransfer, OutlivesASessionThatDropsTheUtilityWhenAskedForItsStore)
 {
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"QuarzelReports.EnterpriseDownloadUtil", &clsid), S_OK);
@@ -217,8 +282,13 @@ TEST_F(moduleClient, TheDownloadUtilityOutlivesASessionThatDropsItWhenAskedForIt
     util.Release();
     ISDownloadUtil* raw = transfer.get();
     session->owned.Attach(transfer.Detach());
-    raw->DownloadFile(CComVariant(u"vkcuid:///nothing"), CComBSTR(u"/nonexistent/x.rpt"));
+    GetParam().call(raw);
 }
+
+INSTANTIATE_TEST_SUITE_P(everyTransfer, utilityTransfer, testing::ValuesIn(transferRows),
+                         [](const testing::TestParamInfo<TransferRow>& row) {
+                             return std::string(row.param.member);
+                         });
 
 // The store asks the list it commits for the session's own interface: the list's code runs.
 TEST_F(moduleClient, TheStoreOutlivesAListThatDropsItWhileItIsAskedForItsObjects)
@@ -246,35 +316,79 @@ TEST_F(moduleClient, ACommitThatSucceedsLeavesNoErrorTheListSet)
     EXPECT_FALSE(ErrorLeft());
 }
 
-// The page asks its session for the server's version as it starts: the session's code may let
+// The page asks its session for the server's version as it starts, and for its store (or hands
+// it to the browser) in the members that look into the repository: the session's code may let
 // the page go, or hand the page another session, which lets go of the one being asked.
 enum class SessionAct { dropThePage, replaceTheSession };
 
-void StartPageWhoseSession(SessionAct act)
+struct PageRow {
+    const char* member;
+    // Whether the session acts as the page starts; else it acts in the member, after the start.
+    bool actsAsThePageStarts;
+    std::function<void(ISEnterprisePageInfo*)> call;
+};
+
+CComPtr<ISVaultpickUserPageInfo> UserPage(ISEnterprisePageInfo* page)
 {
+    CComPtr<ISVaultpickUserPageInfo> user;
+    page->QueryInterface(ISVaultpickUserPageInfo::iid, user.out());
+    return user;
+}
+
+const PageRow pageRows[] = {
+    {"Init", true, [](ISEnterprisePageInfo* page) { page->Init(); }},
+    {"CheckIfFileExists", false,
+     [](ISEnterprisePageInfo* page) {
+         ISVaultpickUserPageInfo* user = UserPage(page);
+         VARIANT_BOOL exists = VARIANT_FALSE;
+         user->CheckIfFileExists(CComBSTR(u"vkcuid://AaBbCc"), CComBSTR(u"x.rpt"), &exists);
+     }},
+    {"CreateFolder", false, [](ISEnterprisePageInfo* page) { UserPage(page)->CreateFolder(); }},
+    {"OnControlHosted", false,
+     [](ISEnterprisePageInfo* page) { UserPage(page)->OnControlHosted(0, vkVaultpickModeOpen); }},
+};
+
+class pageMember : public moduleClient, public testing::WithParamInterface<std::tuple<PageRow, SessionAct>>
+{
+};
+
+// The session answers neither its version nor its store: the page is started on the oldest
+// browser, and members that need the store fail, but on a whole page.
+TEST_P(pageMember, EndsOnAWholePageWhateverTheSessionDoesInside)
+{
+    const auto& [row, act] = GetParam();
     CLSID clsid{};
     ASSERT_EQ(CLSIDFromProgID(u"QuarzelReports.EnterprisePageInfo", &clsid), S_OK);
     CComPtr<ISEnterprisePageInfo> page;
     ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, ISEnterprisePageInfo::iid, page.out()), S_OK);
     ISEnterprisePageInfo* raw = page.get();
+    VersionSession* asked = nullptr;
     {
         auto session = Make<VersionSession>();
+        asked = session.get();
         ASSERT_EQ(raw->put_EnterpriseSession(static_cast<IEnterpriseSession*>(session.get())), S_OK);
-        if (act == SessionAct::dropThePage)
-            session->whenAskedForVersion = [&page] { page.Release(); };
-        else
-            session->whenAskedForVersion = [raw] { raw->put_EnterpriseSession(nullptr); };
     }
+    const auto arm = [&] {
+        if (act == SessionAct::dropThePage)
+            asked->whenCalled = [&page] { page.Release(); };
+        else
+            asked->whenCalled = [raw] { raw->put_EnterpriseSession(nullptr); };
+    };
     CComPtr<ISEnterprisePageInfo> keep = act == SessionAct::dropThePage ? nullptr : page;
-    raw->Init();
+    if (row.actsAsThePageStarts)
+        arm();
+    else {
+        raw->Init();
+        arm();
+    }
+    row.call(raw);
 }
 
-TEST_F(moduleClient, ThePageStartsWholeWhenItsSessionDropsItAsAskedForItsVersion)
-{
-    StartPageWhoseSession(SessionAct::dropThePage);
-}
-
-TEST_F(moduleClient, ThePageStartsWholeWhenItsSessionReplacesItselfAsAskedForItsVersion)
-{
-    StartPageWhoseSession(SessionAct::replaceTheSession);
-}
+INSTANTIATE_TEST_SUITE_P(
+    membersUsingTheSession, pageMember,
+    testing::Combine(testing::ValuesIn(pageRows),
+                     testing::Values(SessionAct::dropThePage, SessionAct::replaceTheSession)),
+    [](const testing::TestParamInfo<std::tuple<PageRow, SessionAct>>& info) {
+        return std::string(std::get<0>(info.param).member) +
+               (std::get<1>(info.param) == SessionAct::dropThePage ? "_dropThePage" : "_replaceTheSession");
+    });
