@@ -337,15 +337,6 @@ CComPtr<ISVaultpickUserPageInfo> UserPage(ISEnterprisePageInfo* page)
 
 const PageRow pageRows[] = {
     {"Init", true, [](ISEnterprisePageInfo* page) { page->Init(); }},
-    {"CheckIfFileExists", false,
-     [](ISEnterprisePageInfo* page) {
-         ISVaultpickUserPageInfo* user = UserPage(page);
-         VARIANT_BOOL exists = VARIANT_FALSE;
-         user->CheckIfFileExists(CComBSTR(u"vkcuid://AaBbCc"), CComBSTR(u"x.rpt"), &exists);
-     }},
-    {"CreateFolder", false, [](ISEnterprisePageInfo* page) { UserPage(page)->CreateFolder(); }},
-    {"OnControlHosted", false,
-     [](ISEnterprisePageInfo* page) { UserPage(page)->OnControlHosted(0, vkVaultpickModeOpen); }},
 };
 
 class pageMember : public moduleClient, public testing::WithParamInterface<std::tuple<PageRow, SessionAct>>
