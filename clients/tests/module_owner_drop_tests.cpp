@@ -7,7 +7,6 @@
 #include "enterprise_page_interfaces.h"
 #include "repository/repository_interfaces.h"
 #include "tests/server/repository_test_support.h"
-#include "user_page_interfaces.h"
 
 #include "com/error_info.h"
 #include "com/object.h"
@@ -327,13 +326,6 @@ struct PageRow {
     bool actsAsThePageStarts;
     std::function<void(ISEnterprisePageInfo*)> call;
 };
-
-CComPtr<ISVaultpickUserPageInfo> UserPage(ISEnterprisePageInfo* page)
-{
-    CComPtr<ISVaultpickUserPageInfo> user;
-    page->QueryInterface(ISVaultpickUserPageInfo::iid, user.out());
-    return user;
-}
 
 const PageRow pageRows[] = {
     {"Init", true, [](ISEnterprisePageInfo* page) { page->Init(); }},
