@@ -5,6 +5,7 @@
 #include "object_values.h"
 #include "repository/store/sqlite_store.h"
 
+#include "com/client_calls.h"
 #include "com/locale.h"
 #include "com/ptr.h"
 #include "com/registry.h"
@@ -243,7 +244,14 @@ HRESULT CInfoStore::NewInfoObjects(IInfoObjectList** list)
     return MakeObjectList(connection_, {}, list);
 }
 
+// The list may be a client's object standing for one of ours: its QueryInterface may drop this
+// store or leave an error of its own, so the store is held for the commit.
 HRESULT CInfoStore::Commit(IDispatch* list)
+{
+    return com::CallingClients(static_cast<IInfoStore*>(this), [&] { return CommitHeld(list); });
+}
+
+HRESULT CInfoStore::CommitHeld(IDispatch* list)
 {
     CComPtr<IObjectStates> access;
     if (!list || FAILED(list->QueryInterface(IObjectStates::iid, access.out())) ||

@@ -116,6 +116,8 @@ class CInfoStore : public com::ModuleObjectRoot, public com::DispatchImpl<IInfoS
     HRESULT NewInfoObjects(IInfoObjectList** list) override;
 
   private:
+    HRESULT CommitHeld(IDispatch* list);
+
     std::shared_ptr<Connection> connection_;
 };
 

@@ -8,6 +8,8 @@
 
 #include <strings.h>
 
+#include <type_traits>
+
 namespace
 {
 constexpr UINT IDS_NO_PLUGIN_FOR_EXTENSION = 517;
@@ -86,6 +88,20 @@ void CSEnterpriseDownloadUtil::upload(const VARIANT& source, const VARIANT& refe
                          refreshInfoObjectProperties_ != VARIANT_FALSE, false);
 }
 
+// A transfer runs the session's and the store's code, which may drop this utility or leave an
+// error of its own behind: the utility is held for the whole transfer.
+template <class Work> HRESULT CSEnterpriseDownloadUtil::Transfer(Work&& work)
+{
+    return com::CallingClients(static_cast<ISEnterpriseDownloadUtil*>(this), [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        if constexpr (std::is_void_v<std::invoke_result_t<Work&>>)
+            work();
+        else
+            return work();
+        SA_GUARD_END
+    });
+}
+
 // A session is a client's object, whose code may drop this utility: both members hold it.
 HRESULT CSEnterpriseDownloadUtil::get_EnterpriseSession(IUnknown** session)
 {
@@ -122,20 +138,19 @@ HRESULT CSEnterpriseDownloadUtil::DownloadInfoObject(BSTR bsURI, VARIANT* vlocal
 {
     if (!bsURI || !vlocalFile)
         return E_POINTER;
-    SA_GUARD_BEGIN
-    const Use use = GetInfoStore();
-    DownloadInfoObjectFile(use.session, nullptr, use.store,
-                           CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI))), *vlocalFile);
-    SA_GUARD_END
+    return Transfer([&] {
+        const Use use = GetInfoStore();
+        DownloadInfoObjectFile(use.session, nullptr, use.store,
+                               CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI))), *vlocalFile);
+    });
 }
 
 HRESULT CSEnterpriseDownloadUtil::UploadInfoObject(VARIANT vlocalFile, BSTR bsURI)
 {
     if (!bsURI)
         return E_POINTER;
-    SA_GUARD_BEGIN
-    upload(vlocalFile, CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI))));
-    SA_GUARD_END
+    return Transfer(
+        [&] { upload(vlocalFile, CComVariant(std::u16string_view(bsURI, SysStringLen(bsURI)))); });
 }
 
 HRESULT CSEnterpriseDownloadUtil::CreateAndUploadInfoObject(VARIANT vlocalFile, VARIANT vObjParentFolder,
@@ -145,12 +160,12 @@ HRESULT CSEnterpriseDownloadUtil::CreateAndUploadInfoObject(VARIANT vlocalFile, 
 {
     if (!bsObjectDisplayName || !pbsURI)
         return E_POINTER;
-    SA_GUARD_BEGIN
-    const Use use = GetInfoStore();
-    CreateAndUploadInfoObjectFile(use.session, nullptr, use.store, vInfoObjectPlugInKey, vObjParentFolder,
-                                  bsObjectDisplayName, vlocalFile, vbOverwriteIfExists != VARIANT_FALSE,
-                                  refreshRepositoryOnUpload_, true, false, pbsURI);
-    SA_GUARD_END
+    return Transfer([&] {
+        const Use use = GetInfoStore();
+        CreateAndUploadInfoObjectFile(use.session, nullptr, use.store, vInfoObjectPlugInKey, vObjParentFolder,
+                                      bsObjectDisplayName, vlocalFile, vbOverwriteIfExists != VARIANT_FALSE,
+                                      refreshRepositoryOnUpload_, true, false, pbsURI);
+    });
 }
 
 HRESULT CSEnterpriseDownloadUtil::put_RefreshRepositoryOnUpload(VARIANT_BOOL refresh)
@@ -185,42 +200,41 @@ HRESULT CSEnterpriseDownloadUtil::DownloadFile(VARIANT vObjFile, BSTR localFilen
 {
     if (!localFilename)
         return E_POINTER;
-    SA_GUARD_BEGIN
-    const Use use = GetInfoStore();
-    DownloadInfoObjectFile(use.session, nullptr, use.store, vObjFile,
-                           CComVariant(std::u16string_view(localFilename, SysStringLen(localFilename))));
-    SA_GUARD_END
+    return Transfer([&] {
+        const Use use = GetInfoStore();
+        DownloadInfoObjectFile(use.session, nullptr, use.store, vObjFile,
+                               CComVariant(std::u16string_view(localFilename, SysStringLen(localFilename))));
+    });
 }
 
 HRESULT CSEnterpriseDownloadUtil::UploadFile(BSTR FileName, VARIANT vObj)
 {
     if (!FileName)
         return E_POINTER;
-    SA_GUARD_BEGIN
-    upload(CComVariant(std::u16string_view(FileName, SysStringLen(FileName))), vObj);
-    SA_GUARD_END
+    return Transfer(
+        [&] { upload(CComVariant(std::u16string_view(FileName, SysStringLen(FileName))), vObj); });
 }
 
 HRESULT CSEnterpriseDownloadUtil::CreateAndUploadFile(BSTR localFilename, VARIANT vObjDirectory,
                                                       BSTR fileDisplayName, BSTR extension,
                                                       VARIANT_BOOL vbOverwriteIfExists, VARIANT* pvObjFile)
 {
-    SA_GUARD_BEGIN
-    const Use use = GetInfoStore();
-    const CComVariant kind = KindFromExtension(extension, Locale());
-    CComBSTR uri;
-    CreateAndUploadInfoObjectFile(
-        use.session, nullptr, use.store, kind, vObjDirectory, fileDisplayName,
-        CComVariant(std::u16string_view(localFilename ? localFilename : u"", SysStringLen(localFilename))),
-        vbOverwriteIfExists != VARIANT_FALSE, refreshRepositoryOnUpload_, true, false, &uri);
-    if (pvObjFile) {
+    return Transfer([&]() -> HRESULT {
+        const Use use = GetInfoStore();
+        const CComVariant kind = KindFromExtension(extension, Locale());
+        CComBSTR uri;
+        CreateAndUploadInfoObjectFile(use.session, nullptr, use.store, kind, vObjDirectory, fileDisplayName,
+                                      CComVariant(std::u16string_view(localFilename ? localFilename : u"",
+                                                                      SysStringLen(localFilename))),
+                                      vbOverwriteIfExists != VARIANT_FALSE, refreshRepositoryOnUpload_, true,
+                                      false, &uri);
+        if (!pvObjFile)
+            return S_OK;
         CComVariant address;
         address.vt = VT_BSTR;
         address.bstrVal = uri.Detach();
         // The caller's value holds the address before what it held is let go: that object's
         // Release may free the caller's storage or this object, or leave an error of its own.
-        return com::CallingClients(static_cast<ISEnterpriseDownloadUtil*>(this),
-                                   [&] { return VariantCopy(pvObjFile, &address); });
-    }
-    SA_GUARD_END
+        return VariantCopy(pvObjFile, &address);
+    });
 }

@@ -64,6 +64,8 @@ class CSEnterpriseDownloadUtil : public com::ModuleObjectRoot,
     LCID Locale();
     // A file into an existing object, with the utility's refresh settings.
     void upload(const VARIANT& source, const VARIANT& reference);
+    // Runs a transfer's work (which throws on failure, or returns the member's result) held.
+    template <class Work> HRESULT Transfer(Work&& work);
 
     com::CalloutMutex lock_;
     com::SharedRef<IEnterpriseSession> session_;

@@ -105,6 +105,18 @@ CSEnterprisePageInfo::~CSEnterprisePageInfo()
         events_->Unadvise();
 }
 
+// The session, the store, the browser and the objects it shows may all be a client's: their
+// code may drop this page or replace what it holds. A member that calls them holds the page,
+// and calls each through a reference of its own.
+template <class Member> HRESULT CSEnterprisePageInfo::Held(Member&& member)
+{
+    return com::CallingClients(static_cast<ISEnterprisePageInfo*>(this), [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        return member();
+        SA_GUARD_END
+    });
+}
+
 // --- ISEnterprisePageInfo ------------------------------------------------------------------
 
 // A session is a client's object: its QueryInterface, AddRef and Release may drop this page
@@ -134,8 +146,11 @@ HRESULT CSEnterprisePageInfo::put_EnterpriseSession(IUnknown* session)
 
 HRESULT CSEnterprisePageInfo::put_Filter(BSTR filter)
 {
-    filter_ = Text(filter);
-    return browser_ ? browser_->SetFilter(filter) : S_OK;
+    return Held([&] {
+        filter_ = Text(filter);
+        const CComPtr<IRepositoryBrowser> browser = browser_;
+        return browser ? browser->SetFilter(filter) : S_OK;
+    });
 }
 
 HRESULT CSEnterprisePageInfo::put_LatestVersionVKOnly(VARIANT_BOOL latestOnly)
@@ -151,10 +166,14 @@ HRESULT CSEnterprisePageInfo::get_LatestVersionVKOnly(VARIANT_BOOL* latestOnly)
 
 HRESULT CSEnterprisePageInfo::Init()
 {
-    SA_GUARD_BEGIN
+    return Held([&] { return Start(); });
+}
+
+HRESULT CSEnterprisePageInfo::Start()
+{
     CComPtr<IRepositoryBrowser> browser;
-    if (session_) {
-        const BrowserGeneration generation = GenerationFor(GetServerVersion(session_));
+    if (const CComPtr<IEnterpriseSession> session = session_) {
+        const BrowserGeneration generation = GenerationFor(GetServerVersion(session));
         serverVersion_ = generation.version;
         if (HRESULT hr = CoCreateInstance(*generation.clsid, nullptr, CLSCTX_ALL, IRepositoryBrowser::iid,
                                           browser.out());
@@ -184,7 +203,6 @@ HRESULT CSEnterprisePageInfo::Init()
     if (SUCCEEDED(iconResult))
         pageName_ = vaultpick::ResourceText(IDS_PAGE_NAME).toStdU16String();
     return iconResult;
-    SA_GUARD_END
 }
 
 HRESULT CSEnterprisePageInfo::put_MultiColumn(VARIANT_BOOL multiColumn)
@@ -213,9 +231,12 @@ HRESULT CSEnterprisePageInfo::put_MoreProperties(BSTR names)
 {
     const std::u16string added = Text(names);
     moreProperties_ = moreProperties_.empty() ? added : moreProperties_ + u", " + added;
-    if (browser_ && serverVersion_ >= 900)
-        return browser_->SetMoreProperties(CComBSTR(moreProperties_));
-    return S_OK;
+    if (!browser_ || serverVersion_ < 900)
+        return S_OK;
+    return Held([&] {
+        const CComPtr<IRepositoryBrowser> browser = browser_;
+        return browser->SetMoreProperties(CComBSTR(moreProperties_));
+    });
 }
 
 // --- ISVaultpickUserPageInfo ---------------------------------------------------------------
@@ -255,57 +276,65 @@ HRESULT CSEnterprisePageInfo::get_ActiveXControl(IUnknown** ppActiveXControl)
     if (!ppActiveXControl)
         return E_POINTER;
     *ppActiveXControl = nullptr;
-    SA_GUARD_BEGIN
-    if (!initialised_ && !session_)
-        LogonOnDemand();
-    initialised_ = true;
-    if (!browser_)
-        return E_POINTER;
-    return browser_->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(ppActiveXControl));
-    SA_GUARD_END
+    return Held([&] {
+        if (!initialised_ && !session_)
+            LogonOnDemand();
+        initialised_ = true;
+        const CComPtr<IRepositoryBrowser> browser = browser_;
+        if (!browser)
+            return E_POINTER;
+        return browser->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(ppActiveXControl));
+    });
 }
 
-IInfoStore* CSEnterprisePageInfo::Store()
+CComPtr<IInfoStore> CSEnterprisePageInfo::Store()
 {
     if (store_)
         return store_;
-    if (!session_)
+    const CComPtr<IEnterpriseSession> session = session_;
+    if (!session)
         ThrowErrorFromResource(1024, E_POINTER, IDS_NO_SESSION, SA_SOURCE_FILE, __LINE__);
     CComPtr<IUnknown> service;
-    SA_CHECK(session_->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid,
-             session_);
+    SA_CHECK(session->GetService(CComBSTR(u""), CComBSTR(u"InfoStore"), &service), IEnterpriseSession::iid,
+             session);
     if (!service)
         ThrowErrorFromResource(1024, E_POINTER, IDS_NO_INFOSTORE, SA_SOURCE_FILE, __LINE__);
     CComPtr<IInfoStore> store;
     SA_CHECK(com::QueryClient(service, store), IUnknown::iid, service);
-    store_ = store;
-    return store_;
+    // A session set meanwhile has a store of its own, found when it is next needed.
+    if (session_ == session)
+        store_ = store;
+    return store;
 }
 
-IInfoObject* CSEnterprisePageInfo::CurrentObject()
+CComPtr<IInfoObject> CSEnterprisePageInfo::CurrentObject()
 {
-    if (!browser_)
+    const CComPtr<IRepositoryBrowser> browser = browser_;
+    if (!browser)
         ThrowError(1024, E_POINTER, u"The page has no browser.", SA_SOURCE_FILE, __LINE__);
-    if (!current_) {
-        CComPtr<IUnknown> shown;
-        SA_CHECK(browser_->GetCurrentObject(&shown), IRepositoryBrowser::iid, browser_);
-        if (shown)
-            shown->QueryInterface(IInfoObject::iid, current_.out());
-        LONG id = 0;
-        if (current_ && SUCCEEDED(current_->GetId(&id)) && id == 0)
-            current_.Release();
-    }
+    if (current_)
+        return current_;
+    CComPtr<IUnknown> shown;
+    SA_CHECK(browser->GetCurrentObject(&shown), IRepositoryBrowser::iid, browser);
+    CComPtr<IInfoObject> current;
+    if (shown)
+        shown->QueryInterface(IInfoObject::iid, current.out());
+    LONG id = 0;
+    if (current && SUCCEEDED(current->GetId(&id)) && id == 0)
+        current.Release();
+    if (!current_)
+        current_ = current;
     return current_;
 }
 
 HRESULT CSEnterprisePageInfo::get_PathName(BSTR* pbsPathName)
 {
-    SA_GUARD_BEGIN
-    IInfoObject* current = CurrentObject();
-    if (!current)
-        return S_OK;
-    return MakeCuidUri(current, pbsPathName);
-    SA_GUARD_END
+    return Held([&] {
+        const CComPtr<IInfoObject> current = CurrentObject();
+        if (!current)
+            return S_OK;
+        return MakeCuidUri(current, pbsPathName);
+    });
 }
 
 HRESULT CSEnterprisePageInfo::get_FileName(BSTR* pbsFileName)
@@ -317,13 +346,14 @@ HRESULT CSEnterprisePageInfo::get_SelectedObject(VARIANT* pvSelection)
 {
     if (!pvSelection)
         return E_POINTER;
-    SA_GUARD_BEGIN
     VariantInit(pvSelection);
-    if (IInfoObject* current = CurrentObject()) {
-        pvSelection->vt = VT_UNKNOWN;
-        return current->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&pvSelection->punkVal));
-    }
-    SA_GUARD_END
+    return Held([&] {
+        if (const CComPtr<IInfoObject> current = CurrentObject()) {
+            pvSelection->vt = VT_UNKNOWN;
+            return current->QueryInterface(IUnknown::iid, reinterpret_cast<void**>(&pvSelection->punkVal));
+        }
+        return S_OK;
+    });
 }
 
 HRESULT CSEnterprisePageInfo::Dispose()
@@ -343,15 +373,20 @@ HRESULT CSEnterprisePageInfo::Dispose()
 
 HRESULT CSEnterprisePageInfo::OnControlHosted(HWND hwndParent, LONG eMode)
 {
-    SA_GUARD_BEGIN
+    return Held([&] { return Host(hwndParent, eMode); });
+}
+
+HRESULT CSEnterprisePageInfo::Host(HWND hwndParent, LONG eMode)
+{
     uilib::CSAWaitCursor wait;
-    if (!browser_)
+    const CComPtr<IRepositoryBrowser> browser = browser_;
+    if (!browser)
         return E_POINTER;
     mode_ = eMode;
     parent_ = hwndParent;
-    IRepositoryBrowser* browser = browser_;
     const IID& iid = IRepositoryBrowser::iid;
-    SA_CHECK(browser->SetSession(session_), iid, browser);
+    const CComPtr<IEnterpriseSession> session = session_;
+    SA_CHECK(browser->SetSession(session), iid, browser);
     SA_CHECK(browser->SetMultipleSelection(VARIANT_FALSE), iid, browser);
     SA_CHECK(browser->SetUpButtonShown(VARIANT_TRUE), iid, browser);
     // A filter or property list the repository refuses fails the page here, before any
@@ -376,25 +411,28 @@ HRESULT CSEnterprisePageInfo::OnControlHosted(HWND hwndParent, LONG eMode)
         SA_CHECK(browser->GetColumnHeaders(&shown), iid, browser);
         shownColumnsText_ = shown.view();
     }
-    if (events_)
-        events_->Unadvise();
-    events_ = std::make_unique<com::EventSink>(DIID_RepositoryBrowserEvents);
-    events_->On(DISPID_BROWSER_SELECTED, [this](DISPPARAMS& p) {
-        try {
+    // The sink replaced is let go once the page holds the new one.
+    const std::unique_ptr<com::EventSink> replaced = std::move(events_);
+    if (replaced)
+        replaced->Unadvise();
+    auto events = std::make_unique<com::EventSink>(DIID_RepositoryBrowserEvents);
+    events->On(DISPID_BROWSER_SELECTED, [this](DISPPARAMS& p) {
+        return Held([&] {
             OnSelected(com::EventArgument(p, 0).punkVal);
-        } catch (const _com_error& error) {
-            return ReturnComError(error);
-        } catch (...) {
-            return E_UNEXPECTED;
-        }
+            return S_OK;
+        });
+    });
+    events->On(DISPID_BROWSER_DOUBLECLICKED, [this](DISPPARAMS& p) {
+        Held([&] {
+            OnDoubleClicked(com::EventArgument(p, 0).punkVal, com::EventArgument(p, 1).pboolVal);
+            return S_OK;
+        });
         return S_OK;
     });
-    events_->On(DISPID_BROWSER_DOUBLECLICKED, [this](DISPPARAMS& p) {
-        OnDoubleClicked(com::EventArgument(p, 0).punkVal, com::EventArgument(p, 1).pboolVal);
-        return S_OK;
-    });
-    SA_CHECK(events_->Advise(browser), IConnectionPointContainer::iid, browser);
-    SA_GUARD_END
+    com::EventSink& advised = *events;
+    events_ = std::move(events);
+    SA_CHECK(advised.Advise(browser), IConnectionPointContainer::iid, browser);
+    return S_OK;
 }
 
 // --- Browser events ------------------------------------------------------------------------
@@ -499,9 +537,14 @@ HRESULT CSEnterprisePageInfo::CheckIfFileExists(BSTR bsPathName, BSTR bsFileName
     if (!pvbExists)
         return E_POINTER;
     *pvbExists = VARIANT_FALSE;
-    SA_GUARD_BEGIN
+    return Held([&] { return FindFile(bsPathName, bsFileName, pvbExists); });
+}
+
+HRESULT CSEnterprisePageInfo::FindFile(BSTR bsPathName, BSTR bsFileName, VARIANT_BOOL* pvbExists)
+{
+    const CComPtr<IEnterpriseSession> session = session_;
     CComPtr<IInfoObject> folder;
-    if (!FindInfoObjectByUri(session_, nullptr, bsPathName, &folder) || !folder)
+    if (!FindInfoObjectByUri(session, nullptr, bsPathName, &folder) || !folder)
         return S_OK;
     CComPtr<IInfoObjectRights> rights;
     SA_CHECK(folder->GetRights(&rights), IInfoObject::iid, folder);
@@ -519,7 +562,7 @@ HRESULT CSEnterprisePageInfo::CheckIfFileExists(BSTR bsPathName, BSTR bsFileName
     CComPtr<IInfoObject> found;
     if (FindChildInfoObjectByName(Store(), folder, bsFileName ? bsFileName : u"", &found))
         *pvbExists = VARIANT_TRUE;
-    SA_GUARD_END
+    return S_OK;
 }
 
 // A listener's AddRef and Release are a client's code, which may add or remove listeners or
@@ -563,9 +606,14 @@ HRESULT CSEnterprisePageInfo::CreateFolder()
 {
     if (!browser_)
         return S_OK;
-    SA_GUARD_BEGIN
-    IInfoStore* store = Store();
-    CComPtr<IInfoObject> current = CurrentObject();
+    return Held([&] { return MakeFolder(); });
+}
+
+HRESULT CSEnterprisePageInfo::MakeFolder()
+{
+    const CComPtr<IEnterpriseSession> session = session_;
+    const CComPtr<IInfoStore> store = Store();
+    const CComPtr<IInfoObject> current = CurrentObject();
     if (!IsFolderOrRoot(current))
         return S_OK; // a document holds no folders
     vaultpick::CNewFolderDialog dialog;
@@ -573,11 +621,13 @@ HRESULT CSEnterprisePageInfo::CreateFolder()
         return S_OK;
     const bool inFolder = current && IsFolder(current);
     CComPtr<IInfoObject> made;
-    CreateRepositoryFolder(session_, store, inFolder ? current.get() : nullptr, dialog.FolderName().c_str(),
+    CreateRepositoryFolder(session, store, inFolder ? current.get() : nullptr, dialog.FolderName().c_str(),
                            &made);
     LONG parentId = 0;
     if (inFolder)
         current->GetId(&parentId);
-    SA_CHECK(browser_->ShowFolder(parentId), IRepositoryBrowser::iid, browser_);
-    SA_GUARD_END
+    const CComPtr<IRepositoryBrowser> browser = browser_;
+    if (browser)
+        SA_CHECK(browser->ShowFolder(parentId), IRepositoryBrowser::iid, browser);
+    return S_OK;
 }

@@ -65,9 +65,15 @@ class CSEnterprisePageInfo : public com::ModuleObjectRoot,
     const std::u16string& MoreProperties() const { return moreProperties_; }
 
   private:
-    IInfoStore* Store();
+    // Runs a member's work (which throws on failure, or returns the member's result) held.
+    template <class Member> HRESULT Held(Member&& member);
+    HRESULT Start();
+    HRESULT Host(HWND hwndParent, LONG eMode);
+    HRESULT FindFile(BSTR bsPathName, BSTR bsFileName, VARIANT_BOOL* pvbExists);
+    HRESULT MakeFolder();
+    CComPtr<IInfoStore> Store();
     // The held current object, else the browser's folder unless that is the root; null for none.
-    IInfoObject* CurrentObject();
+    CComPtr<IInfoObject> CurrentObject();
     void LogonOnDemand();
     void OnSelected(IUnknown* object);
     void OnDoubleClicked(IUnknown* object, VARIANT_BOOL* proceed);
