@@ -16,6 +16,7 @@
 #include "com/global_memory.h"
 #include "com/oledb.h"
 #include "com/ptr.h"
+#include "com/task_memory.h"
 
 #include <gtest/gtest.h>
 
