@@ -8,6 +8,7 @@
 
 #include <forms/dialogs.h>
 #include <grvocx/grvocx.h>
+#include <uilib/control/run_modal.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -114,8 +115,10 @@ void CMolvexCtrl::SetPopupMenus(PopupMenus* menus)
 
 void CMolvexCtrl::AboutBox()
 {
-    forms::MsgBox("Gravik Auxiliary Control, Version 1.0", forms::msg::OkOnly,
-                  "About Gravik Auxiliary Control");
+    // The box runs the event loop, and with it the host's code: through the runner, as every
+    // modal loop of a control.
+    uilib::RunMessageBox(nullptr, "Gravik Auxiliary Control, Version 1.0", forms::msg::OkOnly,
+                         "About Gravik Auxiliary Control");
 }
 
 grvocx::Grvocx& CMolvexCtrl::engine()

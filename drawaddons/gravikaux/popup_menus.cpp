@@ -1,11 +1,14 @@
 #include "gravikaux/popup_menus.h"
 
+#include "uilib/control/run_modal.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace gravikaux
 {
@@ -34,7 +37,7 @@ int QtPopupMenus::TrackPopup(const PopupMenu& menu, int32_t ownerWindow)
         return 0;
     QWidget* owner =
         ownerWindow != 0 ? QWidget::find(static_cast<WId>(static_cast<uint32_t>(ownerWindow))) : nullptr;
-    QPointer<QMenu> popup = new QMenu(owner);
+    auto popup = std::make_unique<QMenu>(owner);
     popup->setObjectName(QString::fromStdString(menu.name));
     for (const auto& item : menu.items) {
         if (item.command == 0) {
@@ -44,10 +47,14 @@ int QtPopupMenus::TrackPopup(const PopupMenu& menu, int32_t ownerWindow)
         QAction* a = popup->addAction(QString::fromStdString(item.caption));
         a->setData(item.command);
     }
-    QAction* chosen = popup->exec(QCursor::pos());
-    const int command = chosen ? chosen->data().toInt() : 0;
-    delete popup.data(); // the owner may have gone during exec; QPointer knows
-    return command;
+    // The menu's loop runs the host's code, which may take the owner and the menu with it:
+    // nothing is chosen then.
+    return uilib::RunModal(owner, std::move(popup),
+                           [](QMenu& shown) {
+                               QAction* chosen = shown.exec(QCursor::pos());
+                               return chosen ? chosen->data().toInt() : 0;
+                           })
+        .value_or(0);
 }
 
 } // namespace gravikaux

@@ -37,18 +37,40 @@ namespace
 enum class Code { Control, Runner, Client, Other };
 
 // Whose code a source file holds, by its path from the top of the tree: the controls' (the
-// Anagrid module's and the control framework's, its container apart), a test's (the client
-// of the controls), anything else (libraries, Qt).
-const char* const kControlCode[] = {"clients/ui_controls/com/anagrid/", "libs/cpp/uilib/control/"};
-// The module's two programs of its own (a demonstration window and a developer's tool) are no
-// control's code, and neither are the container that hosts controls and the objects the module
-// makes for clients to build their own models from (the link editor's model over a database
-// schema, its collections).
+// Anagrid and Vaultpick modules', the drawing add-ons' and the control framework's, its
+// container apart), a test's (the client of the controls), anything else (libraries, Qt).
+const char* const kControlCode[] = {
+    "clients/ui_controls/com/anagrid/",
+    "clients/ui_controls/com/Vaultpick/",
+    "drawaddons/gravikaux/",
+    "drawaddons/grvnttgeo/com/",
+    "libs/cpp/uilib/control/",
+};
+// Within those folders, code that is no control's: Anagrid's two programs of its own (a
+// demonstration window and a developer's tool), the objects it makes for clients to build their
+// own models from (the link editor's model over a database schema, its collections); the
+// Vaultpick module's shell and its server objects that are no controls (the download utilities,
+// the repository page and its filter, the logon dialog, which hosts the logon control as any
+// client does, the new-folder dialog the page runs) with the dispatch tables and the window
+// template helper they share; the add-ons' module shells; and the container that hosts controls.
 const char* const kNotControlCode[] = {
     "clients/ui_controls/com/anagrid/gridwindow/demo/",
     "clients/ui_controls/com/anagrid/gridengine/tool/",
     "clients/ui_controls/com/anagrid/linkeditor/schemamodel/",
     "clients/ui_controls/com/anagrid/linkeditor/vl_collection.",
+    "clients/ui_controls/com/Vaultpick/vaultpick_module.",
+    "clients/ui_controls/com/Vaultpick/object_map.",
+    "clients/ui_controls/com/Vaultpick/vaultpick_tables.",
+    "clients/ui_controls/com/Vaultpick/download_util.",
+    "clients/ui_controls/com/Vaultpick/webdav_download_util.",
+    "clients/ui_controls/com/Vaultpick/senterprisedownloadutil.",
+    "clients/ui_controls/com/Vaultpick/enterprise_page_filter.",
+    "clients/ui_controls/com/Vaultpick/enterprise/senterprisepageinfo.",
+    "clients/ui_controls/com/Vaultpick/enterprise/senterpriselogondialog.",
+    "clients/ui_controls/com/Vaultpick/enterprise/new_folder_dialog.",
+    "clients/ui_controls/com/Vaultpick/enterprise/template_window.",
+    "drawaddons/gravikaux/com/module.",
+    "drawaddons/grvnttgeo/com/module.",
     "libs/cpp/uilib/control/control_host.",
 };
 // The runner: the one place a control's own code may start a modal loop.

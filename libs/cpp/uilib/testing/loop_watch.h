@@ -24,8 +24,9 @@
 // and what it called. So does a loop that starts while the innermost guard is kept off the
 // stack (on the heap, in an object): a guard guards the command whose stack it lives on.
 //
-// A control's code is the Anagrid module's and the control framework's (uilib/control, the
-// container apart); a test's double of a control may count as one (CountAsControlCode).
+// A control's code is the control modules' (Anagrid's, Vaultpick's, the drawing add-ons'; their
+// module shells and server objects that are no controls apart) and the control framework's
+// (uilib/control, the container apart); a test's double of a control may count as one (CountAsControlCode).
 // Frames are known by the sanitizers' symbolizer: without it (a tree built without
 // TESMOCAD_SANITIZE) the check stays off and Active() says so.
 //
