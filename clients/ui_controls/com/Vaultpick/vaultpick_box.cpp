@@ -13,6 +13,7 @@
 #include "com/variant.h"
 #include "forms/dialogs.h"
 #include "uilib/control/control_host.h"
+#include "uilib/control/run_modal.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/control_id.h"
 #include "uilib/gdi/device.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
 using namespace vaultpick_ids;
@@ -528,9 +530,12 @@ bool SSVaultpickBox::OnOK()
     auto* box = qobject_cast<QLineEdit*>(uilib::FindControl(dialog_, kFileNameBox));
     if (box && box->text().isEmpty()) {
         if (box->isEnabled()) {
-            forms::MsgBox(Text(kEnterFileName), forms::msg::Exclamation,
-                          Text(open_ ? kOpenTitle : kSaveAsTitle));
-            box->setFocus();
+            // The box's loop runs the client's code, which may end the dialog meanwhile.
+            const QPointer<QLineEdit> alive(box);
+            if (uilib::RunMessageBox(dialog_, Text(kEnterFileName), forms::msg::Exclamation,
+                                     Text(open_ ? kOpenTitle : kSaveAsTitle)) &&
+                alive)
+                alive->setFocus();
         }
         return true;
     }
@@ -558,8 +563,9 @@ bool SSVaultpickBox::OnOK()
                 Raise(hr, entry->page.get(), __LINE__);
             if (exists) {
                 const QString question = Text(kReplaceQuestion).replace(QStringLiteral("%s"), FileNameText());
-                if (forms::MsgBox(question, forms::msg::YesNo | forms::msg::Exclamation,
-                                  Text(kSaveAsTitle)) != forms::msg::Yes)
+                // No answer: the dialog ended while the question was up.
+                if (uilib::RunMessageBox(dialog_, question, forms::msg::YesNo | forms::msg::Exclamation,
+                                         Text(kSaveAsTitle)) != forms::msg::Yes)
                     return true;
                 overwrite_ = true;
             }

@@ -13,6 +13,7 @@
 #include "com/client_query.h"
 #include "com/runtime.h"
 #include "com/variant.h"
+#include "uilib/control/run_modal.h"
 #include "uilib/control/window_handle.h"
 #include "uilib/gdi/device.h"
 #include "uilib/gdi/sys_color_bitmap.h"
@@ -257,7 +258,8 @@ HRESULT CSSVaultpick::RunVaultpickDialog(LONG mode, LONG hParentWnd, BSTR bsTitl
         page->AddListener(this);
     int result = 2;
     try {
-        result = box->DoModal();
+        // Over the client's window, not one of ours: the runner only marks the loop as its own.
+        result = uilib::RunModal(nullptr, [&] { return box->DoModal(); }).value_or(2);
     } catch (...) {
         for (const auto& page : listening)
             page->RemoveListener(this);
