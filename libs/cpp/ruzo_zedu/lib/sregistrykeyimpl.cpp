@@ -631,42 +631,34 @@ HRESULT CSRegistryKeyImpl::LoadFromRegistry()
 
 HRESULT CSRegistryKeyImpl::SaveToRegistry()
 {
-    return settings_key::RunMember(this, [&]() -> HRESULT {
-        SA_GUARD_BEGIN
-        refuseSubKeysWithoutName();
-        eachTreeKey(
-            Order::ParentsFirst,
-            [this](CSRegistryKeyImpl& key) {
-                Lock lock(key.lock_);
-                checkRegistry(key.Process(RegSave), key.PathText(), u"saved");
-            },
-            [](ISRegistryKey* key, const std::u16string& heldAs) {
-                settings_key::CallClientOrRaise(
-                    [key] { return key->SaveToRegistry(); },
-                    [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
-            });
-        saveSharedUnderEachParent(false);
-        SA_GUARD_END
-    });
+    return saveTree(false);
 }
 
 HRESULT CSRegistryKeyImpl::SaveToRegistryAsDefault()
+{
+    return saveTree(true);
+}
+
+HRESULT CSRegistryKeyImpl::saveTree(bool onlyMissing)
 {
     return settings_key::RunMember(this, [&]() -> HRESULT {
         SA_GUARD_BEGIN
         refuseSubKeysWithoutName();
         eachTreeKey(
             Order::ParentsFirst,
-            [this](CSRegistryKeyImpl& key) {
+            [this, onlyMissing](CSRegistryKeyImpl& key) {
                 Lock lock(key.lock_);
-                checkRegistry(key.Process(RegSaveAsDefault), key.PathText(), u"saved");
+                checkRegistry(key.Process(onlyMissing ? RegSaveAsDefault : RegSave), key.PathText(),
+                              u"saved");
             },
-            [](ISRegistryKey* key, const std::u16string& heldAs) {
+            [onlyMissing](ISRegistryKey* key, const std::u16string& heldAs) {
                 settings_key::CallClientOrRaise(
-                    [key] { return key->SaveToRegistryAsDefault(); },
+                    [key, onlyMissing] {
+                        return onlyMissing ? key->SaveToRegistryAsDefault() : key->SaveToRegistry();
+                    },
                     [&heldAs] { return u"The " + heldAs + u" could not be saved to the registry"; });
             });
-        saveSharedUnderEachParent(true);
+        saveSharedUnderEachParent(onlyMissing);
         SA_GUARD_END
     });
 }

@@ -268,6 +268,9 @@ class CSRegistryKeyImpl : public CRegOptions,
     // own location by the walk, and here under each other holder (at the holder's path and
     // the name it holds the key by) as well.
     void saveSharedUnderEachParent(bool onlyMissing);
+    // SaveToRegistry and, writing only the values the registry lacks, SaveToRegistryAsDefault:
+    // the whole tree below this key, each key of another implementation through its own member.
+    HRESULT saveTree(bool onlyMissing);
     struct SharedCopy {
         HKEY root;
         std::u16string path;
