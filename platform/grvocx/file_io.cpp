@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <system_error>
 
 #include <fcntl.h>
@@ -72,7 +73,7 @@ ReplacingFileWriter::ReplacingFileWriter(fs::path path, std::string what) : what
     try {
         file_ = std::make_unique<userfile::UserFileWriter>(path);
     } catch (const userfile::WriteError& error) {
-        throw GrvocxError("cannot create " + what_ + ": " + error.what());
+        std::throw_with_nested(GrvocxError("cannot create " + what_ + ": " + error.what()));
     }
 }
 
@@ -83,7 +84,7 @@ void ReplacingFileWriter::flush()
     try {
         file_->Write(pending_.data(), pending_.size());
     } catch (const userfile::WriteError& error) {
-        throw GrvocxError("cannot write " + what_ + ": " + error.what());
+        std::throw_with_nested(GrvocxError("cannot write " + what_ + ": " + error.what()));
     }
     pending_.clear();
 }
@@ -104,7 +105,7 @@ void ReplacingFileWriter::commit(long long expectedSize)
     try {
         file_->Commit();
     } catch (const userfile::WriteError& error) {
-        throw GrvocxError("cannot write " + what_ + ": " + error.what());
+        std::throw_with_nested(GrvocxError("cannot write " + what_ + ": " + error.what()));
     }
 }
 

@@ -53,6 +53,8 @@ class FileReader
 // the target holds its old content until commit() moves the whole new one over it, with the
 // replaced file's mode and group; a writer destroyed without commit() leaves it as it was.
 // Failures throw GrvocxError with `what` (e.g. "DXF file /x/plan.dxf") in the message.
+// A failure of the one writer is thrown as a GrvocxError with the writer's own error nested in
+// it (std::rethrow_if_nested), so that what the user reads can name the cause.
 class ReplacingFileWriter
 {
   public:

@@ -671,8 +671,8 @@ TEST_F(PlanWindowRoadTest, ADrawingWithNothingInItIsToldAndKeepsTheBackground)
 
 // The plan exported to DXF replaces the file the user named whole or leaves it as it was, the
 // question answered Yes included: the writer's property under the file watch
-// (userfile/tests/user_file_property.h). A refusal is told with Fin11, which names the file and
-// says nothing was changed, and so it is.
+// (userfile/tests/user_file_property.h). A refusal is told with a message that names the file,
+// the writer's cause where it gave one, and says nothing was changed, and so it is.
 TEST_F(PlanWindowRoadTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
 {
     openLayer([&](frmPianta& p) {
@@ -688,10 +688,9 @@ TEST_F(PlanWindowRoadTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
                 messages.Answer(forms::msg::Yes);
             const size_t before = messages.Shown().size();
             p(QStringLiteral("mnFiles"), 5).action()->trigger();
-            const QString refused = traduzioni->GetMessage(QStringLiteral("Fin11")) + QStringLiteral("\n\n") +
-                                    QDir::toNativeSeparators(file);
+            const QString named = QDir::toNativeSeparators(file);
             for (size_t i = before; i < messages.Shown().size(); ++i)
-                if (messages.Shown()[i].prompt == refused)
+                if (messages.Shown()[i].prompt.contains(named))
                     return false;
             return true;
         };
@@ -720,6 +719,12 @@ TEST_F(PlanWindowRoadTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
         }
         messages.Clear();
         EXPECT_FALSE(exportTo(readOnly.toStdString()));
+        // The cause is named: the file may not be written by this user.
+        ASSERT_FALSE(messages.Shown().empty());
+        EXPECT_EQ(messages.Shown().back().prompt.section(QLatin1Char('\n'), 0, 0),
+                  QStringLiteral("Il file %1 non può essere scritto: è di sola lettura per questo utente. "
+                                 "Nulla è stato cambiato.")
+                      .arg(QDir::toNativeSeparators(readOnly)));
         QFile kept(readOnly);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), QByteArray("the user's drawing"));
