@@ -8,8 +8,6 @@
 
 #include <strings.h>
 
-#include <type_traits>
-
 namespace
 {
 constexpr UINT IDS_NO_PLUGIN_FOR_EXTENSION = 517;
@@ -92,14 +90,7 @@ void CSEnterpriseDownloadUtil::upload(const VARIANT& source, const VARIANT& refe
 // error of its own behind: the utility is held for the whole transfer.
 template <class Work> HRESULT CSEnterpriseDownloadUtil::Transfer(Work&& work)
 {
-    return com::CallingClients(static_cast<ISEnterpriseDownloadUtil*>(this), [&]() -> HRESULT {
-        SA_GUARD_BEGIN
-        if constexpr (std::is_void_v<std::invoke_result_t<Work&>>)
-            work();
-        else
-            return work();
-        SA_GUARD_END
-    });
+    return CallingClientsGuarded(static_cast<ISEnterpriseDownloadUtil*>(this), work);
 }
 
 // A session is a client's object, whose code may drop this utility: both members hold it.

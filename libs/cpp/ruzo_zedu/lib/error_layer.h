@@ -15,6 +15,7 @@
 // information, standard exceptions E_OUTOFMEMORY, anything else E_UNEXPECTED.
 #pragma once
 
+#include "com/client_calls.h"
 #include "com/interfaces.h"
 #include "com/ptr.h"
 #include "extended_error.h"
@@ -22,6 +23,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <type_traits>
 
 // The exception of the library: an HRESULT and, for failures, error information.
 class _com_error
@@ -107,3 +109,19 @@ std::u16string FormatErrorChainText(const _com_error& error, unsigned flags);
 void ShowErrorMessageBox(void* owner, const OLECHAR* caption, const _com_error& error);
 // The library's module file name with extension, in a buffer of 260 characters.
 void GetModuleFileTitle(OLECHAR* buffer, size_t size);
+
+// Runs a member's body that calls clients and may raise (SA_CHECK and the like) through
+// com::CallingClients: the object `self` is held for the call, a raised failure is the member's
+// HRESULT with its description, and a member that succeeds leaves no error a client set. A body
+// that returns nothing succeeds unless it raises.
+template <class Body> HRESULT CallingClientsGuarded(IUnknown* self, Body&& body)
+{
+    return com::CallingClients(self, [&]() -> HRESULT {
+        SA_GUARD_BEGIN
+        if constexpr (std::is_void_v<std::invoke_result_t<Body&>>)
+            body();
+        else
+            return body();
+        SA_GUARD_END
+    });
+}

@@ -110,11 +110,7 @@ CSEnterprisePageInfo::~CSEnterprisePageInfo()
 // and calls each through a reference of its own.
 template <class Member> HRESULT CSEnterprisePageInfo::Held(Member&& member)
 {
-    return com::CallingClients(static_cast<ISEnterprisePageInfo*>(this), [&]() -> HRESULT {
-        SA_GUARD_BEGIN
-        return member();
-        SA_GUARD_END
-    });
+    return CallingClientsGuarded(static_cast<ISEnterprisePageInfo*>(this), member);
 }
 
 // --- ISEnterprisePageInfo ------------------------------------------------------------------
