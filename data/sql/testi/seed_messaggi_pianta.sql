@@ -13,3 +13,7 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('NET01', 1, 'Select the STARTING unit'),
     ('NET02', 0, 'Selezionare l''unità successiva'),
     ('NET02', 1, 'Select the next unit');
+-- Told in the message line when text is typed where a point of the drawing is asked for.
+INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
+    ('PNT01', 0, 'Qui si indica un punto del disegno: clic sul punto (Invio: il punto sotto il cursore; Esc o tasto destro: fine). Il testo scritto non è stato preso.'),
+    ('PNT01', 1, 'A point of the drawing is asked for here: click on it (Enter: the point under the cursor; Esc or right click: end). The text typed was not taken.');

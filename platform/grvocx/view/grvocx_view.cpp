@@ -596,10 +596,17 @@ void GrvocxView::wheelEvent(QWheelEvent* e)
 void GrvocxView::keyPressEvent(QKeyEvent* e)
 {
     if (input_.pending()) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-            input_.accept(userPoint(cursor_));
-        else if (e->key() == Qt::Key_Escape)
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            // The user who typed a text meant the Enter for it: a point they did not aim at
+            // would be drawn where the cursor happens to rest.
+            if (!input_.takeTyped())
+                input_.accept(userPoint(cursor_));
+        } else if (e->key() == Qt::Key_Escape)
             input_.cancel();
+        else if (const QString text = e->text(); !text.isEmpty() && text.front().isPrint()) {
+            if (input_.markTyped())
+                emit TextAtPointPrompt();
+        }
         return;
     }
     QWidget::keyPressEvent(e);

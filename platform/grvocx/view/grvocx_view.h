@@ -22,7 +22,9 @@
 // button drags the drawing, a middle double-click (or zoomAll) fits the whole drawing. Clicks
 // and moves come out in drawing units, read on a window that stays until a zoom or a pan. While a point is asked for (the view is the engine's
 // point input, see QtPointInput) a left click or Enter gives the point (13), a right click,
-// Esc or closing the window cancels (27), and no MouseClick is raised.
+// Esc or closing the window cancels (27), and no MouseClick is raised. Text typed meanwhile
+// answers nothing: the view tells (TextAtPointPrompt), and the Enter that ends the text is not
+// taken for the point under the cursor.
 #pragma once
 
 #include "grvocx/grvocx.h"
@@ -89,6 +91,9 @@ class GrvocxView : public QWidget, private GrvocxObserver
     void ViewChanged();
     // The text a point input asks with ("" when it ends).
     void Prompt(const QString& text);
+    // Text was typed while a point is asked for (once a request): it gives no point, and the
+    // Enter that ends it gives none either.
+    void TextAtPointPrompt();
 
   protected:
     void paintEvent(QPaintEvent*) override;

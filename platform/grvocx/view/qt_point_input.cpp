@@ -18,6 +18,7 @@ PointAnswer QtPointInput::getPoint(const std::string& prompt, std::optional<Poin
     answer_ = &answer;
     base_ = base;
     band_ = band;
+    typed_ = typedAtRequest_ = false;
     emit view_.Prompt(QString::fromStdString(prompt));
     view_.setFocus(Qt::OtherFocusReason);
     loop.exec();
@@ -38,6 +39,23 @@ void QtPointInput::accept(Point p)
         return;
     *answer_ = {kInputAccepted, p};
     loop_->quit();
+}
+
+bool QtPointInput::markTyped()
+{
+    if (!loop_)
+        return false;
+    typed_ = true;
+    const bool first = !typedAtRequest_;
+    typedAtRequest_ = true;
+    return first;
+}
+
+bool QtPointInput::takeTyped()
+{
+    const bool typed = typed_;
+    typed_ = false;
+    return typed;
 }
 
 void QtPointInput::cancel()

@@ -30,6 +30,12 @@ class QtPointInput : public PointInput
     // Ends the pending request (no effect when none is pending).
     void accept(Point p);
     void cancel();
+    // Text typed while a point is asked for answers nothing: the request remembers it, so that
+    // the Enter ending that text is taken for the text's end, not for a point under the cursor.
+    // markTyped answers whether this is the first text typed at the request.
+    bool markTyped();
+    // Whether text was typed since the request began or since the last takeTyped, and forgets it.
+    bool takeTyped();
 
   private:
     GrvocxView& view_;
@@ -37,6 +43,8 @@ class QtPointInput : public PointInput
     PointAnswer* answer_ = nullptr;
     std::optional<Point> base_;
     RubberBand band_ = RubberBand::None;
+    bool typed_ = false;          // text typed, not yet ended by an Enter
+    bool typedAtRequest_ = false; // any text typed at this request
 };
 
 } // namespace grvocx::view

@@ -134,6 +134,18 @@ frmPianta::frmPianta()
             promptMostrato_.clear();
         }
     });
+    // A name typed at a point prompt is no point: the line says what the prompt takes, beside
+    // the prompt, and goes with it.
+    connect(view_, &grvocx::view::GrvocxView::TextAtPointPrompt, this, [this] {
+        if (!traduzioni)
+            return;
+        const QString riga = txtMSG().text();
+        const QString avviso = traduzioni->GetMessage(QStringLiteral("PNT01"));
+        const QString testo = riga.isEmpty() ? avviso : riga + QStringLiteral("  ") + avviso;
+        if (!promptMostrato_.isEmpty() && riga == promptMostrato_)
+            promptMostrato_ = testo;
+        txtMSG().setText(testo);
+    });
 }
 
 frmPianta::~frmPianta()

@@ -107,11 +107,21 @@ TEST_F(grvviewWidget, TheWindowAUserPointIsReadOnStaysWhileTheDrawingGrows)
 TEST_F(grvviewWidget, PointInputAcceptsOrCancelsAndSwallowsClicks)
 {
     QSignalSpy clicks(view.get(), &GrvocxView::MouseClick);
+    const auto typed = [](GrvocxView& v, const char* text) {
+        // Sent as it comes, not through QTest's move, which drops a move to where it moved last.
+        const QPoint at(140, 60); // (70, 70)
+        QMouseEvent move(QEvent::MouseMove, at, v.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(&v, &move);
+        QTest::keyClicks(&v, QString::fromLatin1(text));
+        QTest::keyClick(&v, Qt::Key_Return);
+    };
     const struct {
         const char* what;
         std::function<void(GrvocxView&)> answer;
         int code;
         Point point;
+        int textsTold = 0; // TextAtPointPrompt raised
     } cases[] = {
         {"left click",
          [](GrvocxView& v) { QTest::mouseClick(&v, Qt::LeftButton, {}, QPoint(50, 150)); },
@@ -130,11 +140,38 @@ TEST_F(grvviewWidget, PointInputAcceptsOrCancelsAndSwallowsClicks)
          kInputCancelled,
          {}},
         {"closing the window", [](GrvocxView& v) { v.hide(); }, kInputCancelled, {}},
+        // A text typed at the prompt is no answer, nor the Enter that ends it.
+        {"a text, its Enter, then a click",
+         [&](GrvocxView& v) {
+             typed(v, "Room 1");
+             QTest::mouseClick(&v, Qt::LeftButton, {}, QPoint(50, 150));
+         },
+         kInputAccepted,
+         {25, 25},
+         1},
+        {"a text, its Enter, then Enter at the cursor",
+         [&](GrvocxView& v) {
+             typed(v, "A");
+             typed(v, "B");
+             QTest::keyClick(&v, Qt::Key_Return);
+         },
+         kInputAccepted,
+         {70, 70},
+         1},
+        {"a text, then Esc",
+         [&](GrvocxView& v) {
+             QTest::keyClicks(&v, QStringLiteral("x"));
+             QTest::keyClick(&v, Qt::Key_Escape);
+         },
+         kInputCancelled,
+         {},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        QSignalSpy texts(view.get(), &GrvocxView::TextAtPointPrompt);
         bool pendingSeen = false;
         later([&] {
             pendingSeen = view->inputPending();
@@ -145,6 +182,7 @@ TEST_F(grvviewWidget, PointInputAcceptsOrCancelsAndSwallowsClicks)
         EXPECT_TRUE(pendingSeen);
         EXPECT_FALSE(view->inputPending());
         EXPECT_EQ(engine.LastInputCode(), c.code);
+        EXPECT_EQ(texts.size(), c.textsTold);
         if (c.code == kInputAccepted) {
             EXPECT_NEAR(x, c.point.x, 0.5);
             EXPECT_NEAR(y, c.point.y, 0.5);

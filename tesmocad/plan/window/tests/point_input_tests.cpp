@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -289,6 +290,82 @@ TEST_F(PointInputTest, UnitsClickedOnAnEmptyLayerStandWhereClicked)
             EXPECT_FLOAT_EQ(float(layer().ui(k).X), float(attesi[k - 1].x)) << k;
             EXPECT_FLOAT_EQ(float(layer().ui(k).Y), float(attesi[k - 1].y)) << k;
         }
+        p.ScaricaSenzaSalvare();
+    });
+}
+
+// A name typed where the room asks for its next corner is no corner: the message line says what
+// the prompt takes, the Enter that ends the name (the cursor resting on the corner given last)
+// draws nothing and raises no box, and the room is the one clicked.
+TEST_F(PointInputTest, ANameTypedAtACornerPromptIsNoCorner)
+{
+    svuota();
+    openLayer([&](frmPianta& p) {
+        grvocx::view::GrvocxView& view = p.vistaGrafica();
+        p.dbGraf().setPointInput(&view.pointInput());
+        edificio->CAD->SnapVal = 0;
+        const auto premi = [&](QPoint at, Qt::MouseButton button) {
+            QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(&view, &move);
+            if (button == Qt::NoButton)
+                return;
+            QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), button, button,
+                              Qt::NoModifier);
+            QApplication::sendEvent(&view, &press);
+        };
+        const std::vector<QPoint> pixel = {{40, 40}, {200, 40}, {200, 160}, {40, 160}};
+        // What the hand does at each prompt, each after the view asked; the last prompt is ended
+        // with a right click.
+        std::deque<std::function<void()>> mano;
+        const auto prossimo = [&] {
+            if (mano.empty())
+                return premi(QPoint(view.width() / 2, view.height() / 2), Qt::RightButton);
+            const auto gesto = std::move(mano.front());
+            mano.pop_front();
+            gesto();
+        };
+        const QMetaObject::Connection chiede =
+            QObject::connect(&view, &grvocx::view::GrvocxView::Prompt, &view, [&](const QString& t) {
+                if (!t.isEmpty())
+                    QTimer::singleShot(0, &view, prossimo);
+            });
+        QString riga;
+        mano.push_back([&] {
+            premi(pixel[0], Qt::NoButton);
+            for (const QChar c : QStringLiteral("Ufficio 1")) {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(&view, &key);
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(&view, &enter);
+            riga = p.txtMSG().text();
+            // The user reaches for the mouse: the next corner is clicked as its own event.
+            QTimer::singleShot(0, &view, [&] { premi(pixel[1], Qt::LeftButton); });
+        });
+        for (size_t k = 2; k < pixel.size(); ++k)
+            mano.push_back([&, k] { premi(pixel[k], Qt::LeftButton); });
+
+        const int prima = layer().nLocali();
+        p(QStringLiteral("mnLocali"), 1).action()->trigger();
+        premi(pixel[0], Qt::LeftButton);
+        QObject::disconnect(chiede);
+
+        EXPECT_TRUE(messages.Shown().empty());
+        const QString avviso = traduzioni->GetMessage(QStringLiteral("PNT01"));
+        EXPECT_FALSE(avviso.isEmpty());
+        EXPECT_TRUE(riga.startsWith(QStringLiteral("A:"))) << riga.toStdString();
+        EXPECT_TRUE(riga.contains(avviso)) << riga.toStdString();
+        EXPECT_TRUE(p.txtMSG().text().isEmpty()); // the note went with its prompt
+        ASSERT_EQ(layer().nLocali(), prima + 1);
+        const std::vector<clsPoint>& v = layer().locale(layer().nLocali()).Vertici;
+        ASSERT_EQ(v.size(), pixel.size() + 1); // the last closes on the first
+        for (size_t i = 0; i < pixel.size(); ++i) {
+            const grvocx::Point atteso = view.toWorld(pixel[i]);
+            EXPECT_NEAR(v[i].X, atteso.x, 1e-6) << i;
+            EXPECT_NEAR(v[i].Y, atteso.y, 1e-6) << i;
+        }
+        p.dbGraf().setPointInput(&points);
         p.ScaricaSenzaSalvare();
     });
 }
