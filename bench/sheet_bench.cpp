@@ -182,8 +182,20 @@ void sheetSizes(benchmark::internal::Benchmark* b)
         ->Iterations(5);
 }
 
+// The process's own peak (VmHWM): getrusage's ru_maxrss keeps across exec the peak of the
+// image it replaced, here the forked copy of the whole benchmark process.
 double peakRssMb()
 {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    double kb = 0;
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1)
+            break;
+    if (status)
+        std::fclose(status);
+    if (kb > 0)
+        return kb / 1024.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
