@@ -114,6 +114,11 @@ class Grvocx
     void CreateLayerFile(const std::string& base, int mode);
     // Binds the current layer to an existing file set; the empty text unbinds (after writing).
     void BindLayerFile(const std::string& base);
+    // Unbinds the layer without writing what it holds, which is dropped with the binding: how
+    // a tool lets go of its work layer, or the program of files it deletes next. Writes
+    // nothing, so a file that can no longer be written leaves nothing bound. The current layer
+    // stays current; a layer never made is left alone.
+    void ReleaseLayer(int layer);
     // Binds and gives the layer its display name (a named layer, case ignored).
     void AttachLayerFile(const std::string& base, const std::string& displayName);
     // Reads a DXF into the current layer: its blocks become definitions (kept in the layer
