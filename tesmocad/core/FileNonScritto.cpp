@@ -26,9 +26,22 @@ QString messaggioFileNonScritto(const QString& file, const userfile::WriteError&
     case userfile::Failure::NoSpace:
         return testo("STP10", "Il file %1 non è stato scritto: il disco è pieno. Nulla è stato cambiato.")
             .arg(shown);
-    case userfile::Failure::AccessDenied:
+    case userfile::Failure::ReadOnlyFile:
         return testo("STP11", "Il file %1 non può essere scritto: è di sola lettura per questo utente. "
                               "Nulla è stato cambiato.")
+            .arg(shown);
+    case userfile::Failure::FolderNotWritable:
+        return testo("STP15", "Il file %1 non può essere scritto: questo utente non può scrivere nella sua "
+                              "cartella. Nulla è stato cambiato.")
+            .arg(shown);
+    case userfile::Failure::ReadOnlyFileSystem:
+        return testo("STP16", "Il file %1 non può essere scritto: la sua cartella è su un disco di sola "
+                              "lettura. Nulla è stato cambiato.")
+            .arg(shown);
+    case userfile::Failure::OwnershipNotKept:
+        return testo("STP17",
+                     "Il file %1 non può essere scritto: questo utente non può dare al nuovo file il "
+                     "gruppo o i permessi di quello che sostituirebbe. Nulla è stato cambiato.")
             .arg(shown);
     case userfile::Failure::NotRegular:
         return testo("STP12", "Il file %1 non può essere scritto: quel nome è di una cartella o di "
