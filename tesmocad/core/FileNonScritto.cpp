@@ -1,5 +1,7 @@
 #include "core/FileNonScritto.h"
 
+#include "core/Avvisi.h"
+#include "core/SegnalaErrore.h"
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
 #include "userfile/user_file_writer.h"
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -15,6 +18,21 @@ namespace
 QString testo(const char* code, const char* italian)
 {
     return traduzioni ? traduzioni->GetMessage(QString::fromLatin1(code)) : QString::fromUtf8(italian);
+}
+
+// The one writer's failure that `errore` is, or carries nested at any depth; none when the
+// failure is another's.
+std::optional<userfile::WriteError> causaDelloScrittore(const std::exception& errore)
+{
+    if (const auto* scritto = dynamic_cast<const userfile::WriteError*>(&errore))
+        return *scritto;
+    try {
+        std::rethrow_if_nested(errore);
+    } catch (const std::exception& annidato) {
+        return causaDelloScrittore(annidato);
+    } catch (...) {
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -54,4 +72,12 @@ QString messaggioFileNonScritto(const QString& file, const userfile::WriteError&
         return testo("STP13", "Il file %1 non può essere scritto: la sua cartella non esiste.").arg(shown);
     return testo("STP14", "Il file %1 non è stato scritto (%2). Nulla è stato cambiato.")
         .arg(shown, QString::fromLocal8Bit(std::strerror(error.error())));
+}
+
+void SegnalaFileNonScritto(const QString& codice, const std::exception& errore, const QString& file)
+{
+    if (const std::optional<userfile::WriteError> causa = causaDelloScrittore(errore))
+        AvvisoTesto(messaggioFileNonScritto(file, *causa), QString::fromLocal8Bit(errore.what()));
+    else
+        SegnalaErrore(codice, errore, QDir::toNativeSeparators(file));
 }
