@@ -105,6 +105,9 @@ class Grvocx
     // --- files ---------------------------------------------------------------------------
     // Writes pending changes, then empties everything: layers, blocks, references, state.
     void NewDrawing();
+    // Empties everything as NewDrawing does without writing anything: for a drawing whose files
+    // are deleted next, which a later write (of the engine's end, say) would make again.
+    void DiscardDrawing();
     // Later record calls use the layer. Making another layer current leaves the cursor on no
     // record (one cursor per engine); making the same layer current again keeps it.
     void SetCurrentLayer(int layer);
