@@ -138,11 +138,11 @@ int CMolvexCtrl::trackPopup(const std::string& name)
 
 void CMolvexCtrl::releaseWorkLayer(grvocx::Grvocx& e)
 {
+    // The cut line is thrown away with the division: it is never written, so a work file that
+    // can no longer be written cannot keep it bound, drawn and exported with the plan.
     const grvocx::DrawingLayer* work = e.layer(WorkLayer);
-    if (!work || !work->bound())
-        return;
-    e.SetCurrentLayer(WorkLayer);
-    e.BindLayerFile("");
+    if (work && work->bound())
+        e.ReleaseLayer(WorkLayer);
 }
 
 void CMolvexCtrl::putEntity(grvocx::Grvocx& e, const std::string& id, const NttRecord& record)

@@ -186,7 +186,11 @@ void DrawingLayer::flush()
 void DrawingLayer::unbind()
 {
     flush();
-    base_.clear();
+    release();
+}
+
+void DrawingLayer::release()
+{
     createFile({});
 }
 

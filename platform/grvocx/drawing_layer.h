@@ -61,6 +61,9 @@ class DrawingLayer
     void flush();
     // Flushes, then forgets the file and its records.
     void unbind();
+    // Forgets the file and its records without writing them: for a layer whose content is
+    // thrown away with its binding. Touches no file, so no file can make it fail.
+    void release();
     // Binds to a fresh empty file set written at base (replacing any).
     void createFile(const std::filesystem::path& base);
     bool dirty() const { return dirty_; }

@@ -62,6 +62,11 @@ Grvocx::~Grvocx()
 void Grvocx::NewDrawing()
 {
     Flush(); // a failure leaves everything in place, so nothing is lost
+    DiscardDrawing();
+}
+
+void Grvocx::DiscardDrawing()
+{
     layers_.clear();
     current_ = 0;
     found_ = false;

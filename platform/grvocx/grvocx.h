@@ -105,6 +105,9 @@ class Grvocx
     // --- files ---------------------------------------------------------------------------
     // Writes pending changes, then empties everything: layers, blocks, references, state.
     void NewDrawing();
+    // Empties everything as NewDrawing does without writing anything: for a drawing whose files
+    // are deleted next, which a later write (of the engine's end, say) would make again.
+    void DiscardDrawing();
     // Later record calls use the layer. Making another layer current leaves the cursor on no
     // record (one cursor per engine); making the same layer current again keeps it.
     void SetCurrentLayer(int layer);
@@ -114,6 +117,11 @@ class Grvocx
     void CreateLayerFile(const std::string& base, int mode);
     // Binds the current layer to an existing file set; the empty text unbinds (after writing).
     void BindLayerFile(const std::string& base);
+    // Unbinds the layer without writing what it holds, which is dropped with the binding: how
+    // a tool lets go of its work layer, or the program of files it deletes next. Writes
+    // nothing, so a file that can no longer be written leaves nothing bound. The current layer
+    // stays current; a layer never made is left alone.
+    void ReleaseLayer(int layer);
     // Binds and gives the layer its display name (a named layer, case ignored).
     void AttachLayerFile(const std::string& base, const std::string& displayName);
     // Reads a DXF into the current layer: its blocks become definitions (kept in the layer

@@ -71,6 +71,15 @@ void Grvocx::BindLayerFile(const std::string& base)
     notifyRecords();
 }
 
+void Grvocx::ReleaseLayer(int number)
+{
+    const auto it = layers_.find(number);
+    if (it == layers_.end())
+        return;
+    it->second->release();
+    notify([number](GrvocxObserver& o) { o.recordsChanged(number); });
+}
+
 void Grvocx::buildPickingAside(DrawingLayer& layer)
 {
     // The blocks as they are now, their boxes worked out here: the build reads them on its own

@@ -13,7 +13,10 @@ namespace userfile
 inline HRESULT HResultOf(const WriteError& error)
 {
     switch (error.failure()) {
-    case Failure::AccessDenied:
+    case Failure::ReadOnlyFile:
+    case Failure::FolderNotWritable:
+    case Failure::ReadOnlyFileSystem:
+    case Failure::OwnershipNotKept:
     case Failure::NotRegular:
         return E_ACCESSDENIED;
     case Failure::NoSpace:

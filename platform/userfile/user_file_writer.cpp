@@ -41,13 +41,15 @@ std::string message(const fs::path& shown, int error)
     return "Cannot write " + shown.string() + ": " + std::strerror(error) + ".";
 }
 
-Failure failureOf(int error)
+// A refusal is told by what refused it: the file system, or what the writer was doing then.
+Failure failureOf(int error, Failure refused)
 {
     switch (error) {
+    case EROFS:
+        return Failure::ReadOnlyFileSystem;
     case EACCES:
     case EPERM:
-    case EROFS:
-        return Failure::AccessDenied;
+        return refused;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -169,9 +171,9 @@ bool IsPartialName(std::string_view name)
     return hex && tag.substr(tagDigits / 2) == hex8(checkHalf(partialStem, tag.substr(0, tagDigits / 2)));
 }
 
-void UserFileWriter::fail(int error, const std::string& doing) const
+void UserFileWriter::fail(int error, const std::string& doing, Failure refused) const
 {
-    throw WriteError(failureOf(error), error, doing.empty() ? message(shown_, error) : doing);
+    throw WriteError(failureOf(error, refused), error, doing.empty() ? message(shown_, error) : doing);
 }
 
 UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
@@ -216,9 +218,13 @@ UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
             throw WriteError(Failure::NotRegular, EISDIR,
                              "Cannot write " + shown_.string() + ": it is not a regular file.");
         if (replacing_ &&
-            ((replaced.st_mode & 0222) == 0 || ::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0))
-            throw WriteError(Failure::AccessDenied, EACCES,
+            ((replaced.st_mode & 0222) == 0 || ::faccessat(folder_, name_.c_str(), W_OK, AT_EACCESS) != 0)) {
+            // A file the user may write, on a file system mounted read-only, is no read-only file.
+            if ((replaced.st_mode & 0222) != 0 && errno == EROFS)
+                fail(EROFS, {});
+            throw WriteError(Failure::ReadOnlyFile, EACCES,
                              "Cannot write " + shown_.string() + ": the file is read-only for this user.");
+        }
         target_ = absolute;
         mode_ = replaced.st_mode & 07777;
         owner_ = replaced.st_uid;
@@ -322,7 +328,7 @@ void UserFileWriter::giveGroup() const
     if (::fstat(fd_, &mine) != 0)
         fail(errno, {});
     if (mine.st_gid != group_ && ::fchown(fd_, uid_t(-1), group_) != 0)
-        throw WriteError(Failure::AccessDenied, errno,
+        throw WriteError(Failure::OwnershipNotKept, errno,
                          "Cannot write " + shown_.string() + ": its group (" + std::to_string(group_) +
                              ") is not one of this user's, and the file would change hands.");
 }
@@ -341,7 +347,7 @@ void UserFileWriter::takeOnReplaced()
     }
     if (::geteuid() == 0) {
         if (::fchown(fd_, owner_, group_) != 0)
-            fail(errno, {});
+            fail(errno, {}, Failure::OwnershipNotKept);
     } else {
         giveGroup();
     }
@@ -356,11 +362,11 @@ void UserFileWriter::takeOnReplaced()
     }
     if (size > 0) {
         if (::fsetxattr(fd_, accessList, list.data(), size_t(size), 0) != 0)
-            fail(errno, {});
+            fail(errno, {}, Failure::OwnershipNotKept);
     } else if (size < 0 && errno != ENODATA && errno != ENOTSUP) {
         fail(errno, {});
     } else if (::fremovexattr(fd_, accessList) != 0 && errno != ENODATA && errno != ENOTSUP) {
-        fail(errno, {});
+        fail(errno, {}, Failure::OwnershipNotKept);
     }
     // The set-group and sticky bits are kept with the rest (the group is the replaced file's, or
     // the write was refused). The set-user bit is kept only where the owner stays: a file that
@@ -368,7 +374,7 @@ void UserFileWriter::takeOnReplaced()
     // as this user for anyone, which this user never chose by saving into it.
     const bool sameOwner = ::geteuid() == 0 || owner_ == ::geteuid();
     if (::fchmod(fd_, sameOwner ? mode_ : mode_ & ~mode_t(S_ISUID)) != 0)
-        fail(errno, {});
+        fail(errno, {}, Failure::OwnershipNotKept);
 }
 
 void UserFileWriter::Commit()

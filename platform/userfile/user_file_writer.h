@@ -32,11 +32,16 @@
 namespace userfile
 {
 
+// What stopped a write, as the writer met it: the first four are the user's rights refused,
+// each by a cause of its own, which the user is told.
 enum class Failure {
-    AccessDenied, // read-only target, a folder the user may not write, a group not kept
-    NotRegular,   // the target is a folder, a device or a pipe
-    NoSpace,      // the file system (or the process's file size limit) is full
-    Io,           // anything else; error() has the errno
+    ReadOnlyFile,       // the target is there and read-only for this user
+    FolderNotWritable,  // the user may not make or move a file in the target's folder
+    ReadOnlyFileSystem, // the target's folder lies on a file system mounted read-only
+    OwnershipNotKept,   // the replaced file's group (owner, access list) cannot pass to the new one
+    NotRegular,         // the target is a folder, a device or a pipe
+    NoSpace,            // the file system (or the process's file size limit) is full
+    Io,                 // anything else; error() has the errno
 };
 
 class WriteError : public std::runtime_error
@@ -74,7 +79,9 @@ class UserFileWriter
     void Commit();
 
   private:
-    [[noreturn]] void fail(int error, const std::string& doing) const;
+    // Throws the failure `error` is; a refusal (EACCES, EPERM) is `refused`.
+    [[noreturn]] void fail(int error, const std::string& doing,
+                           Failure refused = Failure::FolderNotWritable) const;
     void makePartial(mode_t created, const std::filesystem::path& folder);
     void giveGroup() const;
     void takeOnReplaced();

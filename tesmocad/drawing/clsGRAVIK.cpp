@@ -103,10 +103,7 @@ void clsGRAVIK::openPlanFile(int16_t n, const QString& nome, int16_t layer, cons
                 schema->LoadDrawing(library);
             } catch (...) {
                 // No half-made file: the next opening makes it again, with the library.
-                try {
-                    schema->BindLayerFile("");
-                } catch (...) {
-                }
+                schema->ReleaseLayer(layer);
                 QFile::remove(base + QStringLiteral(".dbf"));
                 QFile::remove(base + QStringLiteral(".ndx"));
                 throw;
@@ -192,8 +189,8 @@ void clsGRAVIK::ApriFoglioWiring(const QString& nome, int16_t, int16_t, int16_t)
 
 void clsGRAVIK::ChiudiFoglioWiring(const QString&)
 {
-    schema->SetCurrentLayer(oLayerWiring);
-    schema->BindLayerFile("");
+    // The diagram is drawn anew from the rows at every opening: nothing of it is written.
+    schema->ReleaseLayer(oLayerWiring);
 }
 
 ScratchLayer clsGRAVIK::ApriFoglioTemp(const QString& nome, const QString& NomeFileBgk)

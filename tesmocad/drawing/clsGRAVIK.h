@@ -120,6 +120,7 @@ class clsGRAVIK
     // Rebuilds the wiring file (nome + "_Wiring") from the block library and makes layer 10
     // current. The background is always 240, 240, 240.
     void ApriFoglioWiring(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb);
+    // Lets layer 10 go of the wiring file without writing it (its files are deleted next).
     void ChiudiFoglioWiring(const QString& nome);
     // A fresh temporary layer (2, nome + "_Temp") holding the drawing NomeFileBgk, bound for as
     // long as the caller keeps what this returns.

@@ -23,4 +23,6 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('Fin10', 0, 'I codici del tipo di super master non possono essere letti.'),
     ('Fin10', 1, 'The codes of the super-master type could not be read.'),
     ('Fin11', 0, 'La pianta non è stata esportata: il file non può essere scritto. Nulla è stato cambiato.'),
-    ('Fin11', 1, 'The plan was not exported: the file cannot be written. Nothing was changed.');
+    ('Fin11', 1, 'The plan was not exported: the file cannot be written. Nothing was changed.'),
+    ('Fin12', 0, 'Lo schema del cablaggio non è stato esportato: il file non può essere scritto. Nulla è stato cambiato.'),
+    ('Fin12', 1, 'The wiring diagram was not exported: the file cannot be written. Nothing was changed.');

@@ -74,4 +74,10 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('STP13', 0, 'Il file %1 non può essere scritto: la sua cartella non esiste.'),
     ('STP13', 1, 'The file %1 cannot be written: its folder does not exist.'),
     ('STP14', 0, 'Il file %1 non è stato scritto (%2). Nulla è stato cambiato.'),
-    ('STP14', 1, 'The file %1 was not written (%2). Nothing was changed.');
+    ('STP14', 1, 'The file %1 was not written (%2). Nothing was changed.'),
+    ('STP15', 0, 'Il file %1 non può essere scritto: questo utente non può scrivere nella sua cartella. Nulla è stato cambiato.'),
+    ('STP15', 1, 'The file %1 cannot be written: this user may not write into its folder. Nothing was changed.'),
+    ('STP16', 0, 'Il file %1 non può essere scritto: la sua cartella è su un disco di sola lettura. Nulla è stato cambiato.'),
+    ('STP16', 1, 'The file %1 cannot be written: its folder is on a read-only disk. Nothing was changed.'),
+    ('STP17', 0, 'Il file %1 non può essere scritto: questo utente non può dare al nuovo file il gruppo o i permessi di quello che sostituirebbe. Nulla è stato cambiato.'),
+    ('STP17', 1, 'The file %1 cannot be written: this user may not give the new file the group or permissions of the one it would replace. Nothing was changed.');

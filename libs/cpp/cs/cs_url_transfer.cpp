@@ -45,9 +45,17 @@ Code accessDenied()
 // user may not write, is access denied.
 Code writeFailure(const userfile::WriteError& error)
 {
-    if (error.failure() == userfile::Failure::AccessDenied ||
-        error.failure() == userfile::Failure::NotRegular)
+    switch (error.failure()) {
+    case userfile::Failure::ReadOnlyFile:
+    case userfile::Failure::FolderNotWritable:
+    case userfile::Failure::ReadOnlyFileSystem:
+    case userfile::Failure::OwnershipNotKept:
+    case userfile::Failure::NotRegular:
         return accessDenied();
+    case userfile::Failure::NoSpace:
+    case userfile::Failure::Io:
+        break;
+    }
     // A folder that is not there is a bad path, as opening the file there would say.
     if (error.error() == ENOENT)
         return ErrorFromException(CFileException(CFileException::badPath, ENOENT));

@@ -297,6 +297,50 @@ TEST(grvocxLayerFile, AFailedWriteIsReportedNotLost)
     EXPECT_NE(log.failure.find("not saved"), std::string::npos);
 }
 
+// A layer let go without writing: its file stays as it was, whether it can still be written or
+// not, nothing of it stays bound or drawn, and the layer current before stays current.
+TEST(grvocxLayerFile, ALayerReleasedIsNeitherWrittenNorKeptBound)
+{
+    TempDir dir;
+    const struct {
+        const char* what;
+        bool folderGone;
+    } cases[] = {
+        {"its file writable", false},
+        {"its folder gone", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir.path() / "work";
+        fs::create_directories(folder);
+        const std::string base = (folder / "l").string();
+        struct Seen : GrvocxObserver {
+            std::vector<int> layers;
+            void recordsChanged(int layer) override { layers.push_back(layer); }
+        } seen;
+        Grvocx e;
+        e.SetCurrentLayer(70);
+        e.CreateLayerFile(base, 50);
+        e.AddLine("", 0, 0, 1, 1);
+        e.SetCurrentLayer(6);
+        if (c.folderGone)
+            fs::remove_all(folder);
+        e.addObserver(&seen);
+        EXPECT_NO_THROW(e.ReleaseLayer(70));
+        EXPECT_NO_THROW(e.ReleaseLayer(71)) << "a layer never made";
+        EXPECT_FALSE(e.layer(70)->bound());
+        EXPECT_EQ(e.layer(70)->size(), 0u);
+        EXPECT_EQ(e.CurrentLayer(), 6);
+        EXPECT_EQ(seen.layers, std::vector<int>{70}) << "the view is told the layer's drawing went";
+        EXPECT_NO_THROW(e.NewDrawing()) << "nothing of the layer is pending";
+        if (c.folderGone)
+            EXPECT_FALSE(fs::exists(folder)) << "the released layer's file was made again";
+        else
+            EXPECT_TRUE(readLayerFile(base).records.empty()) << "the released layer was written";
+        fs::remove_all(folder);
+    }
+}
+
 TEST(grvocxLayerFile, PendingDeletesSurviveAFlush)
 {
     TempDir dir;

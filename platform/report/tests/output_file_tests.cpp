@@ -101,7 +101,7 @@ TEST_F(OutputFileTest, TheViewerTellsWhyAFileWasNotWritten)
         bool fullDisk;
         userfile::Failure cause;
     } cases[] = {
-        {folder / "read-only.pdf", "read-only", false, userfile::Failure::AccessDenied},
+        {folder / "read-only.pdf", "read-only", false, userfile::Failure::ReadOnlyFile},
         {folder / "a folder.pdf", "not a regular file", false, userfile::Failure::NotRegular},
         {folder / "none" / "x.pdf", "No such file or directory", false, userfile::Failure::Io},
         {folder / "full.pdf", "File too large", true, userfile::Failure::NoSpace},

@@ -125,7 +125,10 @@ namespace
 [[noreturn]] void rethrown(const userfile::WriteError& error)
 {
     switch (error.failure()) {
-    case userfile::Failure::AccessDenied:
+    case userfile::Failure::ReadOnlyFile:
+    case userfile::Failure::FolderNotWritable:
+    case userfile::Failure::ReadOnlyFileSystem:
+    case userfile::Failure::OwnershipNotKept:
         throw StoreError(Failure::AccessDenied, error.what());
     case userfile::Failure::NotRegular:
         throw StoreError(Failure::InvalidArgument, error.what());

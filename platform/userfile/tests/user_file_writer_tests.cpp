@@ -12,7 +12,9 @@
 #include <grp.h>
 #include <memory>
 #include <optional>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -167,12 +169,91 @@ TEST_F(UserFileWriterTest, WhatIsNoWritableRegularFileIsRefusedAndLeftAlone)
     fs::create_symlink(folder_ / "readonly", folder_ / "link to readonly");
     EXPECT_EQ(failureWriting(folder_ / "folder"), Failure::NotRegular);
     EXPECT_EQ(failureWriting(folder_ / "pipe"), Failure::NotRegular);
-    EXPECT_EQ(failureWriting(folder_ / "readonly"), Failure::AccessDenied);
-    EXPECT_EQ(failureWriting(folder_ / "link to readonly"), Failure::AccessDenied);
+    EXPECT_EQ(failureWriting(folder_ / "readonly"), Failure::ReadOnlyFile);
+    EXPECT_EQ(failureWriting(folder_ / "link to readonly"), Failure::ReadOnlyFile);
     EXPECT_EQ(failureWriting(folder_ / "no such folder" / "doc"), Failure::Io);
     EXPECT_EQ(read(folder_ / "readonly"), "old");
     EXPECT_TRUE(fs::is_symlink(folder_ / "link to readonly"));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4);
+}
+
+// A write the user's rights refuse is told by what refused it, the file or its folder: a folder
+// the user may not write holds no read-only file for that, whatever it holds.
+TEST_F(UserFileWriterTest, ARefusalIsToldByWhatRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's case needs root and the user nobody";
+    std::ofstream(folder_ / "writable") << "old";
+    std::ofstream(folder_ / "readonly") << "old";
+    ASSERT_EQ(::chmod((folder_ / "writable").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod((folder_ / "readonly").c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder_.c_str(), 0555), 0);
+    const struct {
+        const char* name;
+        Failure told;
+    } cases[] = {
+        {"missing", Failure::FolderNotWritable},
+        {"writable", Failure::FolderNotWritable},
+        {"readonly", Failure::ReadOnlyFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = folder_ / c.name;
+        const int exit = ExitOfChild(As::Nobody, [&] {
+            try {
+                WriteUserFile(target, "new", 3);
+            } catch (const WriteError& error) {
+                return error.failure() == c.told ? 0 : 10 + int(error.failure());
+            }
+            return 3;
+        });
+        EXPECT_EQ(exit, 0) << "10 + the failure told, or 3: written";
+    }
+    EXPECT_EQ(read(folder_ / "writable"), "old");
+    EXPECT_FALSE(fs::exists(folder_ / "missing"));
+    ::chmod(folder_.c_str(), 0755);
+}
+
+// A file system mounted read-only refuses root too: it is told as such, not as a read-only file
+// (the file there may be writable) nor as a folder the user may not write.
+TEST_F(UserFileWriterTest, AFileSystemMountedReadOnlyIsToldAsSuch)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting needs root";
+    const fs::path mounted = folder_ / "mounted";
+    fs::create_directory(mounted);
+    const struct {
+        const char* name;
+        Failure told;
+    } cases[] = {
+        {"missing", Failure::ReadOnlyFileSystem},
+        {"writable", Failure::ReadOnlyFileSystem},
+        {"readonly", Failure::ReadOnlyFile},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The mount is the child's own, gone with it.
+        const int exit = ExitOfChild(As::ThisUser, [&] {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", mounted.c_str(), "tmpfs", 0, nullptr) != 0)
+                return 4;
+            std::ofstream(mounted / "writable") << "old";
+            std::ofstream(mounted / "readonly") << "old";
+            ::chmod((mounted / "readonly").c_str(), 0444);
+            if (::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return 4;
+            try {
+                WriteUserFile(mounted / c.name, "new", 3);
+            } catch (const WriteError& error) {
+                return error.failure() == c.told ? 0 : 10 + int(error.failure());
+            }
+            return 3;
+        });
+        if (exit == 4)
+            GTEST_SKIP() << "no file system can be mounted here";
+        EXPECT_EQ(exit, 0) << "10 + the failure told, or 3: written";
+    }
 }
 
 // The partial of a file its owner may write but not read has that mode too: when its writer
@@ -220,7 +301,7 @@ TEST_F(UserFileWriterTest, AFileOfAGroupNotTheUsersIsRefused)
         try {
             WriteUserFile(target, "new", 3);
         } catch (const WriteError& error) {
-            return error.failure() == Failure::AccessDenied ? 0 : 3;
+            return error.failure() == Failure::OwnershipNotKept ? 0 : 3;
         }
         return 4;
     });

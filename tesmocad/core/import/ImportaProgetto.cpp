@@ -389,11 +389,9 @@ ImportaProgetto::Esito ImportaProgetto::confermaFile(dao::Database& target, cons
 
 void ImportaProgetto::eliminaFileCreati()
 {
-    try {
-        cad_.schema->NewDrawing(); // no layer file stays bound to be written again later
-    } catch (const std::exception&) {
-        // What could not be written is deleted below anyway.
-    }
+    // What the files held is not wanted: nothing is written, and no file stays bound to be
+    // written again later.
+    cad_.schema->DiscardDrawing();
     QStringList left;
     for (qint64 id : nuoviId_)
         for (const QString& base : {baseProvvisoria(id), baseLayer(id)})

@@ -24,26 +24,19 @@ constexpr LayerTable kLayerTables[] = {
     {"Climb", "codLayer"},    {"Giunti", "codLayer"}, {"Layers", "codLayer"},
 };
 
-// Lets the engine go of the files of the set, writing what it still held, before they are
-// deleted: a file the engine keeps bound would be written back by its next flush.
+// Lets the engine go of the files of the set before they are deleted, without writing what it
+// held (it goes with the files): a file the engine kept bound would be written back by its next
+// flush.
 void releaseFromEngine(grvocx::Grvocx& engine, const QSet<QString>& baseNames)
 {
-    const int current = engine.CurrentLayer();
     for (int number : engine.layerNumbers()) {
         const grvocx::DrawingLayer* layer = engine.layer(number);
         if (!layer || !layer->bound())
             continue;
         const QString name = QString::fromStdString(layer->base().filename().string()).toLower();
-        if (!baseNames.contains(name))
-            continue;
-        engine.SetCurrentLayer(number);
-        try {
-            engine.BindLayerFile(std::string());
-        } catch (const std::exception&) {
-            // The file is deleted next anyway; what could not be written is not wanted.
-        }
+        if (baseNames.contains(name))
+            engine.ReleaseLayer(number);
     }
-    engine.SetCurrentLayer(current);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "output/wiring/frmWiring.h"
 
 #include "core/AppPaths.h"
+#include "core/FileNonScritto.h"
 #include "core/SegnalaErrore.h"
 #include "core/clsTraduzioni.h"
 #include "core/clsUtilities.h"
@@ -146,7 +147,11 @@ void frmWiring::esportaDxf()
         CurrentDxfFileChooser().Salva(this, AppPath(percorsoApp, QStringLiteral("Wiring.dxf")));
     if (file.isEmpty())
         return;
-    engine_->ExportDxf(file.toStdString());
+    try {
+        engine_->ExportDxf(file.toStdString());
+    } catch (const std::exception& error) {
+        SegnalaFileNonScritto(QStringLiteral("Fin12"), error, file);
+    }
 }
 
 void frmWiring::pulisci()

@@ -1,5 +1,4 @@
 // The plan window's toolbar and menu commands: those that choose a mode and those that run at once.
-#include "core/Avvisi.h"
 #include "core/FileNonScritto.h"
 #include "core/SegnalaErrore.h"
 #include "core/Windows.h"
@@ -16,7 +15,6 @@
 #include "plan/window/FinestreCollegate.h"
 #include "plan/window/SceltaFileDisegno.h"
 #include "plan/window/frmPianta.h"
-#include "userfile/user_file_writer.h"
 
 #include <QAction>
 #include <QDir>
@@ -352,16 +350,7 @@ void frmPianta::esportaDXF()
         engine.ExportDxf(file.toStdString());
     } catch (const std::exception& errore) {
         rimettiGriglia();
-        // The user is told which file was not written and, when the one writer refused it, why
-        // (as a print into a file is); any other reason of the engine's goes to the log.
-        try {
-            std::rethrow_if_nested(errore);
-        } catch (const userfile::WriteError& scritto) {
-            AvvisoTesto(messaggioFileNonScritto(file, scritto), QString::fromLocal8Bit(errore.what()));
-            return;
-        } catch (...) {
-        }
-        SegnalaErrore(QStringLiteral("Fin11"), errore, QDir::toNativeSeparators(file));
+        SegnalaFileNonScritto(QStringLiteral("Fin11"), errore, file);
         return;
     }
     rimettiGriglia();

@@ -384,6 +384,37 @@ TEST_F(ImportTest, FailureMidwayTakesBackRowsAndFiles)
     EXPECT_EQ(blocchiInseritiPT(), 3); // T1, T2 and UE1, each once
 }
 
+// An import whose drawing cannot be written is taken back whole, and nothing of its drawing
+// stays with the engine: what the engine writes or lets go later (the import window's end) makes
+// none of the files the import removed again.
+TEST_F(ImportTest, ADrawingThatCannotBeWrittenIsNotWrittenBackOnceTakenBack)
+{
+    const QStringList files = projectFiles();
+    grvocx::Grvocx engine;
+    clsGRAVIK cad;
+    cad.schema = &engine;
+    clsAggiornamentoDatabase copier;
+    ImportaProgetto import(source->Path(), folder->Path(), cad, copier);
+    // Once a layer's sheet is open, a folder stands where its blocks are written (a file system
+    // that is full for as long as the import runs).
+    QStringList blocked;
+    import.finestraVista = [&](double, double, double, double) {
+        const QString file = QString::fromStdString(engine.layer(clsGRAVIK::oLayerBlocchi)->base().string()) +
+                             QStringLiteral(".dbf");
+    QFile::remove(file);
+    QDir().mkpath(file);
+    blocked << file;
+};
+EXPECT_EQ(import.Importa(QStringLiteral("VR01")), ImportaProgetto::Esito::Fallito);
+ASSERT_FALSE(blocked.isEmpty());
+for (const QString& file : blocked)
+    QDir(file).removeRecursively();
+EXPECT_NO_THROW(engine.Flush());
+EXPECT_NO_THROW(engine.NewDrawing());
+EXPECT_EQ(importedRows(), (std::vector<int>{0, 0, 0, 0}));
+EXPECT_EQ(projectFiles(), files) << "a file the import removed is written again";
+} // namespace
+
 // The other program of the test below: imports VR01 from the source folder into the
 // application folder that TESMOCAD_KILLED_IMPORT names ("application|source|n") and is killed
 // (kill -9, by itself) at the n-th pause the import makes for window events, or once its rows

@@ -27,6 +27,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sys/resource.h>
@@ -417,6 +418,65 @@ TEST_F(PrintWindowTest, APrintIntoAFileNotWrittenSaysWhichAndWhy)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a full disk is not told as such";
     EXPECT_FALSE(QFileInfo::exists(full));
+}
+
+// A print into a folder the user may not write, the file there missing or one the user may
+// write: the message tells no read-only file that is not one. The user is another than root (a
+// child of the test that gives up root), since root writes into any folder.
+TEST_F(PrintWindowTest, APrintIntoAFolderTheUserMayNotWriteIsNotToldAsAReadOnlyFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    line(0, 0, 10, 5);
+    frmStampa& d = dialog();
+    click(d, "Option1", 1);
+    char made[] = "/tmp/locked-XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    const QString locked = QString::fromLatin1(made);
+    QFile writable(locked + QStringLiteral("/writable.pdf"));
+    ASSERT_TRUE(writable.open(QIODevice::WriteOnly));
+    writable.write("the print before");
+    writable.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(writable.fileName()).constData(), 0666), 0);
+    ASSERT_EQ(::chmod(made, 0555), 0);
+    const QString readOnlyText = traduzioni->GetMessage(QStringLiteral("STP11"));
+    const struct {
+        const char* name;
+        QString file;
+    } cases[] = {
+        {"a missing file", locked + QStringLiteral("/plan.pdf")},
+        {"a file the user may write", writable.fileName()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The printer dialog's answer and the question's are the child's own.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            planPrintSettings().reset();
+            messages.Clear();
+            printers.pdf(c.file);
+            if (QFileInfo::exists(c.file))
+                messages.Answer(forms::msg::Yes);
+            if (::setegid(65534) != 0 || ::seteuid(65534) != 0)
+                ::_exit(2);
+            click(d, "Command1", 1);
+            if (messages.Shown().empty())
+                ::_exit(3);
+            std::fprintf(stderr, "told: %s\n", messages.Shown().back().prompt.toUtf8().constData());
+            ::_exit(messages.Shown().back().prompt == readOnlyText.arg(QDir::toNativeSeparators(c.file)) ? 1
+                                                                                                         : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_NE(WEXITSTATUS(status), 3) << "the failed print was not told";
+        EXPECT_NE(WEXITSTATUS(status), 1) << "told as a file that is read-only for this user";
+    }
+    ASSERT_TRUE(writable.open(QIODevice::ReadOnly));
+    EXPECT_EQ(writable.readAll(), QByteArray("the print before"));
+    writable.close();
+    ::chmod(made, 0755);
+    QDir(locked).removeRecursively();
 }
 
 TEST_F(PrintWindowTest, TheDialogOpensAsDesignedAndItsOptionsEnableTheirBoxes)

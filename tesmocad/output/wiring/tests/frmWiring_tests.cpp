@@ -24,7 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -198,8 +202,7 @@ TEST_F(WiringWindowTest, ExportDxf)
 }
 
 // The exported diagram replaces the file the user named whole or leaves it as it was: the
-// writer's property under the file watch (userfile/tests/user_file_property.h). A failure is told
-// with Fin03.
+// writer's property under the file watch (userfile/tests/user_file_property.h).
 TEST_F(WiringWindowTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
 {
     twoLayerProject();
@@ -229,6 +232,67 @@ TEST_F(WiringWindowTest, AnExportReplacesTheFileWholeOrLeavesItAsItWas)
             6));
     });
     wiring.ShowModal();
+}
+
+// An export that cannot be written names the file and the cause the writer met, as the plan's
+// export and a print into a file do, and leaves the file there as it was: a read-only file, a
+// folder under the name, a full disk.
+TEST_F(WiringWindowTest, AnExportNotWrittenSaysWhichFileAndWhy)
+{
+    twoLayerProject();
+    const QString exports = folder->Path() + QStringLiteral("exports/");
+    QDir().mkpath(exports + QStringLiteral("a folder.dxf"));
+    const QString readOnly = exports + QStringLiteral("read-only.dxf");
+    {
+        QFile before(readOnly);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("the export before");
+    }
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    const QString full = exports + QStringLiteral("full.dxf");
+    const auto told = [](const char* code, const QString& file) {
+        return traduzioni->GetMessage(QLatin1String(code)).arg(QDir::toNativeSeparators(file));
+    };
+    frmWiring& wiring = Windows::Get<frmWiring>();
+    wiring.Progetto = QStringLiteral("P1");
+    modals.On(QStringLiteral("frmWiring"), [&](forms::Form& w) {
+        const struct {
+            QString file;
+            const char* message;
+        } cases[] = {
+            {readOnly, "STP11"},
+            {exports + QStringLiteral("a folder.dxf"), "STP12"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.message);
+            ScriptedDxfFile chosen(c.file);
+            messages.Clear();
+            menu(w, "mnuExportDxf");
+            ASSERT_EQ(messages.Shown().size(), 1u);
+            EXPECT_EQ(messages.Shown().back().prompt, told(c.message, c.file));
+        }
+        // A full disk, in a child whose files may not grow past 4 KiB (the diagram is larger).
+        ScriptedDxfFile chosen(full);
+        messages.Clear();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            menu(w, "mnuExportDxf");
+            ::_exit(messages.Shown().size() == 1 && messages.Shown().back().prompt == told("STP10", full)
+                        ? 0
+                        : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a full disk is not told as such";
+    });
+    wiring.ShowModal();
+    QFile kept(readOnly);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the export before"));
+    EXPECT_FALSE(QFile::exists(full));
 }
 
 // Clear empties the wiring sheet and nothing else: the plan's drawing files stay as they are.
@@ -411,24 +475,18 @@ TEST_F(WiringWindowTest, FailuresAreToldAndTheSheetStillGoes)
         wiring.Progetto = QStringLiteral("P1");
         wiring.ShowModal();
 
-        struct Told {
-            const char* code;
-            const char* about; // what the message names; nullptr: nothing
-        };
-        const Told told[] = {{"Fin02", "P1"}, {"Fin03", nullptr}};
-        ASSERT_EQ(messages.Shown().size(), std::size(told));
-        for (size_t i = 0; i < std::size(told); ++i) {
-            const auto& shown = messages.Shown()[i];
-            SCOPED_TRACE(told[i].code);
-            EXPECT_EQ(shown.style, forms::msg::Critical);
-            EXPECT_TRUE(shown.title.endsWith(QLatin1String(told[i].code))) << shown.title.toStdString();
-            EXPECT_TRUE(shown.prompt.startsWith(traduzioni->GetMessage(QLatin1String(told[i].code))))
-                << shown.prompt.toStdString();
-            if (told[i].about)
-                EXPECT_TRUE(shown.prompt.endsWith(QLatin1String(told[i].about)))
-                    << shown.prompt.toStdString();
-            EXPECT_FALSE(shown.prompt.contains(QLatin1String("qrTL"))) << "the database's own words";
-        }
+        ASSERT_EQ(messages.Shown().size(), 2u);
+        const auto& load = messages.Shown()[0];
+        EXPECT_EQ(load.style, forms::msg::Critical);
+        EXPECT_TRUE(load.title.endsWith(QLatin1String("Fin02"))) << load.title.toStdString();
+        EXPECT_TRUE(load.prompt.startsWith(texts[lingua])) << load.prompt.toStdString();
+        EXPECT_TRUE(load.prompt.endsWith(QLatin1String("P1"))) << load.prompt.toStdString();
+        EXPECT_FALSE(load.prompt.contains(QLatin1String("qrTL"))) << "the database's own words";
+        // The export names the file and why it was not written.
+        EXPECT_EQ(
+            messages.Shown()[1].prompt,
+            traduzioni->GetMessage(QStringLiteral("STP13"))
+                .arg(QDir::toNativeSeparators(folder->Path() + QStringLiteral("no/such/folder/Wiring.dxf"))));
         EXPECT_TRUE(log.Text().contains(QLatin1String("qrTL"))) << log.Text().toStdString();
         EXPECT_FALSE(QFile::exists(folder->Path() + QStringLiteral("no/such/folder/Wiring.dxf")));
         EXPECT_EQ(sheetFiles(), QStringList{});
