@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QShortcut>
 #include <QTimer>
 
 namespace
@@ -46,8 +45,7 @@ frmPrint::frmPrint() : forms::Form(QStringLiteral("frmPrint"), kWidth, kHeight)
     // A maximised window on a desktop without window frames has no close box: the viewer's
     // own Close and Escape close it.
     viewer_->SetCloseAction([this] { Unload(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { Unload(); });
+    UnloadOnEscape();
     viewerControl_ = &Add(forms::ControlKind::Hosted, QStringLiteral("QZViewer1"));
     viewerControl_->SetHostedWidget(viewer_);
     viewerControl_->Move(0, 0, kWidth, kHeight);
