@@ -16,8 +16,9 @@ namespace
 {
 
 const QColor kWall(52, 62, 80);
-const QColor kBus(235, 120, 20);
-const QColor kTlan(30, 150, 90);
+// The network lines as the plan draws them: both dashed, the C-Bus green, the t-LAN red.
+const QColor kBus(0, 150, 0);
+const QColor kTlan(255, 0, 0);
 const QColor kUnit(25, 90, 170);
 
 struct Room {
@@ -102,7 +103,7 @@ void drawUnit(QPainter& p, const QPointF& c)
 void drawRoomTerminal(QPainter& p, const QPointF& c)
 {
     p.setPen(QPen(kTlan.darker(140), 1.2));
-    p.setBrush(QColor(225, 245, 232));
+    p.setBrush(QColor(252, 230, 230));
     p.drawRoundedRect(QRectF(c.x() - 6, c.y() - 6, 12, 12), 2, 2);
     p.setBrush(kTlan);
     p.setPen(Qt::NoPen);
@@ -141,7 +142,7 @@ void drawBus(QPainter& p, const std::vector<QPointF>& path)
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255, 220), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPolyline(line);
-    p.setPen(QPen(kBus, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(kBus, 2.4, Qt::DashLine, Qt::FlatCap, Qt::RoundJoin));
     p.drawPolyline(line);
     p.setPen(Qt::NoPen);
     p.setBrush(kBus);
@@ -162,7 +163,7 @@ void drawLegend(QPainter& p, const QPointF& at)
     QFont font("Liberation Sans");
     font.setPixelSize(10);
     p.setFont(font);
-    p.setPen(QPen(kBus, 2.4));
+    p.setPen(QPen(kBus, 2.4, Qt::DashLine, Qt::FlatCap));
     p.drawLine(at, at + QPointF(22, 0));
     p.setPen(QColor(70, 80, 100));
     p.drawText(at + QPointF(28, 4), "C-Bus");

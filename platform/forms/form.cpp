@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -254,6 +255,12 @@ void Form::Unload()
     hide();
     loaded_ = false;
     emit Unloaded();
+}
+
+void Form::UnloadOnEscape()
+{
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { Unload(); });
 }
 
 Form* Form::Owner() const

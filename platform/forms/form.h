@@ -64,6 +64,9 @@ class Form : public QWidget
     // still on the screen); nullptr when none.
     Form* Owner() const;
     void Unload();
+    // Escape unloads the window, as a close box would: the way out of a window that has no
+    // button for it on a desktop that draws no window frames.
+    void UnloadOnEscape();
     // Runs OnActivate; Qt's window activation calls it too.
     void Activate();
 

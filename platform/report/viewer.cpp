@@ -178,7 +178,13 @@ void Viewer::buildToolbar(QWidget* bar)
     print_ = button("print", printerIcon(), QStringLiteral("Print"));
     pdf_ = button("pdf", style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save as PDF"));
     row->addStretch(1);
+    close_ = button("close", style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"));
+    close_->setVisible(false);
 
+    connect(close_, &QToolButton::clicked, this, [this] {
+        if (closeAction_)
+            closeAction_();
+    });
     connect(first_, &QToolButton::clicked, this, &Viewer::FirstPage);
     connect(previous_, &QToolButton::clicked, this, &Viewer::PreviousPage);
     connect(next_, &QToolButton::clicked, this, &Viewer::NextPage);
@@ -187,6 +193,17 @@ void Viewer::buildToolbar(QWidget* bar)
     connect(pdf_, &QToolButton::clicked, this, [this] { SaveAsPdf(); });
     connect(zoomBox_, &QComboBox::activated, this,
             [this](int index) { SetZoom(zoomBox_->itemData(index).toInt()); });
+}
+
+void Viewer::SetCloseAction(std::function<void()> close)
+{
+    closeAction_ = std::move(close);
+    close_->setVisible(static_cast<bool>(closeAction_));
+}
+
+void Viewer::SetCloseToolTip(const QString& tip)
+{
+    close_->setToolTip(tip);
 }
 
 void Viewer::SetViewerReport(Report* report)

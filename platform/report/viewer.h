@@ -71,6 +71,10 @@ class Viewer : public QWidget
         failureHandler_ = std::move(handler);
     }
 
+    // Shows a Close button on the toolbar that runs `close`; the owner closes its window there.
+    void SetCloseAction(std::function<void()> close);
+    void SetCloseToolTip(const QString& tip);
+
     // The report shown next time ShowReport runs; the caller keeps it alive meanwhile.
     void SetViewerReport(Report* report);
     Report* ViewerReport() const { return report_; }
@@ -122,6 +126,8 @@ class Viewer : public QWidget
     QComboBox* zoomBox_ = nullptr;
     QToolButton* print_ = nullptr;
     QToolButton* pdf_ = nullptr;
+    QToolButton* close_ = nullptr;
+    std::function<void()> closeAction_;
     QScrollArea* scroll_ = nullptr;
     QLabel* pageView_ = nullptr;
 };

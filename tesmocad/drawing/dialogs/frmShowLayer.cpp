@@ -7,8 +7,6 @@
 #include "drawing/layer/clsLayer.h"
 #include "grvocx/grvocx.h"
 
-#include <QShortcut>
-
 using forms::ControlKind;
 
 frmShowLayer::frmShowLayer() : forms::Form(QStringLiteral("frmShowLayer"), 3600, 3840)
@@ -53,8 +51,7 @@ frmShowLayer::frmShowLayer() : forms::Form(QStringLiteral("frmShowLayer"), 3600,
     quit.Tag = QStringLiteral("d9");
     quit.Move(2280, 3300, 1080, 375);
     connect(&quit, &forms::Control::Click, this, [this] { Unload(); });
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] { Unload(); });
+    UnloadOnEscape();
 }
 
 void frmShowLayer::OnLoad()

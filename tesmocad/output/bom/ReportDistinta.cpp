@@ -142,7 +142,7 @@ void projectBlock(Report& r)
     const Row rows[] = {
         {label("Progetto", "Project"), parameter("codProgetto"), text("Progetto", "Denominazione")},
         {label("Cliente", "Customer"), {}, text("Progetto", "Cliente")},
-        {label("Progettista", "Designer"), {}, text("Progetto", "Progettista")},
+        {label("Progettista", "Operator"), {}, text("Progetto", "Progettista")},
         {label("Layer", "Layer"), parameter("codLayer"), text("Layer", "Descrizione")},
     };
     double y = 2;

@@ -42,6 +42,10 @@ frmPrint::frmPrint() : forms::Form(QStringLiteral("frmPrint"), kWidth, kHeight)
                                         : QStringLiteral("BOM05"),
                QDir::toNativeSeparators(r.file), r.detail);
     });
+    // A maximised window on a desktop without window frames has no close box: the viewer's
+    // own Close and Escape close it.
+    viewer_->SetCloseAction([this] { Unload(); });
+    UnloadOnEscape();
     viewerControl_ = &Add(forms::ControlKind::Hosted, QStringLiteral("QZViewer1"));
     viewerControl_->SetHostedWidget(viewer_);
     viewerControl_->Move(0, 0, kWidth, kHeight);
@@ -100,6 +104,10 @@ void frmPrint::OnLoad()
     try {
         salvaLinguaStampa();
         report::Report& report = QuarzelReport1();
+        // The report's name (the PDF file proposed, the print job) in the language it is printed in.
+        const bool inEnglish = traduzioni && traduzioni->linguaVideo != 0;
+        report.Title = inEnglish ? QStringLiteral("Bill of materials") : QStringLiteral("Distinta materiali");
+        viewer_->SetCloseToolTip(inEnglish ? QStringLiteral("Close") : QStringLiteral("Chiudi"));
         PuntaDatabase(report, percorsoApp, AppSettings::ProjectsPassword());
         // The report knows its project and layer because the program tells it.
         report.SetParameter(QStringLiteral("codProgetto"), Progetto);

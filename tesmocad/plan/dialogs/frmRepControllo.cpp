@@ -25,6 +25,8 @@ frmRepControllo::frmRepControllo() : forms::Form(QStringLiteral("frmRepControllo
     forms::Control& box = Add(forms::ControlKind::Hosted, QStringLiteral("txtRep"));
     box.SetHostedWidget(txtRep_);
     box.Move(0, 0, kWidth, kHeight);
+    // The report has no button; a desktop without window frames shows no close box.
+    UnloadOnEscape();
 }
 
 QString frmRepControllo::Testo() const

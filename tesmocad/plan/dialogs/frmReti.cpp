@@ -32,6 +32,8 @@ frmReti::frmReti(const QString& name, const std::array<Riga, kRows>& captions) :
         value.SetFontBold(true);
     }
     bordoFisso(*this);
+    // The boxes have no button; a desktop without window frames shows no close box.
+    UnloadOnEscape();
 }
 
 void frmReti::OnLoad()

@@ -24,7 +24,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <csignal>
 #include <filesystem>
@@ -247,6 +249,55 @@ TEST_F(frmPrintTest, ABillNotWrittenIsToldWithItsFileAndWhy)
         EXPECT_EQ(kept.readAll(), QByteArray("the bill before")) << file.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(folder->File(QStringLiteral("none"))));
+}
+
+// The bill speaks the program's language: the file it proposes and the project's operator, as
+// the project windows call that field. A window maximised on a desktop without window frames
+// has no close box, so the viewer's Close and Escape close it.
+TEST_F(frmPrintTest, TheBillSpeaksTheProgramsLanguageAndClosesByCloseOrEscape)
+{
+    const struct {
+        int16_t language;
+        const char* pdfName;
+        const char* operatorLabel;
+        bool byEscape;
+    } cases[] = {
+        {0, "Distinta_materiali.pdf", "Progettista", false},
+        {1, "Bill_of_materials.pdf", "Operator", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "language " << c.language);
+        traduzioni->linguaVideo = c.language;
+        viewerDialogs.suggestions.clear();
+        bool closed = false;
+        modals.On(QStringLiteral("frmPrint"), [&](forms::Form& form) {
+            auto& window = static_cast<frmPrint&>(form);
+            window.Timer1_Timer();
+            viewerDialogs.pdfAnswer = folder->File(QStringLiteral("bill.pdf"));
+            ASSERT_TRUE(window.QZViewer1().SaveAsPdf());
+            ASSERT_EQ(viewerDialogs.suggestions.size(), 1);
+            EXPECT_EQ(QFileInfo(viewerDialogs.suggestions[0]).fileName(), QLatin1String(c.pdfName));
+            const QString text = test_support::pdfText(viewerDialogs.pdfAnswer);
+            EXPECT_TRUE(text.contains(QLatin1String(c.operatorLabel))) << text.toStdString();
+
+            if (c.byEscape) {
+                window.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+                QTest::keyClick(&window.QZViewer1(), Qt::Key_Escape);
+            } else {
+                auto* close = window.QZViewer1().findChild<QToolButton*>(QStringLiteral("close"));
+                ASSERT_NE(close, nullptr);
+                ASSERT_TRUE(close->isVisibleTo(&window));
+                close->click();
+            }
+            closed = !window.IsLoaded() && !window.isVisible();
+            if (!closed)
+                form.Unload();
+        });
+        EXPECT_TRUE(StampaDistinta(QStringLiteral("P1"), QStringLiteral("L1")));
+        EXPECT_TRUE(closed);
+    }
+    traduzioni->linguaVideo = 0;
 }
 
 TEST_F(frmPrintTest, EachPrintRecordsThePrintLanguageAfresh)

@@ -147,7 +147,7 @@ TEST_F(ReportDistintaTest, TheEnglishReportSpeaksEnglishThroughout)
     database("Archivi/Offerte.mdb")->Execute(QStringLiteral("UPDATE LinguaDiStampa SET LinguaDiStampa = 1"));
     const QString text = reportPdf(QStringLiteral("en.pdf"));
     expectAll(text,
-              {"Controls bill of materials", "Project", "Customer", "Designer", "Code", "Description", "Qty",
+              {"Controls bill of materials", "Project", "Customer", "Operator", "Code", "Description", "Qty",
                "Price", "Amount", "Cables", "Length (m)", "Page 1 / 1", "Sample data: prices and codes"});
     EXPECT_EQ(lineOf(text, "CTRFC01"), "CTRFC01 Electronic fan-coil controller 3 86.00 258.00");
     EXPECT_EQ(lineOf(text, "SMB0001"), "SMB0001 Super master B 12 kW 1 1,399.00 1,399.00");

@@ -1,8 +1,14 @@
 // The network check report shows the text of the layer's last check.
 #include "plan/dialogs/frmRepControllo.h"
+#include "plan/dialogs/frmReti.h"
 #include "plan/dialogs/tests/dialog_fixture.h"
 
 #include "core/modPrincipale.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <functional>
 
 TEST_F(PlanDialogTest, ReportShowsTheLayersCheckTextInTheCurrentLanguage)
 {
@@ -20,4 +26,34 @@ TEST_F(PlanDialogTest, ReportShowsTheLayersCheckTextInTheCurrentLanguage)
     report.ShowModal();
     EXPECT_EQ(shown, QStringLiteral("all fine"));
     EXPECT_EQ(report.Caption(), QStringLiteral("Network check"));
+}
+
+// The windows without a button of their own close by Escape: a desktop that draws no window
+// frames gives them no close box.
+TEST_F(PlanDialogTest, ButtonlessWindowsCloseByEscape)
+{
+    layer->repReti = QStringLiteral("Rete 12: Err01");
+    const struct {
+        const char* name;
+        std::function<void()> show;
+    } windows[] = {
+        {"frmRepControllo", [] { Windows::Get<frmRepControllo>().ShowModal(); }},
+        {"frmRetiCB", [] { Windows::Get<frmRetiCB>().ShowModal(); }},
+        {"frmRetiTL", [] { Windows::Get<frmRetiTL>().ShowModal(); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        bool closed = false;
+        modals.On(QString::fromLatin1(w.name), [&](forms::Form& form) {
+            form.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &form,
+                            Qt::Key_Escape);
+            closed = !form.IsLoaded() && !form.isVisible();
+            if (!closed)
+                form.Unload();
+        });
+        w.show();
+        EXPECT_TRUE(closed);
+    }
 }

@@ -575,6 +575,15 @@ TEST_F(PlanWindowRoadTest, TheBoxesWriteNumbersInTheWindowsLanguage)
 TEST_F(PlanWindowRoadTest, BackgroundDrawingAndDxfExportFollowTheFileDialog)
 {
     const QString dxf = folder->File(QStringLiteral("plan.dxf"));
+    // The menu names the one format a background is read in, in either language.
+    for (const int16_t language : {int16_t(1), int16_t(0)}) {
+        traduzioni->linguaVideo = language;
+        openLayer([&](frmPianta& p) {
+            const QString caption = p(QStringLiteral("mnFiles"), 4).Caption();
+            EXPECT_TRUE(caption.contains(QLatin1String("DXF")) && !caption.contains(QLatin1String("DWG")))
+                << caption.toStdString();
+        });
+    }
     openLayer([&](frmPianta& p) {
         // Cancelled dialogs do nothing.
         p(QStringLiteral("mnFiles"), 4).action()->trigger();

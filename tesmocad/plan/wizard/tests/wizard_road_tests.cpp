@@ -573,4 +573,50 @@ TEST_F(WizardRoadTest, BrowserWaitsWhileThePlantIsMade)
     EXPECT_EQ(voci(b), QStringList());
 }
 
+// Four fan coils in two rooms, remote control, centralised, one set of accessories: the super
+// master heads one C-Bus that reaches the first unit of each room, which carries the remote
+// control and starts the room's t-LAN; the second unit of each room hangs on that t-LAN.
+TEST_F(WizardRoadTest, EveryAnswerShapesThePlantStored)
+{
+    frmOpen& b = apri();
+    nuovoLayer(QStringLiteral("P1"));
+    wizard({QStringLiteral("4"), QStringLiteral("2"), 2, 0, 0});
+    dialoghi(0);
+    press(b, QStringLiteral("cmdWizard"));
+    ASSERT_EQ(voci(b), QStringList({"P1: Piano P1"}));
+
+    const struct {
+        double x, y;
+        int superMaster, interface, address, father;
+        const char *bus, *tLan;
+    } expected[] = {
+        {0, 0, 0, -1, 128, 128, "1", "-"}, // the super master names the C-Bus
+        {5, 0, -1, 2, 21, 21, "1", "2"},   {5, -5, -1, -1, -1, -1, "-", "2"},
+        {10, 0, -1, 2, 22, 22, "1", "4"},  {10, -5, -1, -1, -1, -1, "-", "4"},
+    };
+    auto rs = db()->OpenRecordset(
+        QStringLiteral("SELECT X, Y, SuperMaster, Interface, MyAddress, MyFatherAddress, "
+                       "IDCanBus, IDT_Lan FROM UInterne WHERE codLayer = 'P1' ORDER BY ID"));
+    for (const auto& e : expected) {
+        SCOPED_TRACE(testing::Message() << "unit at " << e.x << ", " << e.y);
+        ASSERT_FALSE(rs->EOF_());
+        EXPECT_EQ(rs->Value(0).toDouble(), e.x);
+        EXPECT_EQ(rs->Value(1).toDouble(), e.y);
+        EXPECT_EQ(rs->Value(2).toInt(), e.superMaster);
+        EXPECT_EQ(rs->Value(3).toInt(), e.interface) << "the remote control on the first unit of a room";
+        EXPECT_EQ(rs->Value(4).toInt(), e.address);
+        EXPECT_EQ(rs->Value(5).toInt(), e.father);
+        EXPECT_EQ(rs->Value(6).toString().trimmed(), QString::fromLatin1(e.bus));
+        EXPECT_EQ(rs->Value(7).toString().trimmed(), QString::fromLatin1(e.tLan));
+        rs->MoveNext();
+    }
+    EXPECT_TRUE(rs->EOF_());
+    EXPECT_EQ(conta("RetiCB"), 1);
+    EXPECT_EQ(conta("RetiTL"), 2);
+    // The check's report names each network by the entity it was drawn from.
+    EXPECT_TRUE(report.contains(QStringLiteral("Rete: 1\nTipo: C-BUS"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Rete: 2\nTipo: t-LAN"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("Rete: 4\nTipo: t-LAN"))) << report.toStdString();
+}
+
 } // namespace
