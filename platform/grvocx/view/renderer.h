@@ -101,10 +101,14 @@ class Renderer
     struct Prepared {
         const DrawingLayer* layer = nullptr;
         DrawingLayer::Stamp stamp;
-        std::vector<Item> items;                             // in record order: the order of painting
-        std::vector<uint32_t> itemOf;                        // by row: its item, or UINT32_MAX
-        size_t gone = 0;                                     // items whose entity went
-        SpatialGrid grid;                                    // over the items, by their place
+        std::vector<Item> items;      // in record order: the order of painting
+        std::vector<uint32_t> itemOf; // by row: its item, or UINT32_MAX
+        size_t gone = 0;              // items whose entity went
+        // Over the items, by their place; built when a paint first culls (a window showing the
+        // whole layer walks the items): until then `indexed` is false and edits leave it be.
+        SpatialGrid grid;
+        bool indexed = false;
+        Box extent; // around every item prepared since the items were (gone ones too)
         std::map<std::string, std::vector<QPolygonF>> rings; // polygon id -> contours (drawing units)
         // What the items were resolved with: the layer's pens and the named layers its rows
         // use, each with whether it was shown. Checked after displayChanged.
@@ -114,11 +118,16 @@ class Renderer
         Damage damage; // since taken or forgotten
     };
     static void damaged(Prepared& p, const Box& box);
-    const Prepared& prepared(const Grvocx& engine, int layer);
+    Prepared& prepared(const Grvocx& engine, int layer);
     void prepareAll(const Grvocx& engine, Prepared& p);
     // Prepares the entity again; false when the order of painting cannot be kept in place.
     bool prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id);
     static void dropItem(Prepared& p, size_t row);
+    static void widen(Prepared& p, const Box& box); // the extent, by an item's box
+    // The grid over the items as they are now, built on first use.
+    static const SpatialGrid& indexOf(Prepared& p);
+    // Share of the layer's extent the window covers, as the grid's cells would tell it.
+    static double coverage(const Prepared& p, const Box& window);
     // The pens and the named layers' visibility are still those the items were resolved with.
     static bool displayAsPrepared(const Grvocx& engine, const Prepared& p);
     struct Lookups;
