@@ -10,8 +10,6 @@
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
 
-#include <QSet>
-
 namespace
 {
 
@@ -78,14 +76,10 @@ void clsLayer::readRooms(Rooms& into) const
     const ColumnReader<clsLocale> reader(rows, roomColumns());
     // Rooms are keyed by their polygon's id: a second row with the same id is the same room
     // written twice, and the first row (the older one) stands.
-    QSet<QString> keys;
     while (rows.next()) {
         auto room = newRoom();
         reader.read(*room);
-        if (keys.contains(room->IDGrafico))
-            continue;
-        keys.insert(room->IDGrafico);
-        into.push_back(std::move(room));
+        into.addFirst(std::move(room));
     }
 }
 
