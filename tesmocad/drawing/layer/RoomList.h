@@ -34,6 +34,14 @@ class RoomList
         rooms_.push_back(std::move(room));
     }
 
+    // Room for n rooms in all: a list read whole is indexed without growing its index again
+    // and again.
+    void reserve(size_t n)
+    {
+        rooms_.reserve(n);
+        keys_.reserve(static_cast<qsizetype>(n));
+    }
+
     // Adds the room unless one with exactly its id, blanks and all, is held already: a room
     // written twice. False when it was held.
     bool addFirst(Room room)
