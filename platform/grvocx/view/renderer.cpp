@@ -696,8 +696,7 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     // Room for every row at once: growing a million items step by step copies them and faults
     // in their pages again and again. Pages of rows that make no item are never touched; the
     // others are asked for in large pages, each faulted in once. Room for half as many rows
-    // again, as the layer has: the first entities added after opening move no item (nor the
-    // grid's boxes, which the grid takes over with their room).
+    // again, as the layer has: the first entities added after opening move no item.
     const size_t rows = layer.rows().size(), room = rows + rows / 2;
     p.itemOf = {};
     p.itemOf.reserve(room);
