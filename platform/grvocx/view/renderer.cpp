@@ -600,6 +600,9 @@ std::vector<QPolygonF> ringsOf(const DrawingLayer& layer, const std::string& id)
 constexpr uint32_t kNoItem = UINT32_MAX;
 // Share of the layer's cells in sight above which a walk over all items beats the index.
 constexpr double kWalkAbove = 0.3;
+// Items of a layer from which its grid is built aside: for fewer, building it when first
+// needed costs less than a thread.
+constexpr size_t kIndexAsideFrom = 4096;
 } // namespace
 
 // What the rows of one named layer, or the inserts of one block, share. Rows come in runs of
@@ -686,6 +689,7 @@ std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t
 void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
 {
     const DrawingLayer& layer = *p.layer;
+    awaitIndex(p, true);
     p.items.clear();
     p.rings.clear();
     p.gone = 0;
@@ -718,6 +722,8 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
         p.items.push_back(*item);
         widen(p, item->box);
     }
+    if (p.items.size() >= kIndexAsideFrom)
+        indexAside(p);
 }
 
 void Renderer::widen(Prepared& p, const Box& box)
@@ -728,10 +734,8 @@ void Renderer::widen(Prepared& p, const Box& box)
         p.extent.merge(box);
 }
 
-const SpatialGrid& Renderer::indexOf(Prepared& p)
+bool Renderer::fillGrid(Prepared& p, std::stop_token stop)
 {
-    if (p.indexed)
-        return p.grid;
     // Item k's box is the grid's slot k, taken over rather than copied. A box the grid keeps
     // out (a gone item's is empty) leaves its slot empty, never handed out again: removing it
     // does nothing. Room for half as many items again: the first entities added after opening
@@ -742,11 +746,47 @@ const SpatialGrid& Renderer::indexOf(Prepared& p)
     adviseLargePages(boxes.data(), room * sizeof(Box));
     for (const Item& item : p.items)
         boxes.push_back(item.record == kGone ? Box{} : item.box);
-    p.grid.build(std::move(boxes));
+    p.grid.build(std::move(boxes), stop);
+    if (stop.stop_requested())
+        return false;
     for (size_t k = 0; k < p.items.size(); ++k)
         p.items[k].slot = static_cast<SpatialGrid::Slot>(k);
-    p.indexed = true;
+    return true;
+}
+
+const SpatialGrid& Renderer::indexOf(Prepared& p)
+{
+    awaitIndex(p);
+    if (!p.indexed)
+        p.indexed = fillGrid(p);
     return p.grid;
+}
+
+void Renderer::indexAside(Prepared& p)
+{
+    p.indexedAside = false;
+    p.indexing = std::jthread([&p](std::stop_token stop) {
+        try {
+            p.indexedAside = fillGrid(p, stop);
+        } catch (...) {
+            // Built again by the first paint that culls, which tells what failed.
+            p.grid.clear();
+        }
+    });
+}
+
+void Renderer::awaitIndex(Prepared& p, bool stop)
+{
+    if (!p.indexing.joinable())
+        return;
+    if (stop)
+        p.indexing.request_stop();
+    p.indexing.join();
+    if (p.indexedAside && !stop)
+        p.indexed = true;
+    else
+        p.grid.clear();
+    p.indexedAside = false;
 }
 
 double Renderer::coverage(const Prepared& p, const Box& window)
@@ -848,14 +888,19 @@ Renderer::Prepared& Renderer::prepared(const Grvocx& engine, int number)
 {
     const DrawingLayer* layer = engine.layer(number);
     Prepared& p = layers_[number];
-    if (p.layer != layer)
+    if (p.layer != layer) {
+        awaitIndex(p, true);
         p = Prepared{};
+    }
     p.layer = layer;
     if (!layer)
         return p;
     std::vector<std::string> ids;
     std::vector<size_t> dropped;
     bool followed = layer->changesSince(p.stamp, ids, dropped);
+    // Following edits changes the items: the grid built aside from them is waited for.
+    if (followed && (!ids.empty() || !dropped.empty()))
+        awaitIndex(p);
     if (p.recheck) {
         p.recheck = false;
         followed = followed && displayAsPrepared(engine, p);

@@ -99,6 +99,13 @@ class grvviewIncremental : public EngineTest
 TEST_F(grvviewIncremental, EditsGiveTheRecordsPicksAndPixelsOfAFullRebuild)
 {
     using Edit = std::function<void(Grvocx&)>;
+    const Edit manyLines = [](Grvocx& e) {
+        e.SetCurrentLayer(plan::CBus);
+        RecordBatch batch(e);
+        for (int k = 0; k < 4200; ++k)
+            batch.AddLine("", k % 60 * 0.2, k / 60 * 0.2, k % 60 * 0.2 + 0.15, k / 60 * 0.2 + 0.1);
+        e.AddRecords(std::move(batch));
+    };
     const struct {
         const char* what;
         std::vector<Edit> steps; // the indexes are used between steps
@@ -207,13 +214,15 @@ TEST_F(grvviewIncremental, EditsGiveTheRecordsPicksAndPixelsOfAFullRebuild)
              }
              e.AddRecords(std::move(batch));
          }}},
-        {"a batch larger than the edits the view follows one by one", {[](Grvocx& e) {
-             e.SetCurrentLayer(plan::CBus);
-             RecordBatch batch(e);
-             for (int k = 0; k < 4200; ++k)
-                 batch.AddLine("", k % 60 * 0.2, k / 60 * 0.2, k % 60 * 0.2 + 0.15, k / 60 * 0.2 + 0.1);
-             e.AddRecords(std::move(batch));
-         }}},
+        {"a batch larger than the edits the view follows one by one", {manyLines}},
+        {"a line deleted while the index of a layer grown large is built aside",
+         {manyLines,
+          [this](Grvocx& e) {
+              seek(plan::CBus, "E1");
+              e.DeleteEntity("E", e.GetEntityId());
+              e.CommitDeletes();
+              e.AddLine("", 1, 1, 5, 4);
+          }}},
         {"the block library loaded again", {[](Grvocx& e) {
              e.SetCurrentLayer(plan::Blocks);
              e.LoadDrawing(blockLibrary());
