@@ -600,6 +600,9 @@ std::vector<QPolygonF> ringsOf(const DrawingLayer& layer, const std::string& id)
 constexpr uint32_t kNoItem = UINT32_MAX;
 // Share of the layer's cells in sight above which a walk over all items beats the index.
 constexpr double kWalkAbove = 0.3;
+// Items of a layer from which its grid is built aside: for fewer, building it when first
+// needed costs less than a thread.
+constexpr size_t kIndexAsideFrom = 4096;
 } // namespace
 
 // What the rows of one named layer, or the inserts of one block, share. Rows come in runs of
@@ -686,6 +689,7 @@ std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t
 void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
 {
     const DrawingLayer& layer = *p.layer;
+    awaitIndex(p, true);
     p.items.clear();
     p.rings.clear();
     p.gone = 0;
@@ -696,8 +700,7 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     // Room for every row at once: growing a million items step by step copies them and faults
     // in their pages again and again. Pages of rows that make no item are never touched; the
     // others are asked for in large pages, each faulted in once. Room for half as many rows
-    // again, as the layer has: the first entities added after opening move no item (nor the
-    // grid's boxes, which the grid takes over with their room).
+    // again, as the layer has: the first entities added after opening move no item.
     const size_t rows = layer.rows().size(), room = rows + rows / 2;
     p.itemOf = {};
     p.itemOf.reserve(room);
@@ -705,9 +708,9 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     p.itemOf.assign(rows, kNoItem);
     p.items.reserve(room);
     adviseLargePages(p.items.data(), room * sizeof(Item));
-    std::vector<Box> boxes;
-    boxes.reserve(room);
-    adviseLargePages(boxes.data(), room * sizeof(Box));
+    p.grid.clear();
+    p.indexed = false;
+    p.extent = Box{};
     Lookups lookups(engine, layer, p.named);
     for (size_t i = 0; i < layer.rows().size(); ++i) {
         auto item = itemOf(layer, i, lookups);
@@ -717,13 +720,87 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
             p.rings[layer.row(i).id] = ringsOf(layer, layer.row(i).id);
         p.itemOf[i] = static_cast<uint32_t>(p.items.size());
         p.items.push_back(*item);
-        boxes.push_back(item->box);
+        widen(p, item->box);
     }
+    if (p.items.size() >= kIndexAsideFrom)
+        indexAside(p);
+}
+
+void Renderer::widen(Prepared& p, const Box& box)
+{
+    // As the grid sizes itself: boxes it keeps out count for nothing.
+    if (std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) &&
+        std::isfinite(box.maxY))
+        p.extent.merge(box);
+}
+
+bool Renderer::fillGrid(Prepared& p, std::stop_token stop)
+{
     // Item k's box is the grid's slot k, taken over rather than copied. A box the grid keeps
-    // out leaves its slot empty, never handed out again: removing it does nothing.
-    p.grid.build(std::move(boxes));
+    // out (a gone item's is empty) leaves its slot empty, never handed out again: removing it
+    // does nothing. Room for half as many items again: the first entities added after opening
+    // move none of the grid's boxes.
+    const size_t room = p.items.size() + p.items.size() / 2;
+    std::vector<Box> boxes;
+    boxes.reserve(room);
+    adviseLargePages(boxes.data(), room * sizeof(Box));
+    for (const Item& item : p.items)
+        boxes.push_back(item.record == kGone ? Box{} : item.box);
+    p.grid.build(std::move(boxes), stop);
+    if (stop.stop_requested())
+        return false;
     for (size_t k = 0; k < p.items.size(); ++k)
         p.items[k].slot = static_cast<SpatialGrid::Slot>(k);
+    return true;
+}
+
+const SpatialGrid& Renderer::indexOf(Prepared& p)
+{
+    awaitIndex(p);
+    if (!p.indexed)
+        p.indexed = fillGrid(p);
+    return p.grid;
+}
+
+void Renderer::indexAside(Prepared& p)
+{
+    p.indexedAside = false;
+    p.indexing = std::jthread([&p](std::stop_token stop) {
+        try {
+            p.indexedAside = fillGrid(p, stop);
+        } catch (...) {
+            // Built again by the first paint that culls, which tells what failed.
+            p.grid.clear();
+        }
+    });
+}
+
+void Renderer::awaitIndex(Prepared& p, bool stop)
+{
+    if (!p.indexing.joinable())
+        return;
+    if (stop)
+        p.indexing.request_stop();
+    p.indexing.join();
+    if (p.indexedAside && !stop)
+        p.indexed = true;
+    else
+        p.grid.clear();
+    p.indexedAside = false;
+}
+
+double Renderer::coverage(const Prepared& p, const Box& window)
+{
+    if (p.indexed)
+        return p.grid.coverage(window);
+    const Box& e = p.extent;
+    if (e.empty() || window.empty())
+        return 0;
+    const double w = e.maxX - e.minX, h = e.maxY - e.minY;
+    const double x = std::clamp(window.maxX, e.minX, e.maxX) - std::clamp(window.minX, e.minX, e.maxX);
+    const double y = std::clamp(window.maxY, e.minY, e.maxY) - std::clamp(window.minY, e.minY, e.maxY);
+    // A layer with no width or height is covered along its other side alone.
+    return (w > 0 ? x / w : 1) * (h > 0 ? y / h : 1);
 }
 
 namespace
@@ -753,7 +830,8 @@ void Renderer::dropItem(Prepared& p, size_t row)
         return;
     Item& item = p.items[p.itemOf[row]];
     damaged(p, item.box);
-    p.grid.remove(item.slot);
+    if (p.indexed)
+        p.grid.remove(item.slot);
     item.record = kGone;
     p.itemOf[row] = kNoItem;
     ++p.gone;
@@ -779,9 +857,12 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
             Item& old = p.items[at];
             damaged(p, old.box);
             damaged(p, item->box);
-            p.grid.remove(old.slot);
+            widen(p, item->box);
+            if (p.indexed)
+                p.grid.remove(old.slot);
             old = *item; // changed in place: it keeps its turn
-            old.slot = p.grid.insert(old.box, at);
+            if (p.indexed)
+                old.slot = p.grid.insert(old.box, at);
             continue;
         }
         if (!item)
@@ -794,25 +875,32 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
                 break;
             }
         at = static_cast<uint32_t>(p.items.size());
-        item->slot = p.grid.insert(item->box, at);
+        if (p.indexed)
+            item->slot = p.grid.insert(item->box, at);
+        widen(p, item->box);
         damaged(p, item->box);
         p.items.push_back(*item);
     }
     return true;
 }
 
-const Renderer::Prepared& Renderer::prepared(const Grvocx& engine, int number)
+Renderer::Prepared& Renderer::prepared(const Grvocx& engine, int number)
 {
     const DrawingLayer* layer = engine.layer(number);
     Prepared& p = layers_[number];
-    if (p.layer != layer)
+    if (p.layer != layer) {
+        awaitIndex(p, true);
         p = Prepared{};
+    }
     p.layer = layer;
     if (!layer)
         return p;
     std::vector<std::string> ids;
     std::vector<size_t> dropped;
     bool followed = layer->changesSince(p.stamp, ids, dropped);
+    // Following edits changes the items: the grid built aside from them is waited for.
+    if (followed && (!ids.empty() || !dropped.empty()))
+        awaitIndex(p);
     if (p.recheck) {
         p.recheck = false;
         followed = followed && displayAsPrepared(engine, p);
@@ -983,7 +1071,7 @@ void Renderer::paintReferences(QPainter& p, const Grvocx& engine, const ViewTran
 void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const ViewTransform& t,
                           const RenderOptions& o, const Box* within)
 {
-    const Prepared& prep = prepared(engine, number);
+    Prepared& prep = prepared(engine, number);
     if (!prep.layer || !layerShown(engine, *prep.layer))
         return;
     Pass pass(p, engine, t, o, texts_);
@@ -1014,14 +1102,14 @@ void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const V
             pass.record(r, pass.toDevice(), color, item.style, nullptr, 0, item.block);
         }
     };
-    if (prep.grid.coverage(sight) > kWalkAbove) {
+    if (coverage(prep, sight) > kWalkAbove) {
         for (const Item& item : prep.items)
             if (item.record != kGone && intersects(item.box, sight))
                 paint(item);
     } else {
         // What is in sight, in the order of painting.
         std::vector<unsigned> inSight;
-        prep.grid.query(sight, [&](unsigned k) { inSight.push_back(k); });
+        indexOf(prep).query(sight, [&](unsigned k) { inSight.push_back(k); });
         std::sort(inSight.begin(), inSight.end());
         for (unsigned k : inSight)
             paint(prep.items[k]);

@@ -29,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace grvocx::view
@@ -101,10 +102,17 @@ class Renderer
     struct Prepared {
         const DrawingLayer* layer = nullptr;
         DrawingLayer::Stamp stamp;
-        std::vector<Item> items;                             // in record order: the order of painting
-        std::vector<uint32_t> itemOf;                        // by row: its item, or UINT32_MAX
-        size_t gone = 0;                                     // items whose entity went
-        SpatialGrid grid;                                    // over the items, by their place
+        std::vector<Item> items;      // in record order: the order of painting
+        std::vector<uint32_t> itemOf; // by row: its item, or UINT32_MAX
+        size_t gone = 0;              // items whose entity went
+        // Over the items, by their place. A large layer's is built on a thread of its own once
+        // its items are prepared (`indexing`), so that a window showing the whole layer, which
+        // walks the items, does not wait for it; a small layer's when a paint first culls.
+        // Until it is there `indexed` is false and edits leave it be.
+        SpatialGrid grid;
+        bool indexed = false;
+        bool indexedAside = false; // written by `indexing`: read once it was joined
+        Box extent;                // around every item prepared since the items were (gone ones too)
         std::map<std::string, std::vector<QPolygonF>> rings; // polygon id -> contours (drawing units)
         // What the items were resolved with: the layer's pens and the named layers its rows
         // use, each with whether it was shown. Checked after displayChanged.
@@ -112,13 +120,27 @@ class Renderer
         std::map<std::string, bool> named;
         bool recheck = false;
         Damage damage; // since taken or forgotten
+        // Reads the items and fills the grid; while it runs, the items are only read. Declared
+        // last: it is stopped and joined before the rest of the layer's preparation goes.
+        std::jthread indexing;
     };
     static void damaged(Prepared& p, const Box& box);
-    const Prepared& prepared(const Grvocx& engine, int layer);
+    Prepared& prepared(const Grvocx& engine, int layer);
     void prepareAll(const Grvocx& engine, Prepared& p);
     // Prepares the entity again; false when the order of painting cannot be kept in place.
     bool prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id);
     static void dropItem(Prepared& p, size_t row);
+    static void widen(Prepared& p, const Box& box); // the extent, by an item's box
+    // Fills the grid with the items as they are now; false when asked to stop first.
+    static bool fillGrid(Prepared& p, std::stop_token stop = {});
+    // The grid over the items as they are now, built on first use.
+    static const SpatialGrid& indexOf(Prepared& p);
+    // Builds the grid over the items on a thread of its own.
+    static void indexAside(Prepared& p);
+    // Waits for the grid built aside, if one is; with stop, has it end first, unused.
+    static void awaitIndex(Prepared& p, bool stop = false);
+    // Share of the layer's extent the window covers, as the grid's cells would tell it.
+    static double coverage(const Prepared& p, const Box& window);
     // The pens and the named layers' visibility are still those the items were resolved with.
     static bool displayAsPrepared(const Grvocx& engine, const Prepared& p);
     struct Lookups;

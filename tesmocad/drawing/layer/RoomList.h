@@ -34,6 +34,29 @@ class RoomList
         rooms_.push_back(std::move(room));
     }
 
+    // Room for n rooms in all: a list read whole is indexed without growing its index again
+    // and again.
+    void reserve(size_t n)
+    {
+        rooms_.reserve(n);
+        keys_.reserve(static_cast<qsizetype>(n));
+    }
+
+    // Adds the room unless one with exactly its id, blanks and all, is held already: a room
+    // written twice. False when it was held.
+    bool addFirst(Room room)
+    {
+        Key& key = keys_[idOf(*room)];
+        const auto same = [&](const Room& held) { return held->IDGrafico == room->IDGrafico; };
+        if (key.count > 0 && (key.first->IDGrafico == room->IDGrafico ||
+                              (key.count > 1 && std::any_of(rooms_.begin(), rooms_.end(), same))))
+            return false;
+        if (key.count++ == 0)
+            key.first = room.get();
+        rooms_.push_back(std::move(room));
+        return true;
+    }
+
     // Removes the room; gives the place after it.
     const_iterator erase(const_iterator at)
     {

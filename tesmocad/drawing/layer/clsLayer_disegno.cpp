@@ -11,11 +11,12 @@
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
 
-#include <QSet>
+#include <QString>
 
 #include <algorithm>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -26,19 +27,65 @@ bool bloccoDiUnita(const grvocx::Record& r)
     return r.is(grvocx::kind::Insert) && (r.block == "TI" || r.block == "TE" || r.block == "PC");
 }
 
-// The ids of the live entities of a drawing layer that `conta` takes. Found through the layer's
-// entities, not its rows: a million rows are drawn by a fraction as many entities.
-template <class Filtro> QSet<QString> disegnate(const grvocx::DrawingLayer& layer, Filtro conta)
+bool ogni(const grvocx::Record&)
 {
-    QSet<QString> ids;
+    return true;
+}
+
+// The saved rows' ids, trimmed and converted once, each with whether the drawing has it.
+class Salvate
+{
+  public:
+    template <class Righe> explicit Salvate(const Righe& righe)
+    {
+        for (const auto& r : righe)
+            ids_.try_emplace(r->IDGrafico.trimmed().toStdString(), false);
+    }
+    bool disegnata(const QString& id) const
+    {
+        const auto it = ids_.find(id.trimmed().toStdString());
+        return it != ids_.end() && it->second;
+    }
+    // Marks the drawn id; false when no row has it.
+    bool vista(const std::string& id)
+    {
+        const auto it = ids_.find(id);
+        if (it == ids_.end())
+            return false;
+        it->second = true;
+        return true;
+    }
+
+  private:
+    std::unordered_map<std::string, bool> ids_;
+};
+
+// Walks the live entities of a drawing layer that `conta` takes, found through the layer's
+// entities, not its rows (a million rows are drawn by a fraction as many entities): marks those
+// a row has and removes the others from the current drawing layer. Gives how many it removed.
+// The ids stay the engine's: a sheet of a million records makes no text object per id.
+template <class Filtro>
+int confronta(grvocx::Grvocx& engine, const grvocx::DrawingLayer& layer, Salvate& salvate, Filtro conta)
+{
+    std::vector<std::string> senzaRiga;
     layer.forEachId("E", [&](const std::string& id, std::span<const size_t> rows) {
-        if (std::any_of(rows.begin(), rows.end(), [&](size_t n) {
+        if (std::none_of(rows.begin(), rows.end(), [&](size_t n) {
                 const grvocx::Record& r = layer.row(n);
                 return !r.deleted && conta(r);
             }))
-            ids.insert(QString::fromStdString(grvocx::trim(id)));
+            return;
+        std::string trimmed = grvocx::trim(id);
+        if (!salvate.vista(trimmed))
+            senzaRiga.push_back(std::move(trimmed));
     });
-    return ids;
+    // Distinct keys may trim to one id: it is removed once.
+    std::sort(senzaRiga.begin(), senzaRiga.end());
+    senzaRiga.erase(std::unique(senzaRiga.begin(), senzaRiga.end()), senzaRiga.end());
+    for (const std::string& id : senzaRiga)
+        engine.DeleteEntity("E", id);
+    if (!senzaRiga.empty())
+        engine.CommitDeletes();
+    return static_cast<int>(senzaRiga.size());
 }
 
 // The unit's blocks as placing it and setting its accessories inserts them.
@@ -56,20 +103,6 @@ void ridisegnaUnita(grvocx::Grvocx& engine, const clsIndoorUnit& u, double scX, 
     }
     if (u.SV > 0 && u.SuperMaster < 0)
         engine.InsertBlock(id, "SchedaValvole", u.X, u.Y, scX, scY, 0, "");
-}
-
-// Removes the entities of the current drawing layer whose ids are not kept; how many.
-int togliSenzaRiga(grvocx::Grvocx& engine, const QSet<QString>& disegnate, const QSet<QString>& salvate)
-{
-    int tolte = 0;
-    for (const QString& id : disegnate)
-        if (!salvate.contains(id)) {
-            engine.DeleteEntity("E", id.toStdString());
-            ++tolte;
-        }
-    if (tolte)
-        engine.CommitDeletes();
-    return tolte;
 }
 
 } // namespace
@@ -100,14 +133,11 @@ clsLayer::Riallineamento clsLayer::riallineaDisegno()
 
     if (const grvocx::DrawingLayer* blocchi = engine.layer(clsGRAVIK::oLayerBlocchi);
         blocchi && blocchi->bound()) {
-        const QSet<QString> viste = disegnate(*blocchi, bloccoDiUnita);
-        QSet<QString> salvate;
-        for (const auto& u : vUI_)
-            salvate.insert(u->IDGrafico.trimmed());
+        Salvate salvate(vUI_);
         engine.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
-        fatto.unita.tolte = togliSenzaRiga(engine, viste, salvate);
+        fatto.unita.tolte = confronta(engine, *blocchi, salvate, bloccoDiUnita);
         for (const auto& u : vUI_)
-            if (!viste.contains(u->IDGrafico.trimmed()) && u->IDGrafico != QLatin1String("-")) {
+            if (!salvate.disegnata(u->IDGrafico) && u->IDGrafico != QLatin1String("-")) {
                 ridisegnaUnita(engine, *u, CAD->ScX, CAD->ScY);
                 ++fatto.unita.ridisegnate;
             }
@@ -119,15 +149,12 @@ clsLayer::Riallineamento clsLayer::riallineaDisegno()
         const grvocx::DrawingLayer* linee = engine.layer(numero);
         if (!linee || !linee->bound())
             return;
-        const QSet<QString> viste = disegnate(*linee, [](const grvocx::Record&) { return true; });
-        QSet<QString> salvate;
-        for (const auto& n : righe)
-            salvate.insert(n->IDGrafico.trimmed());
+        Salvate salvate(righe);
         engine.SetCurrentLayer(numero);
-        conta.tolte = togliSenzaRiga(engine, viste, salvate);
+        conta.tolte = confronta(engine, *linee, salvate, ogni);
         for (const auto& n : righe) {
             const QString id = n->IDGrafico.trimmed();
-            if (viste.contains(id))
+            if (salvate.disegnata(id))
                 continue;
             std::vector<const clsIndoorUnit*> lungo;
             for (const auto& u : vUI_)
@@ -149,14 +176,11 @@ clsLayer::Riallineamento clsLayer::riallineaDisegno()
     reti(clsGRAVIK::oLayerT_Lan, vRetiTL_, &clsIndoorUnit::IDT_Lan, &clsIndoorUnit::posTL, fatto.retiTL);
 
     if (const grvocx::DrawingLayer* stanze = engine.layer(clsGRAVIK::oLayerLoc); stanze && stanze->bound()) {
-        const QSet<QString> viste = disegnate(*stanze, [](const grvocx::Record&) { return true; });
-        QSet<QString> salvate;
-        for (const auto& room : vLocali_)
-            salvate.insert(room->IDGrafico.trimmed());
+        Salvate salvate(vLocali_);
         engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
-        fatto.locali.tolte = togliSenzaRiga(engine, viste, salvate);
+        fatto.locali.tolte = confronta(engine, *stanze, salvate, ogni);
         for (const auto& room : vLocali_)
-            if (!viste.contains(room->IDGrafico.trimmed()))
+            if (!salvate.disegnata(room->IDGrafico))
                 ++fatto.locali.senzaDisegno;
     }
 

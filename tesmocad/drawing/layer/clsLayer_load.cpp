@@ -10,7 +10,7 @@
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
 
-#include <QSet>
+#include <vector>
 
 namespace
 {
@@ -76,17 +76,16 @@ void clsLayer::readRooms(Rooms& into) const
 {
     dao::Query rows = openLayerRows(*db_, QStringLiteral("Locali"), codProgetto, NomeLayer);
     const ColumnReader<clsLocale> reader(rows, roomColumns());
+    std::vector<Rooms::Room> read;
+    while (rows.next()) {
+        read.push_back(newRoom());
+        reader.read(*read.back());
+    }
     // Rooms are keyed by their polygon's id: a second row with the same id is the same room
     // written twice, and the first row (the older one) stands.
-    QSet<QString> keys;
-    while (rows.next()) {
-        auto room = newRoom();
-        reader.read(*room);
-        if (keys.contains(room->IDGrafico))
-            continue;
-        keys.insert(room->IDGrafico);
-        into.push_back(std::move(room));
-    }
+    into.reserve(into.size() + read.size());
+    for (auto& room : read)
+        into.addFirst(std::move(room));
 }
 
 void clsLayer::loadLayer()

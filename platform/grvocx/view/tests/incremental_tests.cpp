@@ -1,6 +1,7 @@
 // Edits made while the pick index and the view's prepared drawing exist are followed entity by
-// entity. Each sequence of edits is made on a sheet whose indexes were built first; then the
-// records, what picking finds and the painted pixels must be those of a second engine that
+// entity. Each sequence of edits is made on a sheet whose indexes were built first, or whose
+// view only ever showed it whole (its index is built by the first zoom, after the edits); then
+// the records, what picking finds and the painted pixels must be those of a second engine that
 // reads the written files and builds everything from scratch.
 #include "view_support.h"
 
@@ -75,11 +76,12 @@ class grvviewIncremental : public EngineTest
                   all.minY + (all.maxY - all.minY) / 3};
     }
     std::string base() const { return dir.base("L0000001"); }
-    // Builds the indexes that the edits must then follow.
-    void prepare()
+    // Builds the indexes that the edits must then follow; the view's only when zoomed in.
+    void prepare(bool zoomIn)
     {
         follow(engine, fitted());
-        follow(engine, zoomed);
+        if (zoomIn)
+            follow(engine, zoomed);
         picks(engine, fitted());
     }
     Box fitted() { return engine.DrawingExtents(); }
@@ -97,6 +99,13 @@ class grvviewIncremental : public EngineTest
 TEST_F(grvviewIncremental, EditsGiveTheRecordsPicksAndPixelsOfAFullRebuild)
 {
     using Edit = std::function<void(Grvocx&)>;
+    const Edit manyLines = [](Grvocx& e) {
+        e.SetCurrentLayer(plan::CBus);
+        RecordBatch batch(e);
+        for (int k = 0; k < 4200; ++k)
+            batch.AddLine("", k % 60 * 0.2, k / 60 * 0.2, k % 60 * 0.2 + 0.15, k / 60 * 0.2 + 0.1);
+        e.AddRecords(std::move(batch));
+    };
     const struct {
         const char* what;
         std::vector<Edit> steps; // the indexes are used between steps
@@ -205,48 +214,51 @@ TEST_F(grvviewIncremental, EditsGiveTheRecordsPicksAndPixelsOfAFullRebuild)
              }
              e.AddRecords(std::move(batch));
          }}},
-        {"a batch larger than the edits the view follows one by one", {[](Grvocx& e) {
-             e.SetCurrentLayer(plan::CBus);
-             RecordBatch batch(e);
-             for (int k = 0; k < 4200; ++k)
-                 batch.AddLine("", k % 60 * 0.2, k / 60 * 0.2, k % 60 * 0.2 + 0.15, k / 60 * 0.2 + 0.1);
-             e.AddRecords(std::move(batch));
-         }}},
+        {"a batch larger than the edits the view follows one by one", {manyLines}},
+        {"a line deleted while the index of a layer grown large is built aside",
+         {manyLines,
+          [this](Grvocx& e) {
+              seek(plan::CBus, "E1");
+              e.DeleteEntity("E", e.GetEntityId());
+              e.CommitDeletes();
+              e.AddLine("", 1, 1, 5, 4);
+          }}},
         {"the block library loaded again", {[](Grvocx& e) {
              e.SetCurrentLayer(plan::Blocks);
              e.LoadDrawing(blockLibrary());
          }}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TearDown();
-        engine.NewDrawing();
-        SetUp();
-        follow = Painter{};
-        prepare();
-        for (const auto& step : c.steps) {
-            step(engine);
-            prepare();
-        }
-        const Box window = fitted();
-        const QImage fittedPicture = follow(engine, window), zoomedPicture = follow(engine, zoomed);
-        const auto picked = picks(engine, window);
-        engine.Flush();
+    for (const bool zoomIn : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (zoomIn ? "" : ", the sheet shown whole until then"));
+            TearDown();
+            engine.NewDrawing();
+            SetUp();
+            follow = Painter{};
+            prepare(zoomIn);
+            for (const auto& step : c.steps) {
+                step(engine);
+                prepare(zoomIn);
+            }
+            const Box window = fitted();
+            const QImage fittedPicture = follow(engine, window), zoomedPicture = follow(engine, zoomed);
+            const auto picked = picks(engine, window);
+            engine.Flush();
 
-        Grvocx fresh;
-        bindSampleSheet(fresh, base());
-        usePens(fresh);
-        for (int layer : kLayers)
-            EXPECT_EQ(engine.layer(layer)->records(), fresh.layer(layer)->records()) << "layer " << layer;
-        // The extents kept between edits are those of the records as they are now.
-        const Box kept = engine.DrawingExtents(), read = fresh.DrawingExtents();
-        EXPECT_EQ(std::tie(kept.minX, kept.minY, kept.maxX, kept.maxY),
-                  std::tie(read.minX, read.minY, read.maxX, read.maxY));
-        Painter scratch;
-        EXPECT_EQ(fittedPicture, scratch(fresh, window));
-        EXPECT_EQ(zoomedPicture, Painter{}(fresh, zoomed));
-        EXPECT_EQ(picked, picks(fresh, window));
-    }
+            Grvocx fresh;
+            bindSampleSheet(fresh, base());
+            usePens(fresh);
+            for (int layer : kLayers)
+                EXPECT_EQ(engine.layer(layer)->records(), fresh.layer(layer)->records()) << "layer " << layer;
+            // The extents kept between edits are those of the records as they are now.
+            const Box kept = engine.DrawingExtents(), read = fresh.DrawingExtents();
+            EXPECT_EQ(std::tie(kept.minX, kept.minY, kept.maxX, kept.maxY),
+                      std::tie(read.minX, read.minY, read.maxX, read.maxY));
+            Painter scratch;
+            EXPECT_EQ(fittedPicture, scratch(fresh, window));
+            EXPECT_EQ(zoomedPicture, Painter{}(fresh, zoomed));
+            EXPECT_EQ(picked, picks(fresh, window));
+        }
 }
 
 } // namespace

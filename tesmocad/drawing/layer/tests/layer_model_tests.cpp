@@ -70,6 +70,25 @@ TEST(LayerRoomList, FindsTheFirstRoomOfAnIdThroughAddsAndRemovals)
     }
 }
 
+// A room read again under exactly an id held (a row written twice) is refused; an id that
+// differs only in its blanks is another room's.
+TEST(LayerRoomList, AddsTheFirstRoomOfEachExactId)
+{
+    RoomList rooms;
+    const struct {
+        const char* id;
+        bool added;
+    } reads[] = {{"7", true}, {"7", false},  {" 7", true}, {"7 ", true}, {" 7", false},
+                 {"8", true}, {"7 ", false}, {"", true},   {"", false}};
+    for (const auto& read : reads) {
+        auto room = std::make_unique<clsLocale>();
+        room->IDGrafico = QString::fromLatin1(read.id);
+        EXPECT_EQ(rooms.addFirst(std::move(room)), read.added) << "'" << read.id << "'";
+    }
+    EXPECT_EQ(rooms.size(), 5u);
+    EXPECT_EQ((*rooms.find(QStringLiteral("7")))->IDGrafico, QStringLiteral("7"));
+}
+
 class LayerModelTest : public LayerTest
 {
   protected:
