@@ -316,6 +316,46 @@ TEST_F(UserFileWriterTest, AFileOfAGroupNotTheUsersIsRefused)
         << "a partial is left";
 }
 
+// In a folder open to all that keeps each file to its owner (as /tmp is), another user's file,
+// writable by everyone, cannot be replaced by this user; the folder itself takes this user's
+// files. Telling the user that the folder may not be written is false: a new name there is written.
+TEST_F(UserFileWriterTest, AnotherUsersFileInAFolderKeptToOwnersIsNotToldAsAFolderNotWritable)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's case needs root and the user nobody";
+    ASSERT_EQ(::chmod(folder_.c_str(), 01777), 0);
+    const fs::path others = folder_ / "others";
+    std::ofstream(others) << "old";
+    ASSERT_EQ(::chown(others.c_str(), 0, kNobody), 0); // the group this user has: no group refusal
+    ASSERT_EQ(::chmod(others.c_str(), 0666), 0);
+    const struct {
+        const char* name;
+        int exit; // 0: written; 10 + the failure told
+    } cases[] = {
+        {"mine", 0}, {"others", -2}, // anything but FolderNotWritable
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = folder_ / c.name;
+        const int exit = ExitOfChild(As::Nobody, [&] {
+            try {
+                WriteUserFile(target, "new", 3);
+            } catch (const WriteError& error) {
+                return 10 + int(error.failure());
+            }
+            return 0;
+        });
+        ASSERT_NE(exit, -1) << "the child did not exit";
+        if (c.exit >= 0)
+            EXPECT_EQ(exit, c.exit);
+        else
+            EXPECT_NE(exit, 10 + int(Failure::FolderNotWritable))
+                << "told that the folder may not be written, in which this user just wrote";
+    }
+    EXPECT_EQ(read(others), "old");
+    ::chmod(folder_.c_str(), 0755);
+}
+
 // A folder its user may write to but not list takes the file all the same.
 TEST_F(UserFileWriterTest, AFolderThatCannotBeListedIsWrittenTo)
 {
