@@ -152,7 +152,9 @@ bool clsGRAVIK::ChiudiFoglioSchema(const QString&)
     if (!schema)
         return false;
     // Every file is closed even when one cannot be written, and the failure is reported:
-    // an unwritten layer file is lost drawing work.
+    // an unwritten layer file is lost drawing work. A layer whose write failed is let go all
+    // the same: left bound, it would keep the engine from starting another drawing, and a
+    // later write would put its rows over the file long after the user was told they were not.
     bool written = true;
     for (int16_t layer : {oLayerBlocchi, oLayerEtichette, oLayerLoc, oLayerUt, oLayerC_Bas, oLayerT_Lan}) {
         try {
@@ -160,6 +162,7 @@ bool clsGRAVIK::ChiudiFoglioSchema(const QString&)
             schema->BindLayerFile("");
         } catch (...) {
             written = false;
+            schema->ReleaseLayer(layer);
         }
     }
     return written;
