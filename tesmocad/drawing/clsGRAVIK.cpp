@@ -147,7 +147,7 @@ void clsGRAVIK::ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, 
     redraw();
 }
 
-bool clsGRAVIK::ChiudiFoglioSchema(const QString&)
+bool clsGRAVIK::ChiudiFoglioSchema(const QString&, QString* causa)
 {
     if (!schema)
         return false;
@@ -160,10 +160,14 @@ bool clsGRAVIK::ChiudiFoglioSchema(const QString&)
         try {
             schema->SetCurrentLayer(layer);
             schema->BindLayerFile("");
+            continue;
+        } catch (const std::exception& error) {
+            if (written && causa)
+                *causa = QString::fromUtf8(error.what());
         } catch (...) {
-            written = false;
-            schema->ReleaseLayer(layer);
         }
+        written = false;
+        schema->ReleaseLayer(layer);
     }
     return written;
 }

@@ -632,7 +632,9 @@ TEST_F(SheetTest, ASheetWhoseChangedLayerCannotBeWrittenIsToldAndStillClosed)
         engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
         engine.AddLine("", 0, 0, 10, 10);
         c.spoil();
-        EXPECT_FALSE(cad.ChiudiFoglioSchema(base())) << "the lost change is not told";
+        QString causa;
+        EXPECT_FALSE(cad.ChiudiFoglioSchema(base(), &causa)) << "the lost change is not told";
+        EXPECT_TRUE(causa.contains(QStringLiteral("_Loc"))) << causa.toStdString();
         for (const auto& e : kPlanSheet)
             EXPECT_FALSE(engine.layer(e.layer)->bound()) << e.name << " stays bound";
         EXPECT_NO_THROW(engine.NewDrawing()) << "the next drawing cannot start";
