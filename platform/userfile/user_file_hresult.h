@@ -17,6 +17,7 @@ inline HRESULT HResultOf(const WriteError& error)
     case Failure::FolderNotWritable:
     case Failure::ReadOnlyFileSystem:
     case Failure::OwnershipNotKept:
+    case Failure::KeptToOwner:
     case Failure::NotRegular:
         return E_ACCESSDENIED;
     case Failure::NoSpace:

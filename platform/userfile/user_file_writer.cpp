@@ -110,6 +110,20 @@ void reached(int folder, const char* step)
     tellWatch(WatchStep::Reached, folder, step);
 }
 
+// Whether the folder keeps the entry `name` (a file, or the link replaced in its place) to its
+// owner: in a folder with the sticky bit only the entry's owner, the folder's or root may move
+// another file over it, however open the folder is.
+bool keptToOwner(int folder, const std::string& name)
+{
+    struct stat info {
+    };
+    struct stat entry {
+    };
+    const uid_t user = ::geteuid();
+    return user != 0 && ::fstat(folder, &info) == 0 && (info.st_mode & S_ISVTX) && info.st_uid != user &&
+           ::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && entry.st_uid != user;
+}
+
 enum class Slot { Free, Busy, Removed };
 
 // Removes the partial in `slot` when its writer is gone: a regular file of this user (for root,
@@ -232,6 +246,13 @@ UserFileWriter::UserFileWriter(const fs::path& target) : shown_(target)
         // A partial the same as the replaced file can read is private until it has the
         // replaced file's group and mode; a new file's mode is the umask's, set by the kernel.
         makePartial(replacing_ ? 0600 : 0666, folder);
+        // The folder takes this user's files (the partial is made), but the kernel would refuse
+        // to move one over another user's only at the end, once every byte is written.
+        if (keptToOwner(folder_, name_))
+            throw WriteError(
+                Failure::KeptToOwner, EPERM,
+                "Cannot write " + shown_.string() +
+                    ": its folder lets only the file's owner replace it, and it is another user's.");
         // A group the user may not give the file is refused now, before any byte is written;
         // the partial stays private (0600) meanwhile, so the group gains nothing by it.
         if (replacing_ && ::geteuid() != 0)
@@ -385,8 +406,11 @@ void UserFileWriter::Commit()
         fail(errno, {});
     reached(folder_, "synced");
     tellWatch(WatchStep::Moving, folder_, partial_, name_);
-    if (::renameat(folder_, partial_.c_str(), folder_, name_.c_str()) != 0)
-        fail(errno, {});
+    if (::renameat(folder_, partial_.c_str(), folder_, name_.c_str()) != 0) {
+        // The file may have passed to another user since the writer began.
+        const int error = errno;
+        fail(error, {}, keptToOwner(folder_, name_) ? Failure::KeptToOwner : Failure::FolderNotWritable);
+    }
     committed_ = true;
     tellWatch(WatchStep::Gone, folder_, partial_);
     reached(folder_, "renamed");

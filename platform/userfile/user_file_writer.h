@@ -10,7 +10,8 @@
 //   that user only whole. A new file gets what the process's umask leaves of 0666, applied by
 //   the kernel at creation (the umask is never read or changed).
 // - A target the user may not write (no write bit for anyone, which holds for root too, or
-//   permissions that deny this user) is refused, and so is one that is not a regular file.
+//   permissions that deny this user) is refused, and so is one that is not a regular file, and
+//   another user's file (or link) in a folder that keeps each file to its owner (the sticky bit).
 // - A symbolic link as target is replaced by the new file, never written through; its mode and
 //   group are those of the file it points to. A link to nothing (or round in a loop) is replaced
 //   like a missing file.
@@ -32,13 +33,15 @@
 namespace userfile
 {
 
-// What stopped a write, as the writer met it: the first four are the user's rights refused,
+// What stopped a write, as the writer met it: the first five are the user's rights refused,
 // each by a cause of its own, which the user is told.
 enum class Failure {
     ReadOnlyFile,       // the target is there and read-only for this user
     FolderNotWritable,  // the user may not make or move a file in the target's folder
     ReadOnlyFileSystem, // the target's folder lies on a file system mounted read-only
     OwnershipNotKept,   // the replaced file's group (owner, access list) cannot pass to the new one
+    KeptToOwner,        // the folder lets only the file's owner replace it (its sticky bit, as /tmp's),
+                        // and neither the file nor the folder is this user's
     NotRegular,         // the target is a folder, a device or a pipe
     NoSpace,            // the file system (or the process's file size limit) is full
     Io,                 // anything else; error() has the errno

@@ -61,6 +61,11 @@ QString messaggioFileNonScritto(const QString& file, const userfile::WriteError&
                      "Il file %1 non può essere scritto: questo utente non può dare al nuovo file il "
                      "gruppo o i permessi di quello che sostituirebbe. Nulla è stato cambiato.")
             .arg(shown);
+    case userfile::Failure::KeptToOwner:
+        return testo("STP18",
+                     "Il file %1 non può essere scritto: la sua cartella lascia sostituire un file "
+                     "solo a chi lo possiede, e questo è di un altro utente. Nulla è stato cambiato.")
+            .arg(shown);
     case userfile::Failure::NotRegular:
         return testo("STP12", "Il file %1 non può essere scritto: quel nome è di una cartella o di "
                               "qualcosa che non è un file. Nulla è stato cambiato.")

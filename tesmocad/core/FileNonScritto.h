@@ -1,5 +1,5 @@
 // What the user reads when a file they named was not written: which file, and the cause the one
-// writer of users' files gave, in the user's language (messages STP10 to STP17); the file that
+// writer of users' files gave, in the user's language (messages STP10 to STP18); the file that
 // was there is as it was.
 #pragma once
 

@@ -147,20 +147,27 @@ void clsGRAVIK::ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, 
     redraw();
 }
 
-bool clsGRAVIK::ChiudiFoglioSchema(const QString&)
+bool clsGRAVIK::ChiudiFoglioSchema(const QString&, QString* causa)
 {
     if (!schema)
         return false;
     // Every file is closed even when one cannot be written, and the failure is reported:
-    // an unwritten layer file is lost drawing work.
+    // an unwritten layer file is lost drawing work. A layer whose write failed is let go all
+    // the same: left bound, it would keep the engine from starting another drawing, and a
+    // later write would put its rows over the file long after the user was told they were not.
     bool written = true;
     for (int16_t layer : {oLayerBlocchi, oLayerEtichette, oLayerLoc, oLayerUt, oLayerC_Bas, oLayerT_Lan}) {
         try {
             schema->SetCurrentLayer(layer);
             schema->BindLayerFile("");
+            continue;
+        } catch (const std::exception& error) {
+            if (written && causa)
+                *causa = QString::fromUtf8(error.what());
         } catch (...) {
-            written = false;
         }
+        written = false;
+        schema->ReleaseLayer(layer);
     }
     return written;
 }

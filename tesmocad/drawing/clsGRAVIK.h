@@ -111,8 +111,9 @@ class clsGRAVIK
     // layer files are created; a new blocks file is filled with the block library.
     void ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb);
     // Unbinds the six plan files, writing what changed. Never throws: false when a file could
-    // not be written (the other files are still closed), or when no engine is bound.
-    bool ChiudiFoglioSchema(const QString& nome);
+    // not be written (every file is still closed, what could not be written dropped; the first
+    // failure's words in `causa` when given), or when no engine is bound.
+    bool ChiudiFoglioSchema(const QString& nome, QString* causa = nullptr);
     // Drops what changed on the six plan files since they were last written, so that a close
     // that follows writes nothing: the files keep the drawing of the last save, which matches
     // the rows it committed. For a sheet closed without a save.

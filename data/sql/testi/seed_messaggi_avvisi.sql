@@ -40,6 +40,8 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('Avv16', 1, 'Layer data'),
     ('Avv17', 0, 'Il disegno del layer non corrispondeva alle sue righe salvate ed è stato riallineato a esse; ecco cosa è stato fatto:'),
     ('Avv17', 1, 'The drawing of the layer did not match its saved rows and was brought in line with them; this is what was done:'),
+    ('Avv18', 0, 'Un file del disegno del layer non si è potuto scrivere alla sua chiusura: quel file è rimasto com''era, senza le ultime modifiche del disegno.'),
+    ('Avv18', 1, 'A file of the layer''s drawing could not be written as it was closed: that file is left as it was, without the drawing''s latest changes.'),
     ('Ria01', 0, 'Unità'),
     ('Ria01', 1, 'Units'),
     ('Ria02', 0, 'Locali'),

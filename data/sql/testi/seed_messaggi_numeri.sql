@@ -80,4 +80,6 @@ INSERT OR IGNORE INTO Messaggi (Codice, Lingua, Messaggio) VALUES
     ('STP16', 0, 'Il file %1 non può essere scritto: la sua cartella è su un disco di sola lettura. Nulla è stato cambiato.'),
     ('STP16', 1, 'The file %1 cannot be written: its folder is on a read-only disk. Nothing was changed.'),
     ('STP17', 0, 'Il file %1 non può essere scritto: questo utente non può dare al nuovo file il gruppo o i permessi di quello che sostituirebbe. Nulla è stato cambiato.'),
-    ('STP17', 1, 'The file %1 cannot be written: this user may not give the new file the group or permissions of the one it would replace. Nothing was changed.');
+    ('STP17', 1, 'The file %1 cannot be written: this user may not give the new file the group or permissions of the one it would replace. Nothing was changed.'),
+    ('STP18', 0, 'Il file %1 non può essere scritto: la sua cartella lascia sostituire un file solo a chi lo possiede, e questo è di un altro utente. Nulla è stato cambiato.'),
+    ('STP18', 1, 'The file %1 cannot be written: its folder lets only a file''s owner replace it, and this one is another user''s. Nothing was changed.');

@@ -50,6 +50,7 @@ Code writeFailure(const userfile::WriteError& error)
     case userfile::Failure::FolderNotWritable:
     case userfile::Failure::ReadOnlyFileSystem:
     case userfile::Failure::OwnershipNotKept:
+    case userfile::Failure::KeptToOwner:
     case userfile::Failure::NotRegular:
         return accessDenied();
     case userfile::Failure::NoSpace:

@@ -129,6 +129,7 @@ namespace
     case userfile::Failure::FolderNotWritable:
     case userfile::Failure::ReadOnlyFileSystem:
     case userfile::Failure::OwnershipNotKept:
+    case userfile::Failure::KeptToOwner:
         throw StoreError(Failure::AccessDenied, error.what());
     case userfile::Failure::NotRegular:
         throw StoreError(Failure::InvalidArgument, error.what());

@@ -316,6 +316,71 @@ TEST_F(UserFileWriterTest, AFileOfAGroupNotTheUsersIsRefused)
         << "a partial is left";
 }
 
+// In a folder open to all that keeps each file to its owner (as /tmp is), another user's file,
+// writable by everyone, cannot be replaced by this user; the folder itself takes this user's
+// files. Telling the user that the folder may not be written is false: a new name there is written.
+// What refused is told: the folder keeps that file to its owner. What it keeps is the name in the
+// folder (a link is replaced, not written through), and its own owner may replace anything in it.
+TEST_F(UserFileWriterTest, AnotherUsersFileInAFolderKeptToOwnersIsNotToldAsAFolderNotWritable)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's case needs root and the user nobody";
+    const fs::path nobodys = folder_ / "nobody's";
+    std::ofstream(nobodys) << "old";
+    ASSERT_EQ(::chown(nobodys.c_str(), kNobody, kNobody), 0);
+    const int kept = 10 + int(Failure::KeptToOwner);
+    const struct {
+        const char* what;
+        uid_t folderOwner;
+        std::function<void(const fs::path&)> make; // what stands at the name; none: nothing
+        int exit;                                  // 0: written; 10 + the failure told
+    } cases[] = {
+        {"a new name", 0, {}, 0},
+        {"another user's file", 0,
+         [](const fs::path& target) {
+             std::ofstream(target) << "old";
+             // The group this user has, writable by all: no group nor read-only refusal.
+             ASSERT_EQ(::chown(target.c_str(), 0, kNobody), 0);
+             ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+         },
+         kept},
+        {"another user's link to this user's file", 0,
+         [&](const fs::path& target) { fs::create_symlink(nobodys, target); }, kept},
+        {"another user's file in this user's folder", kNobody,
+         [](const fs::path& target) {
+             std::ofstream(target) << "old";
+             ASSERT_EQ(::chown(target.c_str(), 0, kNobody), 0);
+             ASSERT_EQ(::chmod(target.c_str(), 0666), 0);
+         },
+         0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chown(folder_.c_str(), c.folderOwner, 0), 0);
+        ASSERT_EQ(::chmod(folder_.c_str(), 01777), 0);
+        const fs::path target = folder_ / ("target" + std::to_string(n++));
+        if (c.make)
+            c.make(target);
+        const int exit = ExitOfChild(As::Nobody, [&] {
+            try {
+                WriteUserFile(target, "new", 3);
+            } catch (const WriteError& error) {
+                return 10 + int(error.failure());
+            }
+            return 0;
+        });
+        ASSERT_NE(exit, -1) << "the child did not exit";
+        EXPECT_NE(exit, 10 + int(Failure::FolderNotWritable))
+            << "told that the folder may not be written, in which this user just wrote";
+        EXPECT_EQ(exit, c.exit);
+        EXPECT_EQ(read(target), c.exit == 0 ? "new" : "old");
+    }
+    EXPECT_EQ(read(nobodys), "old") << "a link was written through";
+    ::chown(folder_.c_str(), 0, 0);
+    ::chmod(folder_.c_str(), 0755);
+}
+
 // A folder its user may write to but not list takes the file all the same.
 TEST_F(UserFileWriterTest, AFolderThatCannotBeListedIsWrittenTo)
 {

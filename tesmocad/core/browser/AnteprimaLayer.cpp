@@ -2,6 +2,7 @@
 
 #include "core/browser/SuperficieVista.h"
 #include "drawing/clsGRAVIK.h"
+#include "drawing/layer/LayerMessages.h"
 #include "drawing/layer/SalvataggioDisegno.h"
 #include "drawing/layer/clsLayer.h"
 #include "grvocx/grvocx.h"
@@ -52,6 +53,7 @@ void AnteprimaLayer::mostra(const clsLayer& layer, const QString& foglio)
     chiudiFoglio();
     // Remembered first: a sheet that opened only in part is closed like any other.
     foglio_ = foglio;
+    codiceLayer_ = layer.NomeLayer;
     // A save the program could not finish is finished or undone first, by the rows committed.
     SalvataggioDisegno::riprendi(layer.db(), layer.codProgetto, layer.NomeLayer, foglio);
     adattatore_->ApriFoglioSchema(foglio, 240, 240, 240);
@@ -65,8 +67,11 @@ bool AnteprimaLayer::chiudiFoglio()
         return true;
     clsGRAVIK chiusura;
     chiusura.schema = motore_.get();
-    const bool scritto = chiusura.ChiudiFoglioSchema(foglio_);
+    QString causa;
+    const bool scritto = chiusura.ChiudiFoglioSchema(foglio_, &causa);
     foglio_.clear();
+    if (!scritto)
+        LayerMessages::drawingNotWritten(codiceLayer_, causa);
     return scritto;
 }
 

@@ -39,8 +39,8 @@ class AnteprimaLayer
     // Closes the sheet shown before, then opens the layer's sheet (file base `foglio`) on a
     // light grey background with the layer's background drawing and shows its last window.
     void mostra(const clsLayer& layer, const QString& foglio);
-    // Closes the sheet shown, writing what changed; false when a file could not be written.
-    // The engine lets go of the layer's files.
+    // Closes the sheet shown, writing what changed; false when a file could not be written,
+    // which the user is told, naming the layer. The engine lets go of the layer's files.
     bool chiudiFoglio();
     // The file base of the sheet open now; empty when none is.
     const QString& foglio() const { return foglio_; }
@@ -52,4 +52,5 @@ class AnteprimaLayer
     std::unique_ptr<SuperficieAnteprima> superficie_;
     std::shared_ptr<clsGRAVIK> adattatore_;
     QString foglio_;
+    QString codiceLayer_; // the layer whose sheet is open, as the user knows it
 };

@@ -24,6 +24,11 @@ void saveFailed(const QString& layerCode, const QString& reason)
     Avviso(QStringLiteral("Avv07"), layerCode, reason);
 }
 
+void drawingNotWritten(const QString& layerCode, const QString& reason)
+{
+    Avviso(QStringLiteral("Avv18"), layerCode, reason);
+}
+
 void filesNotDeleted(const QStringList& files)
 {
     Avviso(QStringLiteral("Avv08"), files.join(QLatin1Char('\n')));

@@ -1,5 +1,6 @@
 // Notices of the layer and the building: a full slot array, a save that did not go through,
-// drawing files that could not be deleted, a layer that could not be read. Message codes of
+// a drawing file not written as its sheet closed, drawing files that could not be deleted, a
+// layer that could not be read. Message codes of
 // the texts database shown with the warning icon, naming the layer or project; the technical
 // cause (`reason`) goes to the log.
 #pragma once
@@ -17,6 +18,9 @@ enum class Slots { Units, OutdoorUnits, CBusNetworks, TLanNetworks };
 
 void slotsFull(Slots kind);
 void saveFailed(const QString& layerCode, const QString& reason);
+// A file of the layer's drawing could not be written as its sheet was closed: that file keeps
+// what it held, without the changes since it was last written.
+void drawingNotWritten(const QString& layerCode, const QString& reason);
 void filesNotDeleted(const QStringList& files);
 // A layer (project false) or a project whose rows could not be deleted.
 void deleteFailed(bool project, const QString& code, const QString& reason);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -600,4 +601,44 @@ TEST_F(SheetTest, GravikZoomAndPipeSegments)
     EXPECT_FALSE(cad.ColoraPipeLenght("nope", 1));
     EXPECT_TRUE(cad.SavePipeLenght(segment, "1.00"));
     EXPECT_EQ(records(1)[0]->text, "1.00");
+}
+
+// Closing a plan's sheet whose changed layer can no longer be written tells it, and closes every
+// layer all the same: a layer left bound keeps the engine from starting another drawing while its
+// file cannot be written, and once it can, the next start writes its rows over the file long after
+// the user was told they were not written.
+TEST_F(SheetTest, ASheetWhoseChangedLayerCannotBeWrittenIsToldAndStillClosed)
+{
+    const struct {
+        const char* what;
+        std::function<void()> spoil, mend;
+    } cases[] = {
+        {"folder gone",
+         [&] { ASSERT_TRUE(QDir().rename(dir.path() + "/Progetti", dir.path() + "/Progetti.away")); },
+         [&] { ASSERT_TRUE(QDir().rename(dir.path() + "/Progetti.away", dir.path() + "/Progetti")); }},
+        {"file become a folder",
+         [&] {
+             ASSERT_TRUE(QFile::rename(base() + "_Loc.dbf", base() + "_Loc.kept"));
+             ASSERT_TRUE(QDir().mkdir(base() + "_Loc.dbf"));
+         },
+         [&] {
+             ASSERT_TRUE(QDir().rmdir(base() + "_Loc.dbf"));
+             ASSERT_TRUE(QFile::rename(base() + "_Loc.kept", base() + "_Loc.dbf"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openSheet();
+        engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
+        engine.AddLine("", 0, 0, 10, 10);
+        c.spoil();
+        QString causa;
+        EXPECT_FALSE(cad.ChiudiFoglioSchema(base(), &causa)) << "the lost change is not told";
+        EXPECT_TRUE(causa.contains(QStringLiteral("_Loc"))) << causa.toStdString();
+        for (const auto& e : kPlanSheet)
+            EXPECT_FALSE(engine.layer(e.layer)->bound()) << e.name << " stays bound";
+        EXPECT_NO_THROW(engine.NewDrawing()) << "the next drawing cannot start";
+        c.mend();
+        engine.DiscardDrawing();
+    }
 }

@@ -44,6 +44,9 @@ frmPipeLenght::frmPipeLenght() : forms::Form(QStringLiteral("frmPipeLenght"), 48
     scroll.Move(4200, 120, 300, 1440);
     connect(&scroll, &forms::Control::Change, this, [this] { ScroolPipe_Change(); });
     bordoFisso(*this);
+    // Each length is stored as it is entered, so nothing is left to confirm; the window has no
+    // button, and a desktop without window frames shows no close box.
+    UnloadOnEscape();
 }
 
 frmPipeLenght::~frmPipeLenght() = default;

@@ -1,7 +1,7 @@
 // The pipe-length dialog ("Pipes lenght"): steps through the pipe segments of the current layer
 // with its scroll bar, showing each segment's number, line code and length and highlighting its
 // line on the plan; Enter in the length box stores the effective length (only when it changed)
-// and moves on to the next segment.
+// and moves on to the next segment. Escape closes it.
 #pragma once
 
 #include "forms/form.h"

@@ -8,6 +8,7 @@
 #include "core/clsTraduzioni.h"
 #include "core/frmStart.h"
 #include "dao/dao.h"
+#include "drawing/clsGRAVIK.h"
 #include "forms/form.h"
 #include "grvocx/grvocx.h"
 
@@ -496,6 +497,43 @@ TEST_F(BrowserRoadTest, SaveLayerAsAfterAFailedPreviewSaysWhy)
     EXPECT_EQ(messages.Shown()[0].prompt,
               traduzioni->GetMessage(QStringLiteral("Avv13")) + QStringLiteral("\n\nP1: Ground"));
     EXPECT_FALSE(modals.Ran().contains(QStringLiteral("frmCopyLayer"), Qt::CaseInsensitive));
+}
+
+// A preview holds what it changed in the layer's drawing until it closes (here the block library
+// a blocks file made without it is given); a file that can then no longer be written is told,
+// naming the layer, and nothing of the sheet stays bound in the preview's engine.
+TEST_F(BrowserRoadTest, APreviewWhoseDrawingCannotBeWrittenAsItClosesSaysSo)
+{
+    progetto(QStringLiteral("100"));
+    frmOpen& b = apri();
+    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
+    layers(b).setCurrentRow(0); // the first preview makes the layer's files
+    b.anteprima().chiudiFoglio();
+    layers(b).setCurrentRow(-1);
+    const QString blocchi =
+        folder->File(QStringLiteral("Progetti/L%1_Blocchi")
+                         .arg(idLayer(QStringLiteral("100"), QStringLiteral("P1")), 7, 10, QLatin1Char('0')));
+    {
+        grvocx::Grvocx senzaLibreria;
+        senzaLibreria.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
+        senzaLibreria.CreateLayerFile(blocchi.toStdString(), 50);
+    }
+    messages.Clear();
+    layers(b).setCurrentRow(0);
+    ASSERT_FALSE(b.anteprima().foglio().isEmpty()) << testi().join(' ').toStdString();
+    ASSERT_TRUE(QFile::rename(blocchi + QStringLiteral(".dbf"), blocchi + QStringLiteral(".kept")));
+    ASSERT_TRUE(QDir().mkdir(blocchi + QStringLiteral(".dbf")));
+
+    b.Unload();
+    EXPECT_EQ(testi(),
+              QStringList({traduzioni->GetMessage(QStringLiteral("Avv18")) + QStringLiteral("\n\nP1")}));
+    for (int16_t layer : {clsGRAVIK::oLayerBlocchi, clsGRAVIK::oLayerEtichette, clsGRAVIK::oLayerLoc,
+                          clsGRAVIK::oLayerUt, clsGRAVIK::oLayerC_Bas, clsGRAVIK::oLayerT_Lan}) {
+        const grvocx::DrawingLayer* bound = b.anteprima().motore().layer(layer);
+        EXPECT_FALSE(bound && bound->bound()) << layer << " stays bound";
+    }
+    ASSERT_TRUE(QDir().rmdir(blocchi + QStringLiteral(".dbf")));
+    ASSERT_TRUE(QFile::rename(blocchi + QStringLiteral(".kept"), blocchi + QStringLiteral(".dbf")));
 }
 
 TEST_F(BrowserRoadTest, LayerDataLeavesAnUnchosenUnitUnchosen)

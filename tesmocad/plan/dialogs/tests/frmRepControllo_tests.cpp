@@ -1,4 +1,5 @@
 // The network check report shows the text of the layer's last check.
+#include "plan/dialogs/frmPipeLenght.h"
 #include "plan/dialogs/frmRepControllo.h"
 #include "plan/dialogs/frmReti.h"
 #include "plan/dialogs/tests/dialog_fixture.h"
@@ -40,6 +41,8 @@ TEST_F(PlanDialogTest, ButtonlessWindowsCloseByEscape)
         {"frmRepControllo", [] { Windows::Get<frmRepControllo>().ShowModal(); }},
         {"frmRetiCB", [] { Windows::Get<frmRetiCB>().ShowModal(); }},
         {"frmRetiTL", [] { Windows::Get<frmRetiTL>().ShowModal(); }},
+        // The pipe lengths are written one by one as each is entered: nothing is pending.
+        {"frmPipeLenght", [] { Windows::Get<frmPipeLenght>().ShowModal(); }},
     };
     for (const auto& w : windows) {
         SCOPED_TRACE(w.name);
