@@ -562,12 +562,10 @@ void editLayerFile(const fs::path& base, const TableEdit& edit)
     put(header.data() + 4, 4, 4);
     if (::close(fd) != 0)
         fail(std::strerror(errno));
-    // Records added change the keys: the index no longer describes the table, and is made
-    // again by the next read.
-    if (after != *count || after != edit.recordsBefore) {
-        std::error_code ec;
-        fs::remove(indexPath(base), ec);
-    }
+    // Records added leave the index describing fewer records than the table holds: the next
+    // read finds it stale and makes it again, replacing it. It is not removed here, so that
+    // the edit never frees the blocks of an index as large as the layer (the first edit after
+    // a sheet was opened would pay for it).
 }
 
 } // namespace grvocx

@@ -50,7 +50,8 @@ struct TableEdit {
 std::optional<uint32_t> editableRecordCount(const std::filesystem::path& base);
 
 // Writes the edit into the table in place: the records at their numbers, then the count. The
-// index is removed when records were added (the next read makes it again). Made again after it
+// index is left as it was: when records were added it no longer matches the table, and the
+// next read makes it again (see readLayerFile). Made again after it
 // was cut short, it writes the same bytes. Throws GrvocxError when the table holds neither the
 // records before the edit nor those after it, or cannot be written.
 void editLayerFile(const std::filesystem::path& base, const TableEdit& edit);

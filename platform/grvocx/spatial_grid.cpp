@@ -278,10 +278,22 @@ template <class Use> void SpatialGrid::eachAddedIn(const Cells& c, Use&& use) co
                 use(x, y, list->second);
 }
 
+template <class Test> void SpatialGrid::eachLarge(Test&& test) const
+{
+    // Every query tests them, their boxes scattered by slot: the first query after a large
+    // layer was read finds none of them in the cache, so each is asked of memory a few items
+    // ahead of its test rather than waited for one by one.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < large_.size(); ++i) {
+        if (i + kAhead < large_.size())
+            __builtin_prefetch(&boxes_[large_[i + kAhead]]);
+        test(large_[i]);
+    }
+}
+
 template <class Test> void SpatialGrid::visitCells(const Cells& c, Test&& test) const
 {
-    for (Slot slot : large_)
-        test(slot);
+    eachLarge(test);
     // An item in several cells is tested only from the first cell it shares with the query.
     auto visit = [&](Slot slot, int x, int y) {
         const Box& b = boxes_[slot];
@@ -339,8 +351,7 @@ void SpatialGrid::collect(const Box& window, std::vector<unsigned>& ids) const
         if (b.minX <= window.maxX && b.maxX >= window.minX && b.minY <= window.maxY && b.maxY >= window.minY)
             ids.push_back(idOf(slot));
     };
-    for (Slot slot : large_)
-        take(slot);
+    eachLarge(take);
     const Cells c = cellsOf(window);
     for (int y = c.y0; y <= c.y1; ++y)
         for (int x = c.x0; x <= c.x1; ++x) {

@@ -85,6 +85,7 @@ class SpatialGrid
         return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(rows_ - 1)));
     }
     template <class Test> void visitCells(const Cells& c, Test&& test) const;
+    template <class Test> void eachLarge(Test&& test) const;
 
     Box extent_;
     double cell_ = 1;

@@ -364,7 +364,8 @@ TEST(grvocxLayerFile, PendingDeletesSurviveAFlush)
 
 // A layer's changes since its table was read or written, written into the table in place,
 // give the table the layer's rows (dropped ones marked deleted), however the rows were added,
-// changed, marked and dropped; made a second time (a write cut short and made again) the same
+// changed, marked and dropped, and the read that follows their key order, whatever index the
+// edit left beside the table; made a second time (a write cut short and made again) the same
 // table; and an edit is refused by a table that holds other records. Once the rows are
 // renumbered, there is no edit: the table is written whole.
 TEST(grvocxLayerFile, AnEditInPlaceGivesTheTableTheLayersRows)
@@ -413,7 +414,9 @@ TEST(grvocxLayerFile, AnEditInPlaceGivesTheTableTheLayersRows)
         RC_ASSERT(edit->recordsBefore == uint32_t(first));
         for (int time = 0; time < 2; ++time) {
             editLayerFile(base, *edit);
-            RC_ASSERT(readLayerFile(base).records == layer.rows());
+            const LayerFileContent read = readLayerFile(base);
+            RC_ASSERT(read.records == layer.rows());
+            RC_ASSERT(read.keyOrder == indexOrder(read.records));
         }
         // A table of other records is not the one the edit was made for.
         if (!edit->records.empty()) {
