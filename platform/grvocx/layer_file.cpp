@@ -105,9 +105,29 @@ bool keyLess(const Record& a, uint32_t ia, const Record& b, uint32_t ib)
     return ia < ib;
 }
 
+// Count and key hash from the index file's header; nothing when the file is missing or foreign.
+std::optional<std::pair<uint32_t, uint64_t>> indexHeader(const fs::path& path)
+{
+    FileReader in(path);
+    char head[kIndexHeader];
+    if (!in.isOpen() || !in.read(head, sizeof head) || std::memcmp(head, kIndexMagic, 8) != 0)
+        return std::nullopt;
+    uint64_t hash = 0;
+    std::memcpy(&hash, head + 12, 8);
+    const uint32_t count = le32(reinterpret_cast<const unsigned char*>(head) + 8);
+    if (in.size() != kIndexHeader + 4ull * count)
+        return std::nullopt;
+    return std::pair{count, hash};
+}
+
 // The key order the index file on disk holds, when it describes exactly these records.
 std::optional<std::vector<uint32_t>> currentIndex(const fs::path& path, const std::vector<Record>& records)
 {
+    // An index of another count (left by an edit that added records) is told by its header,
+    // before the whole of it is read.
+    const auto header = indexHeader(path);
+    if (!header || header->first != records.size())
+        return std::nullopt;
     FileBytes bytes;
     if (!readFileBytes(path, bytes) || bytes.size < kIndexHeader ||
         std::memcmp(bytes.data.get(), kIndexMagic, 8) != 0)
@@ -132,21 +152,6 @@ std::optional<std::vector<uint32_t>> currentIndex(const fs::path& path, const st
         prev = n;
     }
     return order;
-}
-
-// Count and key hash from the index file's header; nothing when the file is missing or foreign.
-std::optional<std::pair<uint32_t, uint64_t>> indexHeader(const fs::path& path)
-{
-    FileReader in(path);
-    char head[kIndexHeader];
-    if (!in.isOpen() || !in.read(head, sizeof head) || std::memcmp(head, kIndexMagic, 8) != 0)
-        return std::nullopt;
-    uint64_t hash = 0;
-    std::memcpy(&hash, head + 12, 8);
-    const uint32_t count = le32(reinterpret_cast<const unsigned char*>(head) + 8);
-    if (in.size() != kIndexHeader + 4ull * count)
-        return std::nullopt;
-    return std::pair{count, hash};
 }
 
 void writeIndex(const fs::path& path, const std::vector<uint32_t>& order, uint64_t hash)
