@@ -112,13 +112,7 @@ void DrawingLayer::bind(const std::filesystem::path& base)
     entityColors.clear();
     nextId_ = 1;
     marked_.clear();
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        if (rows_[i].section == "E")
-            noteId(rows_[i].id);
-        if (rows_[i].deleted)
-            marked_.push_back(i);
-    }
-    rebuildKeys(content.keyOrder);
+    indexRows(content.keyOrder);
     inStepWithFile();
 }
 
@@ -265,26 +259,48 @@ void DrawingLayer::rebuildKeys()
     restart();
 }
 
-void DrawingLayer::rebuildKeys(const std::vector<uint32_t>& keyOrder)
+void DrawingLayer::indexRows(const std::vector<uint32_t>& keyOrder)
 {
     if (keyOrder.size() != rows_.size()) {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (rows_[i].section == "E")
+                noteId(rows_[i].id);
+            if (rows_[i].deleted)
+                marked_.push_back(i);
+        }
         rebuildKeys();
         return;
     }
     // Rows in key order: each key is new at the end of the map or the last one again, so no
-    // key is searched for (a million keys cost a search each otherwise).
+    // key is searched for (a million keys cost a search each otherwise). The ids are noted and
+    // the marked rows found in the same walk, an id once: the rows are spread over hundreds
+    // of megabytes, and a second walk would fetch each again. They are read a few keys ahead.
+    constexpr size_t kReadAhead = 16;
     keys_.clear();
     keyPool_.release();
     dropped_ = 0;
     dropFlags_.reserve(rows_.capacity()); // the rows' room: an append moves no flag
     dropFlags_.assign(rows_.size(), 0);
     auto group = keys_.end();
-    for (uint32_t row : keyOrder) {
+    for (size_t i = 0; i < keyOrder.size(); ++i) {
+        if (i + kReadAhead < keyOrder.size()) {
+            const Record& ahead = rows_[keyOrder[i + kReadAhead]];
+            __builtin_prefetch(&ahead.section);
+            __builtin_prefetch(&ahead.id);
+            __builtin_prefetch(&ahead.deleted);
+        }
+        const uint32_t row = keyOrder[i];
         const Record& r = rows_[row];
-        if (group == keys_.end() || group->first.second != r.id || group->first.first != r.section)
+        if (group == keys_.end() || group->first.second != r.id || group->first.first != r.section) {
             group = keys_.try_emplace(keys_.end(), Key{r.section, r.id});
+            if (r.section == "E")
+                noteId(r.id);
+        }
         group->second.push_back(row);
+        if (r.deleted)
+            marked_.push_back(row);
     }
+    std::sort(marked_.begin(), marked_.end()); // in row order, as the rows were marked
     restart();
 }
 

@@ -196,7 +196,9 @@ class DrawingLayer
     };
     using KeyMap = std::pmr::map<Key, std::pmr::vector<size_t>>;
     void rebuildKeys();
-    void rebuildKeys(const std::vector<uint32_t>& keyOrder); // rows_ in key order
+    // The key index, the ids in use and the marked rows of rows read from a file, given the
+    // rows in key order.
+    void indexRows(const std::vector<uint32_t>& keyOrder);
     void added(size_t row);
     void restart() const;
     // Where the rows stand now: any edit or rebuild moves it.

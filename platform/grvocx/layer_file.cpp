@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <numeric>
 #include <optional>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -120,7 +120,16 @@ std::optional<std::pair<uint32_t, uint64_t>> indexHeader(const fs::path& path)
     return std::pair{count, hash};
 }
 
-// The key order the index file on disk holds, when it describes exactly these records.
+// Rows the order check reads ahead of the one it compares: the records it meets are spread
+// over hundreds of megabytes, and one fetched at a time would stall every comparison.
+constexpr size_t kReadAhead = 16;
+
+// The key order the index file on disk holds, when it describes exactly these records: each
+// entry a record number below the count, each key after the one before it (section, id, then
+// record number). Strictly ascending entries are all different, so they are the one order
+// indexOrder makes: the key hash of the header is not needed here (it lets a write tell that
+// the keys did not change without reading the index whole). The entries are checked in slices
+// side by side.
 std::optional<std::vector<uint32_t>> currentIndex(const fs::path& path, const std::vector<Record>& records)
 {
     // An index of another count (left by an edit that added records) is told by its header,
@@ -134,23 +143,32 @@ std::optional<std::vector<uint32_t>> currentIndex(const fs::path& path, const st
         return std::nullopt;
     auto u = reinterpret_cast<const unsigned char*>(bytes.data.get());
     const uint32_t count = le32(u + 8);
-    uint64_t hash = 0;
-    std::memcpy(&hash, u + 12, 8);
-    if (count != records.size() || bytes.size != kIndexHeader + 4ull * count || hash != keyHash(records))
+    if (count != records.size() || bytes.size != kIndexHeader + 4ull * count)
         return std::nullopt;
-    std::vector<char> seen(count, 0);
+    const auto entry = [&](size_t i) { return le32(u + kIndexHeader + 4 * i); };
     std::vector<uint32_t> order(count);
-    uint32_t prev = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t n = le32(u + kIndexHeader + 4 * i);
-        if (n >= count || seen[n])
-            return std::nullopt;
-        seen[n] = 1;
-        if (i > 0 && !keyLess(records[prev], prev, records[n], n))
-            return std::nullopt;
-        order[i] = n;
-        prev = n;
-    }
+    std::atomic<bool> ordered = true;
+    inSlices(count, [&](size_t first, size_t last, size_t) {
+        for (size_t i = first; i < last; ++i) {
+            if (i + kReadAhead < count) {
+                if (const uint32_t ahead = entry(i + kReadAhead); ahead < count) {
+                    __builtin_prefetch(&records[ahead].section);
+                    __builtin_prefetch(&records[ahead].id);
+                }
+            }
+            const uint32_t n = entry(i);
+            const uint32_t prev = i > 0 ? entry(i - 1) : 0;
+            if (n >= count || prev >= count || (i > 0 && !keyLess(records[prev], prev, records[n], n))) {
+                ordered = false;
+                return;
+            }
+            order[i] = n;
+            if ((i & 0xFFF) == 0 && !ordered.load(std::memory_order_relaxed))
+                return;
+        }
+    });
+    if (!ordered)
+        return std::nullopt;
     return order;
 }
 
@@ -224,14 +242,17 @@ struct RecordParser {
     {
         const auto& specs = fieldSpecs();
         r.deleted = raw[0] == '*';
+        // A NUL ends a value early in some writers: a record without any (as this engine
+        // writes them) is searched once, not field by field.
+        const bool holdsNul = std::memchr(raw, '\0', recordLen) != nullptr;
         for (int f = 0; f < kFieldCount; ++f) {
             const auto& c = columns[f];
             if (c.offset < 0)
                 continue;
             std::string_view value(raw + c.offset, c.width);
-            // A NUL ends a value early in some writers.
-            if (auto nul = value.find('\0'); nul != std::string_view::npos)
-                value = value.substr(0, nul);
+            if (holdsNul)
+                if (auto nul = value.find('\0'); nul != std::string_view::npos)
+                    value = value.substr(0, nul);
             const auto field = static_cast<Field>(f);
             if (specs[f].type == 'N') {
                 auto v = parseNumber(value);
@@ -257,12 +278,12 @@ struct RecordParser {
 };
 
 // Workers for a table of `count` records: one for a small table, where starting threads
-// would cost more than they save.
+// would cost more than they save; no more than the cores the process may run on, as runs of
+// the same size beyond them would end a round later.
 uint32_t workerCount(uint32_t count, uint32_t recordsPerReader)
 {
-    constexpr uint32_t kMostWorkers = 8;
-    const uint32_t cores = std::max(1u, std::thread::hardware_concurrency());
-    return std::clamp(count / std::max(1u, recordsPerReader), 1u, std::min(cores, kMostWorkers));
+    const auto cores = static_cast<uint32_t>(sharingThreads());
+    return std::clamp(count / std::max(1u, recordsPerReader), 1u, cores);
 }
 
 } // namespace

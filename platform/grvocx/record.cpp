@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace grvocx
 {
@@ -63,6 +64,9 @@ std::string formatNumber(double v)
 std::optional<double> parseNumber(std::string_view text)
 {
     size_t b = 0, e = text.size();
+    // Numbers stand right-aligned in wide columns: the spaces before them go eight at a time.
+    while (e - b >= 8 && std::memcmp(text.data() + b, "        ", 8) == 0)
+        b += 8;
     while (b < e && blank(text[b]))
         ++b;
     while (e > b && blank(text[e - 1]))

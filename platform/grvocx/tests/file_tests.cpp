@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <fstream>
@@ -234,6 +235,85 @@ TEST(grvocxLayerFile, ReadInRunsRecordsKeepTheirOrderAndTheFirstBadOneIsNamed)
         } catch (const GrvocxError& e) {
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
         }
+    }
+}
+
+// Other writers end a value early with a NUL: what follows it in the field is no part of it.
+TEST(grvocxLayerFile, ANulEndsAValue)
+{
+    TempDir dir;
+    const std::vector<Record> records = {line("7", 1.5, 2, 3, 4), line("8", 5, 6, 7, 8)};
+    writeLayerFile(dir.base("nul"), records);
+    const auto& specs = fieldSpecs();
+    std::vector<size_t> at(kFieldCount);
+    size_t recordLen = 1;
+    for (int f = 0; f < kFieldCount; ++f) {
+        at[f] = recordLen;
+        recordLen += static_cast<size_t>(specs[f].width);
+    }
+    const size_t headerLen = 32 + 32 * specs.size() + 1;
+    std::string bytes = readFile(dir.base("nul") + ".dbf");
+    // Record 1: its VX1 "1.5" followed by a NUL and digits, its TEXT "abc", a NUL, "def".
+    const size_t vx1 = headerLen + at[static_cast<int>(Field::Vx1)];
+    bytes.replace(vx1, 24,
+                  std::string("1.5\0"
+                              "99",
+                              6) +
+                      std::string(18, ' '));
+    const size_t text = headerLen + at[static_cast<int>(Field::Text)];
+    bytes.replace(text, 7, std::string("abc\0def", 7));
+    writeFile(dir.base("nul") + ".dbf", bytes);
+
+    const auto back = readLayerFile(dir.base("nul")).records;
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].vx1, 1.5);
+    EXPECT_EQ(back[0].text, "abc");
+    EXPECT_EQ(back[1], records[1]);
+}
+
+// The index of a large table is checked by several threads, each through its own slice of
+// entries: a fault where two slices meet is found as one inside a slice is.
+TEST(grvocxLayerFile, ALargeIndexIsRebuiltWhenAnyEntryIsWrong)
+{
+    TempDir dir;
+    constexpr uint32_t kCount = 72'000; // halves, thirds, quarters, sixths and eighths meet at 36,000
+    std::vector<Record> records;
+    records.reserve(kCount);
+    for (uint32_t i = 0; i < kCount; ++i)
+        records.push_back(line(std::to_string((kCount - i) / 3), i, 0, i, 1));
+    writeLayerFile(dir.base("large"), records);
+    const fs::path ndx = dir.base("large") + ".ndx";
+    const std::string good = readFile(ndx);
+    const size_t entries = good.size() - 4 * kCount;
+    auto entry = [&](uint32_t i) { return entries + 4 * size_t(i); };
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        bool rebuilt;
+    } cases[] = {
+        {"intact", [](std::string&) {}, false},
+        {"two entries swapped where slices meet",
+         [&](std::string& b) {
+             std::swap_ranges(b.begin() + entry(35'999), b.begin() + entry(36'000),
+                              b.begin() + entry(36'000));
+         },
+         true},
+        {"an entry twice where slices meet",
+         [&](std::string& b) { b.replace(entry(36'000), 4, b.substr(entry(35'999), 4)); }, true},
+        {"an entry past the records",
+         [&](std::string& b) { b.replace(entry(36'000), 4, "\xff\xff\xff\x7f"); }, true},
+        {"the last entry twice",
+         [&](std::string& b) { b.replace(entry(kCount - 1), 4, b.substr(entry(kCount - 2), 4)); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        c.damage(bytes);
+        writeFile(ndx, bytes);
+        const LayerFileContent back = readLayerFile(dir.base("large"));
+        EXPECT_EQ(back.indexWasRebuilt, c.rebuilt);
+        EXPECT_EQ(back.keyOrder, indexOrder(records));
+        EXPECT_EQ(readFile(ndx), good);
     }
 }
 
