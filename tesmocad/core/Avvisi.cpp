@@ -31,9 +31,14 @@ void Avviso(const QString& code, const QString& oggetto, const QString& dettagli
                   clsTraduzioni::ApplicationTitle());
 }
 
-void AvvisoTesto(const QString& testo, const QString& dettaglio, int stile)
+void AnnotaAvviso(const QString& testo, const QString& dettaglio)
 {
     if (!dettaglio.isEmpty())
         qCWarning(lcAvvisi).noquote() << testo << ":" << dettaglio;
+}
+
+void AvvisoTesto(const QString& testo, const QString& dettaglio, int stile)
+{
+    AnnotaAvviso(testo, dettaglio);
     forms::MsgBox(testo, stile < 0 ? forms::msg::Exclamation : stile, clsTraduzioni::ApplicationTitle());
 }

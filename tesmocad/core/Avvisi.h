@@ -12,3 +12,6 @@
 void Avviso(const QString& code, const QString& oggetto = {}, const QString& dettaglio = {}, int stile = -1);
 // The same for a message already read, with its values in place (`testo`).
 void AvvisoTesto(const QString& testo, const QString& dettaglio = {}, int stile = -1);
+// Only the log's line of a notice whose text the caller shows itself: `testo` as the user read
+// it and `dettaglio` (nothing is logged when it is empty).
+void AnnotaAvviso(const QString& testo, const QString& dettaglio);

@@ -96,6 +96,9 @@ void frmNewLayer::buildControls()
     connect(&save, &forms::Control::Click, this, [this] { cmdSave_Click(); });
     connect(&quit, &forms::Control::Click, this, [this] { Unload(); });
     connect(&help, &forms::Control::Click, this, [] { ApriGuida(); });
+    // Quit is hidden on the wizard's road and a desktop without window frames shows no close
+    // box: Escape closes the window without saving, as Quit does.
+    UnloadOnEscape();
 }
 
 void frmNewLayer::OnLoad()

@@ -5,6 +5,7 @@
 #include "output/printing/PlotPlan.h"
 #include "output/printing/PrinterDialog.h"
 
+#include "core/Avvisi.h"
 #include "core/FileNonScritto.h"
 #include "core/clsEdificio.h"
 #include "core/modPrincipale.h"
@@ -29,7 +30,15 @@ const char* const kPromptSecondCorner =
 namespace
 {
 constexpr double kMmPerInch = 25.4;
+
+// A print that failed: the user is shown `messaggio` by the caller; its technical words go to
+// the log with it, as every other output's failure does.
+QString fallita(const QString& messaggio, const QString& dettaglio)
+{
+    AnnotaAvviso(messaggio, dettaglio);
+    return messaggio;
 }
+} // namespace
 
 PlanPrintSettings& planPrintSettings()
 {
@@ -128,27 +137,33 @@ QString printPlan(grvocx::Grvocx& engine, QPrinter& printer, const PlanPrintChoi
     try {
         printed.emplace(printer);
     } catch (const userfile::WriteError& e) {
-        return messaggioFileNonScritto(file, e);
+        return fallita(messaggioFileNonScritto(file, e), QString::fromLocal8Bit(e.what()));
     }
     grvocx::view::PaperOutput out(printer, grvocx::view::DeviceUnits::Millimetres);
     if (!out.begin())
-        return planPrintMessage(QStringLiteral("STP07"), QStringLiteral("La stampa non è partita: %1"))
-            .arg(out.errorText());
+        return fallita(
+            planPrintMessage(QStringLiteral("STP07"), QStringLiteral("La stampa non è partita: %1"))
+                .arg(out.errorText()),
+            out.errorText());
     try {
         plotPlan(engine, out, out.handle(), choices, window);
     } catch (const std::exception& e) {
         printer.abort();
         out.end();
-        return planPrintMessage(QStringLiteral("STP08"), QStringLiteral("La stampa non è riuscita: %1"))
-            .arg(QString::fromStdString(e.what()));
+        return fallita(
+            planPrintMessage(QStringLiteral("STP08"), QStringLiteral("La stampa non è riuscita: %1"))
+                .arg(QString::fromStdString(e.what())),
+            QString::fromStdString(e.what()));
     }
     if (!out.end())
-        return planPrintMessage(QStringLiteral("STP08"), QStringLiteral("La stampa non è riuscita: %1"))
-            .arg(out.errorText());
+        return fallita(
+            planPrintMessage(QStringLiteral("STP08"), QStringLiteral("La stampa non è riuscita: %1"))
+                .arg(out.errorText()),
+            out.errorText());
     try {
         printed->Commit();
     } catch (const userfile::WriteError& e) {
-        return messaggioFileNonScritto(file, e);
+        return fallita(messaggioFileNonScritto(file, e), QString::fromLocal8Bit(e.what()));
     }
     return {};
 }

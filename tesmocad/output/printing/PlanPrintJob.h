@@ -46,7 +46,8 @@ QSizeF pageSizeMm(const QPrinter& printer);
 std::optional<grvocx::Box> pickPrintWindow(grvocx::Grvocx& engine, PlanPrintSettings& settings);
 
 // Prints one page of the plan on the printer. Empty when the page was printed; otherwise the
-// message for the user, the document ended and nothing more sent to the printer.
+// message for the user, the document ended and nothing more sent to the printer. A print that
+// failed (not a window refused) is logged as a notice with its technical words.
 QString printPlan(grvocx::Grvocx& engine, QPrinter& printer, const PlanPrintChoices& choices,
                   const grvocx::Box& window);
 

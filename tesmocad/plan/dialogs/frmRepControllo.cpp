@@ -18,7 +18,9 @@ frmRepControllo::frmRepControllo() : forms::Form(QStringLiteral("frmRepControllo
     SetCaption(QStringLiteral("Network check"));
     txtRep_ = new QPlainTextEdit;
     txtRep_->setReadOnly(true);
-    txtRep_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A multi-line box breaks a long line at its words: a check's sentence stays inside the
+    // window, which the user cannot widen on a desktop without window frames.
+    txtRep_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QFont font = txtRep_->font();
     font.setPointSizeF(13.5);
     txtRep_->setFont(font);

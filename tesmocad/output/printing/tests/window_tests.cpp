@@ -13,6 +13,7 @@
 #include "core/Windows.h"
 #include "core/clsTraduzioni.h"
 #include "core/modPrincipale.h"
+#include "core/tests/NoticeLog.h"
 #include "drawing/layer/tests/layer_fixture.h"
 #include "userfile/tests/user_file_property.h"
 
@@ -407,16 +408,21 @@ TEST_F(PrintWindowTest, APrintIntoAFileNotWrittenSaysWhichAndWhy)
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
+        const NoticeLog log;
         click(d, "Command1", 1);
-        const bool told =
-            !messages.Shown().empty() &&
-            messages.Shown().back().prompt ==
-                traduzioni->GetMessage(QStringLiteral("STP10")).arg(QDir::toNativeSeparators(full));
-        ::_exit(told ? 0 : 1);
+        const QString expected =
+            traduzioni->GetMessage(QStringLiteral("STP10")).arg(QDir::toNativeSeparators(full));
+        const bool told = !messages.Shown().empty() && messages.Shown().back().prompt == expected;
+        // Beside the message, the log keeps the file system's own words, as for the other outputs.
+        const bool logged = log.Text().startsWith(expected + QStringLiteral(" : ")) &&
+                            log.Text().size() > expected.size() + 3;
+        ::_exit(!told ? 1 : !logged ? 2 : 0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a full disk is not told as such";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 1) << "a full disk is not told as such";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "a full disk is not logged with its cause";
     EXPECT_FALSE(QFileInfo::exists(full));
 }
 

@@ -7,7 +7,11 @@
 #include "core/modPrincipale.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <functional>
 
@@ -27,6 +31,30 @@ TEST_F(PlanDialogTest, ReportShowsTheLayersCheckTextInTheCurrentLanguage)
     report.ShowModal();
     EXPECT_EQ(shown, QStringLiteral("all fine"));
     EXPECT_EQ(report.Caption(), QStringLiteral("Network check"));
+}
+
+// A report line longer than the window is broken at its words, as a multi-line box does: none
+// of it runs past the right edge, and the text is the report's, whole.
+TEST_F(PlanDialogTest, ReportLinesLongerThanTheWindowAreWrapped)
+{
+    english();
+    layer->repReti =
+        QStringLiteral("Units connected to no network :3 - connect them before generating the "
+                       "wiring diagram. ") +
+        QStringLiteral("A second sentence on the same line, to be sure it is long. ").repeated(3);
+    frmRepControllo& report = Windows::Get<frmRepControllo>();
+    int pastTheEdge = -1, lines = 0;
+    modals.On(QStringLiteral("frmRepControllo"), [&](forms::Form& w) {
+        auto* box = w.findChild<QPlainTextEdit*>();
+        ASSERT_NE(box, nullptr);
+        QApplication::processEvents();
+        pastTheEdge = box->horizontalScrollBar()->maximum();
+        lines = box->document()->firstBlock().layout()->lineCount();
+    });
+    report.ShowModal();
+    EXPECT_EQ(pastTheEdge, 0);
+    EXPECT_GT(lines, 1);
+    EXPECT_EQ(report.Testo(), layer->repReti);
 }
 
 // The windows without a button of their own close by Escape: a desktop that draws no window

@@ -294,6 +294,41 @@ TEST_F(PointInputTest, UnitsClickedOnAnEmptyLayerStandWhereClicked)
     });
 }
 
+// Two rooms side by side, each begun from Rooms > Draw and ended with a right click: once the
+// first is stored the window is Ready and asks for no point, so the line shows no prompt and a
+// click draws nothing; the second room, its edge on the first's, is stored whole, no box raised.
+TEST_F(PointInputTest, ARoomEndedLeavesTheWindowReadyForTheNext)
+{
+    svuota();
+    openLayer([&](frmPianta& p) {
+        grvocx::view::GrvocxView& view = p.vistaGrafica();
+        p.dbGraf().setPointInput(&view.pointInput());
+        edificio->CAD->SnapVal = 0;
+        Mano mano(view);
+        const int prima = layer().nLocali();
+        p(QStringLiteral("mnLocali"), 1).action()->trigger();
+        mano.clicca({{40, 40}, {140, 40}, {140, 140}, {40, 140}});
+        ASSERT_EQ(layer().nLocali(), prima + 1);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+        EXPECT_TRUE(p.txtMSG().text().isEmpty()) << p.txtMSG().text().toStdString();
+
+        // In Ready a click on the plan picks; it starts no room.
+        mano.clicca({{140, 40}});
+        EXPECT_EQ(layer().nLocali(), prima + 1);
+        EXPECT_TRUE(p.txtMSG().text().isEmpty()) << p.txtMSG().text().toStdString();
+
+        p(QStringLiteral("mnLocali"), 1).action()->trigger();
+        mano.clicca({{140, 40}, {240, 40}, {240, 140}, {140, 140}});
+        EXPECT_TRUE(messages.Shown().empty());
+        ASSERT_EQ(layer().nLocali(), prima + 2);
+        EXPECT_EQ(layer().locale(layer().nLocali()).Vertici.size(), 5u);
+        EXPECT_EQ(p.operazioneCorrente(), QStringLiteral("Ready"));
+        EXPECT_TRUE(p.txtMSG().text().isEmpty()) << p.txtMSG().text().toStdString();
+        p.dbGraf().setPointInput(&points);
+        p.ScaricaSenzaSalvare();
+    });
+}
+
 // A name typed where the room asks for its next corner is no corner: the message line says what
 // the prompt takes, the Enter that ends the name (the cursor resting on the corner given last)
 // draws nothing and raises no box, and the room is the one clicked.

@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 #include <rapidcheck.h>
@@ -541,6 +542,38 @@ TEST_F(WizardRoadTest, ExistingLayersAreNeverTouched)
     EXPECT_EQ(conta("Layers"), 1);
     EXPECT_EQ(conta("UInterne"), 0);
     EXPECT_EQ(fileLayer(), before);
+}
+
+// The new-layer window has no Quit on this road: Escape is the way out. It closes the window
+// without saving, as Quit would, and the road ends there: no wizard, no new layer, and the
+// layer that was current (selected before) is neither filled nor deleted.
+TEST_F(WizardRoadTest, EscapeInTheNewLayerWindowEndsTheRoad)
+{
+    frmOpen& b = apri();
+    nuovoLayer(QStringLiteral("A1"), false);
+    press(b, QStringLiteral("cmdNewLayer"));
+    layers(b).setCurrentRow(0);
+    const QStringList before = fileLayer();
+    wizard({QStringLiteral("3"), QStringLiteral("1"), 1, 1, 0});
+    dialoghi();
+    bool closedByEscape = false;
+    modals.On(QStringLiteral("frmNewLayer"), [&](forms::Form& w) {
+        type(w, QStringLiteral("txtLayerCode"), QStringLiteral("W1"));
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Escape);
+        closedByEscape = !w.IsLoaded() && !w.isVisible();
+    });
+    messages.Clear();
+    press(b, QStringLiteral("cmdWizard"));
+    EXPECT_TRUE(closedByEscape);
+    EXPECT_EQ(modals.Ran().count(QStringLiteral("frmWizard")), 0);
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_EQ(voci(b), QStringList({"A1: Piano A1"}));
+    EXPECT_EQ(conta("Layers"), 1);
+    EXPECT_EQ(conta("UInterne"), 0);
+    EXPECT_EQ(fileLayer(), before);
+    EXPECT_EQ(edificio->NomeLayer(), QStringLiteral("A1"));
 }
 
 TEST_F(WizardRoadTest, BrowserWaitsWhileThePlantIsMade)
