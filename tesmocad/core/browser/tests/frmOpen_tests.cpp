@@ -127,6 +127,18 @@ class BrowserRoadTest : public BrowserTest
         });
         premi(b, QStringLiteral("cmdNewLayer"));
     }
+    // Project 100 in the browser with one layer, P1 "Ground", whose files its first preview
+    // made; no entry current.
+    frmOpen& apriConLayerP1()
+    {
+        progetto(QStringLiteral("100"));
+        frmOpen& b = apri();
+        nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
+        layers(b).setCurrentRow(0); // the first preview makes the layer's files
+        b.anteprima().chiudiFoglio();
+        layers(b).setCurrentRow(-1);
+        return b;
+    }
     QStringList testi() const
     {
         QStringList out;
@@ -474,12 +486,7 @@ TEST_F(BrowserRoadTest, ADamagedLayerRowKeepsItsCodeAndItsUnits)
 
 TEST_F(BrowserRoadTest, SaveLayerAsAfterAFailedPreviewSaysWhy)
 {
-    progetto(QStringLiteral("100"));
-    frmOpen& b = apri();
-    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
-    layers(b).setCurrentRow(0); // the first preview makes the layer's files
-    b.anteprima().chiudiFoglio();
-    layers(b).setCurrentRow(-1);
+    frmOpen& b = apriConLayerP1();
     const QStringList files = fileDi(idLayer(QStringLiteral("100"), QStringLiteral("P1")));
     ASSERT_FALSE(files.isEmpty());
     for (const QString& name : files) { // every drawing file of the layer damaged
@@ -504,12 +511,7 @@ TEST_F(BrowserRoadTest, SaveLayerAsAfterAFailedPreviewSaysWhy)
 // naming the layer, and nothing of the sheet stays bound in the preview's engine.
 TEST_F(BrowserRoadTest, APreviewWhoseDrawingCannotBeWrittenAsItClosesSaysSo)
 {
-    progetto(QStringLiteral("100"));
-    frmOpen& b = apri();
-    nuovoLayer(b, QStringLiteral("P1"), QStringLiteral("Ground"), 2);
-    layers(b).setCurrentRow(0); // the first preview makes the layer's files
-    b.anteprima().chiudiFoglio();
-    layers(b).setCurrentRow(-1);
+    frmOpen& b = apriConLayerP1();
     const QString blocchi =
         folder->File(QStringLiteral("Progetti/L%1_Blocchi")
                          .arg(idLayer(QStringLiteral("100"), QStringLiteral("P1")), 7, 10, QLatin1Char('0')));
