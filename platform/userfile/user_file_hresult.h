@@ -12,20 +12,9 @@ namespace userfile
 
 inline HRESULT HResultOf(const WriteError& error)
 {
-    switch (error.failure()) {
-    case Failure::ReadOnlyFile:
-    case Failure::FolderNotWritable:
-    case Failure::ReadOnlyFileSystem:
-    case Failure::OwnershipNotKept:
-    case Failure::KeptToOwner:
-    case Failure::NotRegular:
+    if (refusesRights(error.failure()) || error.failure() == Failure::NotRegular)
         return E_ACCESSDENIED;
-    case Failure::NoSpace:
-        return STG_E_MEDIUMFULL;
-    case Failure::Io:
-        break;
-    }
-    return STG_E_WRITEFAULT;
+    return error.failure() == Failure::NoSpace ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
 }
 
 } // namespace userfile

@@ -47,6 +47,24 @@ enum class Failure {
     Io,                 // anything else; error() has the errno
 };
 
+// The user's rights refused the write: one of the first five failures, each told by its cause.
+constexpr bool refusesRights(Failure failure)
+{
+    switch (failure) {
+    case Failure::ReadOnlyFile:
+    case Failure::FolderNotWritable:
+    case Failure::ReadOnlyFileSystem:
+    case Failure::OwnershipNotKept:
+    case Failure::KeptToOwner:
+        return true;
+    case Failure::NotRegular:
+    case Failure::NoSpace:
+    case Failure::Io:
+        break;
+    }
+    return false;
+}
+
 class WriteError : public std::runtime_error
 {
   public:

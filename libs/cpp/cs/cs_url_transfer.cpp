@@ -45,18 +45,8 @@ Code accessDenied()
 // user may not write, is access denied.
 Code writeFailure(const userfile::WriteError& error)
 {
-    switch (error.failure()) {
-    case userfile::Failure::ReadOnlyFile:
-    case userfile::Failure::FolderNotWritable:
-    case userfile::Failure::ReadOnlyFileSystem:
-    case userfile::Failure::OwnershipNotKept:
-    case userfile::Failure::KeptToOwner:
-    case userfile::Failure::NotRegular:
+    if (userfile::refusesRights(error.failure()) || error.failure() == userfile::Failure::NotRegular)
         return accessDenied();
-    case userfile::Failure::NoSpace:
-    case userfile::Failure::Io:
-        break;
-    }
     // A folder that is not there is a bad path, as opening the file there would say.
     if (error.error() == ENOENT)
         return ErrorFromException(CFileException(CFileException::badPath, ENOENT));

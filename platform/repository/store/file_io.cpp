@@ -124,13 +124,9 @@ namespace
 {
 [[noreturn]] void rethrown(const userfile::WriteError& error)
 {
-    switch (error.failure()) {
-    case userfile::Failure::ReadOnlyFile:
-    case userfile::Failure::FolderNotWritable:
-    case userfile::Failure::ReadOnlyFileSystem:
-    case userfile::Failure::OwnershipNotKept:
-    case userfile::Failure::KeptToOwner:
+    if (userfile::refusesRights(error.failure()))
         throw StoreError(Failure::AccessDenied, error.what());
+    switch (error.failure()) {
     case userfile::Failure::NotRegular:
         throw StoreError(Failure::InvalidArgument, error.what());
     case userfile::Failure::NoSpace:
