@@ -4,6 +4,7 @@
 #include "com/utf.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace com::oledb
@@ -315,9 +316,20 @@ bool DateFromTimestamp(const DBTIMESTAMP& stamp, DATE* date)
     civilFromDays(days, y, m, d);
     if (d != stamp.day)
         return false; // 31 April and the like
+    const int64_t day = days - automationEpoch;
+    if (stamp.fraction % 1000000u == 0) {
+        // Whole milliseconds (as every date's text holds them): the instant counted in them is
+        // an exact integer, and one division gives the date nearest to it, the one whose text
+        // this is. Adding the time of day to the day would round twice.
+        const int64_t ms = (int64_t(stamp.hour) * 3600 + stamp.minute * 60 + stamp.second) * 1000 +
+                           stamp.fraction / 1000000u;
+        const double total = double(std::llabs(day) * 86400000 + ms);
+        *date = (day < 0 ? -total : total) / 86400000.0;
+        return true;
+    }
     const double time =
         (stamp.hour * 3600.0 + stamp.minute * 60.0 + stamp.second + stamp.fraction / 1e9) / 86400.0;
-    const double whole = double(days - automationEpoch);
+    const double whole = double(day);
     *date = whole >= 0 ? whole + time : whole - time;
     return true;
 }
