@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace grvocx
@@ -196,7 +198,7 @@ void DrawingLayer::createFile(const std::filesystem::path& base)
     entityColors.clear();
     nextId_ = 1;
     dirty_ = false;
-    rebuildKeys();
+    indexRows({});
     inStepWithFile();
 }
 
@@ -238,36 +240,10 @@ bool DrawingLayer::changesSince(Stamp& stamp, std::vector<std::string>& ids,
     return true;
 }
 
-void DrawingLayer::rebuildKeys()
-{
-    dropped_ = 0;
-    dropFlags_.reserve(rows_.capacity()); // the rows' room: an append moves no flag
-    dropFlags_.assign(rows_.size(), 0);
-    flatRows_ = indexOrder(rows_);
-    flatStarts_.clear();
-    for (size_t i = 0; i < flatRows_.size(); ++i) {
-        const Record& r = rows_[flatRows_[i]];
-        if (i == 0 || r.id != rows_[flatRows_[i - 1]].id || r.section != rows_[flatRows_[i - 1]].section)
-            flatStarts_.push_back(static_cast<uint32_t>(i));
-    }
-    flatStarts_.push_back(static_cast<uint32_t>(flatRows_.size()));
-    moved_.clear();
-    hidden_.clear();
-    restart();
-}
-
 void DrawingLayer::indexRows(std::vector<uint32_t> keyOrder)
 {
-    if (keyOrder.size() != rows_.size()) {
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            if (rows_[i].section == "E")
-                noteId(rows_[i].id);
-            if (rows_[i].deleted)
-                marked_.push_back(i);
-        }
-        rebuildKeys();
-        return;
-    }
+    if (keyOrder.size() != rows_.size())
+        keyOrder = indexOrder(rows_);
     dropped_ = 0;
     dropFlags_.reserve(rows_.capacity()); // the rows' room: an append moves no flag
     dropFlags_.assign(rows_.size(), 0);
@@ -763,32 +739,53 @@ Box DrawingLayer::recordBox(size_t recno, const BlockLookup& lookup, const Block
 Box DrawingLayer::extents(const BlockLookup& lookup, const BlockBox& blockBox) const
 {
     // Fitting the view asks again and again while nothing changed (every layer painted when
-    // no window was chosen yet): a million records are walked once.
+    // no window was chosen yet): a million records are walked once, in slices side by side.
     if (extents_ && standsAt(extents_->first))
         return extents_->second;
-    Box box;
-    // Inserts of one block follow each other: its definition and box are looked up once a run.
-    const std::string* lastBlock = nullptr;
-    const BlockDef* def = nullptr;
-    Box defBox;
-    for (const Record& r : rows_) {
-        if (r.deleted)
-            continue;
-        if (r.section == "P") {
-            box.add(Point{r.vx1, r.vy1}); // the vertices span their polygons
-        } else if (r.section == "E" && !r.is(kind::Attrib) && !r.is(kind::Polygon)) {
-            if (!r.is(kind::Insert)) {
-                box.merge(recordExtents(r));
-                continue;
-            }
-            if (!lastBlock || *lastBlock != r.block) {
-                lastBlock = &r.block;
-                def = lookup(r.block);
-                defBox = def ? blockBox(*def) : Box{};
-            }
-            box.merge(def ? insertExtents(r, defBox, def->base) : recordExtents(r));
+    // The pick index built aside measured every record already, when it is done (it is not
+    // waited for: it may have just begun).
+    if (!picking_.valid() || picking_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        awaitIndexes();
+        if (extentsAside_ && standsAt(extentsAside_->first)) {
+            extents_ = extentsAside_;
+            return extents_->second;
         }
     }
+    // The lookups may fill the engine's caches: they are asked one at a time.
+    std::mutex lookups;
+    std::vector<Box> boxes(threadsFor(rows_.size()));
+    inSlices(rows_.size(), [&](size_t first, size_t last, size_t slice) {
+        Box box;
+        // Inserts of one block follow each other: its definition and box are looked up once a
+        // run.
+        const std::string* lastBlock = nullptr;
+        const BlockDef* def = nullptr;
+        Box defBox;
+        for (size_t i = first; i < last; ++i) {
+            const Record& r = rows_[i];
+            if (r.deleted)
+                continue;
+            if (r.section == "P") {
+                box.add(Point{r.vx1, r.vy1}); // the vertices span their polygons
+            } else if (r.section == "E" && !r.is(kind::Attrib) && !r.is(kind::Polygon)) {
+                if (!r.is(kind::Insert)) {
+                    box.merge(recordExtents(r));
+                    continue;
+                }
+                if (!lastBlock || *lastBlock != r.block) {
+                    lastBlock = &r.block;
+                    const std::lock_guard one(lookups);
+                    def = lookup(r.block);
+                    defBox = def ? blockBox(*def) : Box{};
+                }
+                box.merge(def ? insertExtents(r, defBox, def->base) : recordExtents(r));
+            }
+        }
+        boxes[slice] = box;
+    });
+    Box box;
+    for (const Box& b : boxes)
+        box.merge(b);
     extents_.emplace(Stamp{epoch_, journal_.size(), droppedRows_.size()}, box);
     return box;
 }
@@ -841,13 +838,16 @@ void DrawingLayer::syncPicking(const BlockLookup& lookup, const BlockBox& blockB
     buildPicking(lookup, blockBox);
 }
 
-void DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& blockBox)
+Box DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& blockBox)
 {
     std::vector<std::pair<Box, unsigned>> items;
     std::vector<size_t> itemRows;
+    Box extents;
     pickPolygons_.clear();
     for (size_t i = 0; i < rows_.size(); ++i) {
         const Record& r = rows_[i];
+        if (!r.deleted && r.section == "P")
+            extents.add(Point{r.vx1, r.vy1}); // as extents() measures polygons
         if (r.deleted || r.section != "E" || r.is(kind::Attrib))
             continue;
         if (r.is(kind::Polygon)) {
@@ -858,6 +858,7 @@ void DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& block
             items.push_back({it->second.bounds(), static_cast<unsigned>(i)});
         } else {
             items.push_back({recordBox(i, lookup, blockBox), static_cast<unsigned>(i)});
+            extents.merge(items.back().first);
         }
         itemRows.push_back(i);
     }
@@ -866,6 +867,7 @@ void DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& block
     pickSlots_.assign(rows_.size(), SpatialGrid::kNoSlot);
     for (size_t k = 0; k < slots.size(); ++k)
         pickSlots_[itemRows[k]] = slots[k];
+    return extents;
 }
 
 void DrawingLayer::buildPickingAside(BlockLookup lookup, BlockBox blockBox)
@@ -876,12 +878,13 @@ void DrawingLayer::buildPickingAside(BlockLookup lookup, BlockBox blockBox)
     picking_ = std::async(std::launch::async,
                           [this, now, lookup = std::move(lookup), blockBox = std::move(blockBox)] {
                               try {
-                                  buildPicking(lookup, blockBox);
+                                  extentsAside_.emplace(now, buildPicking(lookup, blockBox));
                                   pickStamp_ = now;
                               } catch (...) {
                                   // Built again by the first pick, which tells what failed.
                                   grid_.clear();
                                   pickStamp_ = Stamp{};
+                                  extentsAside_.reset();
                               }
                           });
 }

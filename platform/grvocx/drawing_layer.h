@@ -169,7 +169,8 @@ class DrawingLayer
     void invalidateIndexes() { restart(); }
     // Extents of all entity records (blocks through their definition). They are kept until the
     // rows change or the indexes are to be built again: block definitions change only through
-    // invalidateIndexes, and the lookups are always those of the layer's own engine.
+    // invalidateIndexes, and the lookups are always those of the layer's own engine. A large
+    // layer is measured by a few threads: the lookups are called on them, one call at a time.
     Box extents(const BlockLookup& lookup, const BlockBox& blockBox) const;
     Box recordBox(size_t recno, const BlockLookup& lookup, const BlockBox& blockBox) const;
 
@@ -240,9 +241,8 @@ class DrawingLayer
     void flatten(const std::vector<size_t>* to = nullptr) const;
     // Flattens once the overlay outgrows what a walk should merge in.
     void flattenWhenLarge() const;
-    void rebuildKeys();
-    // The key index, the ids in use and the marked rows of rows read from a file, given the
-    // rows in key order.
+    // The key index, the ids in use and the marked rows of the rows, given them in key order
+    // (when the order given does not cover them, it is made here).
     void indexRows(std::vector<uint32_t> keyOrder);
     void added(size_t row);
     void restart() const;
@@ -254,8 +254,9 @@ class DrawingLayer
     void touched(const std::string& id);
     void drop(size_t row);
     void syncPicking(const BlockLookup& lookup, const BlockBox& blockBox);
-    // The pick index built anew from every row.
-    void buildPicking(const BlockLookup& lookup, const BlockBox& blockBox);
+    // The pick index built anew from every row; gives the extents, which come from the same
+    // boxes.
+    Box buildPicking(const BlockLookup& lookup, const BlockBox& blockBox);
     void pickEntity(const std::string& id, const BlockLookup& lookup, const BlockBox& blockBox);
     // The first row not deleted from the pos-th row of the walk's key on, in key order.
     std::optional<size_t> firstLiveFrom(KeyWalk w, size_t pos) const;
@@ -294,6 +295,8 @@ class DrawingLayer
     mutable uint64_t epoch_;
     mutable std::vector<std::string> journal_;             // ids changed in this epoch, in order
     mutable std::optional<std::pair<Stamp, Box>> extents_; // as computed at that stamp
+    // The extents the pick index built aside found, written on its thread: read once it ended.
+    std::optional<std::pair<Stamp, Box>> extentsAside_;
 
     SpatialGrid grid_;
     Stamp pickStamp_;
