@@ -169,8 +169,9 @@ class DrawingLayer
     void invalidateIndexes() { restart(); }
     // Extents of all entity records (blocks through their definition). They are kept until the
     // rows change or the indexes are to be built again: block definitions change only through
-    // invalidateIndexes, and the lookups are always those of the layer's own engine. A large
-    // layer is measured by a few threads: the lookups are called on them, one call at a time.
+    // invalidateIndexes, and the lookups are always those of the layer's own engine. They are
+    // those the pick index built aside met, once it is done; else a large layer is measured by
+    // a few threads: the lookups are called on them, one call at a time.
     Box extents(const BlockLookup& lookup, const BlockBox& blockBox) const;
     Box recordBox(size_t recno, const BlockLookup& lookup, const BlockBox& blockBox) const;
 
