@@ -2,13 +2,15 @@
 
 #include "grvocx/entity_geometry.h"
 #include "grvocx/error.h"
-#include "grvocx/large_pages.h"
 #include "grvocx/layer_file.h"
+#include "grvocx/parallel.h"
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 
 namespace grvocx
@@ -72,6 +74,10 @@ uint64_t nextEpoch()
 constexpr size_t kJournalBase = 4096;
 // Deleted records a table edited in place may hold beyond a quarter of its live ones.
 constexpr size_t kDeadBase = 8;
+// Ids past this are not numbers the engine gives.
+constexpr long kLargestId = 1L << 40;
+// A row packed away (no number after packing).
+constexpr size_t kGone = SIZE_MAX;
 } // namespace
 
 DrawingLayer::DrawingLayer(int number) : number_(number), epoch_(nextEpoch()) {}
@@ -87,18 +93,6 @@ void DrawingLayer::awaitIndexes() const
         picking_.get();
 }
 
-void* DrawingLayer::LargeBlocks::do_allocate(size_t bytes, size_t alignment)
-{
-    void* p = ::operator new(bytes, std::align_val_t(alignment));
-    adviseLargePages(p, bytes);
-    return p;
-}
-
-void DrawingLayer::LargeBlocks::do_deallocate(void* p, size_t bytes, size_t alignment)
-{
-    ::operator delete(p, bytes, std::align_val_t(alignment));
-}
-
 void DrawingLayer::bind(const std::filesystem::path& base)
 {
     awaitIndexes();
@@ -112,7 +106,7 @@ void DrawingLayer::bind(const std::filesystem::path& base)
     entityColors.clear();
     nextId_ = 1;
     marked_.clear();
-    indexRows(content.keyOrder);
+    indexRows(std::move(content.keyOrder));
     inStepWithFile();
 }
 
@@ -198,14 +192,13 @@ void DrawingLayer::createFile(const std::filesystem::path& base)
     }
     base_ = base;
     rows_.clear();
-    keys_.clear();
     marked_.clear();
     cursor_.reset();
     lastAdded_.reset();
     entityColors.clear();
     nextId_ = 1;
     dirty_ = false;
-    rebuildKeys();
+    indexRows({});
     inStepWithFile();
 }
 
@@ -247,61 +240,174 @@ bool DrawingLayer::changesSince(Stamp& stamp, std::vector<std::string>& ids,
     return true;
 }
 
-void DrawingLayer::rebuildKeys()
+void DrawingLayer::indexRows(std::vector<uint32_t> keyOrder)
 {
-    keys_.clear();
-    keyPool_.release();
+    if (keyOrder.size() != rows_.size())
+        keyOrder = indexOrder(rows_);
     dropped_ = 0;
     dropFlags_.reserve(rows_.capacity()); // the rows' room: an append moves no flag
     dropFlags_.assign(rows_.size(), 0);
-    for (size_t i = 0; i < rows_.size(); ++i)
-        keys_[{rows_[i].section, rows_[i].id}].push_back(i);
+    flatRows_ = std::move(keyOrder);
+    moved_.clear();
+    hidden_.clear();
+    // The rows are spread over hundreds of megabytes: the keys begun, the ids in use and the
+    // marked rows are found in one walk, in slices side by side, a few rows read ahead.
+    constexpr size_t kReadAhead = 16;
+    struct Slice {
+        std::vector<uint32_t> starts;
+        std::vector<size_t> marked;
+        long nextId = 1;
+    };
+    const size_t count = flatRows_.size();
+    std::vector<Slice> slices(threadsFor(count));
+    inSlices(count, [&](size_t first, size_t last, size_t t) {
+        Slice& slice = slices[t];
+        slice.nextId = nextId_;
+        for (size_t i = first; i < last; ++i) {
+            if (i + kReadAhead < count) {
+                const Record& ahead = rows_[flatRows_[i + kReadAhead]];
+                __builtin_prefetch(&ahead.section);
+                __builtin_prefetch(&ahead.id);
+                __builtin_prefetch(&ahead.deleted);
+            }
+            const uint32_t row = flatRows_[i];
+            const Record& r = rows_[row];
+            if (i == 0 || r.id != rows_[flatRows_[i - 1]].id ||
+                r.section != rows_[flatRows_[i - 1]].section) {
+                slice.starts.push_back(static_cast<uint32_t>(i));
+                if (r.section == "E")
+                    if (auto v = numericId(r.id); v && *v >= slice.nextId && *v < kLargestId)
+                        slice.nextId = *v + 1;
+            }
+            if (r.deleted)
+                slice.marked.push_back(row);
+        }
+    });
+    size_t keys = 1;
+    for (const Slice& slice : slices)
+        keys += slice.starts.size();
+    flatStarts_.clear();
+    flatStarts_.reserve(keys);
+    for (const Slice& slice : slices) {
+        flatStarts_.insert(flatStarts_.end(), slice.starts.begin(), slice.starts.end());
+        marked_.insert(marked_.end(), slice.marked.begin(), slice.marked.end());
+        nextId_ = std::max(nextId_, slice.nextId);
+    }
+    flatStarts_.push_back(static_cast<uint32_t>(count));
+    std::sort(marked_.begin(), marked_.end()); // in row order, as the rows were marked
     restart();
 }
 
-void DrawingLayer::indexRows(const std::vector<uint32_t>& keyOrder)
+DrawingLayer::KeyView DrawingLayer::flatKey(size_t key) const
 {
-    if (keyOrder.size() != rows_.size()) {
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            if (rows_[i].section == "E")
-                noteId(rows_[i].id);
-            if (rows_[i].deleted)
-                marked_.push_back(i);
-        }
-        rebuildKeys();
-        return;
+    if (flatHidden(key)) {
+        const Key& k = *hidden_.at(static_cast<uint32_t>(key));
+        return {k.first, k.second};
     }
-    // Rows in key order: each key is new at the end of the map or the last one again, so no
-    // key is searched for (a million keys cost a search each otherwise). The ids are noted and
-    // the marked rows found in the same walk, an id once: the rows are spread over hundreds
-    // of megabytes, and a second walk would fetch each again. They are read a few keys ahead.
-    constexpr size_t kReadAhead = 16;
-    keys_.clear();
-    keyPool_.release();
-    dropped_ = 0;
-    dropFlags_.reserve(rows_.capacity()); // the rows' room: an append moves no flag
-    dropFlags_.assign(rows_.size(), 0);
-    auto group = keys_.end();
-    for (size_t i = 0; i < keyOrder.size(); ++i) {
-        if (i + kReadAhead < keyOrder.size()) {
-            const Record& ahead = rows_[keyOrder[i + kReadAhead]];
-            __builtin_prefetch(&ahead.section);
-            __builtin_prefetch(&ahead.id);
-            __builtin_prefetch(&ahead.deleted);
-        }
-        const uint32_t row = keyOrder[i];
-        const Record& r = rows_[row];
-        if (group == keys_.end() || group->first.second != r.id || group->first.first != r.section) {
-            group = keys_.try_emplace(keys_.end(), Key{r.section, r.id});
-            if (r.section == "E")
-                noteId(r.id);
-        }
-        group->second.push_back(row);
-        if (r.deleted)
-            marked_.push_back(row);
+    const Record& r = rows_[flatRows_[flatStarts_[key]]];
+    return {r.section, r.id};
+}
+
+size_t DrawingLayer::flatLowerBound(KeyView k) const
+{
+    size_t lo = 0, hi = flatKeys();
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (KeyOrder()(flatKey(mid), k))
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    std::sort(marked_.begin(), marked_.end()); // in row order, as the rows were marked
-    restart();
+    return lo;
+}
+
+DrawingLayer::KeyWalk DrawingLayer::walkFrom(KeyView from) const
+{
+    KeyWalk w{flatLowerBound(from), moved_.lower_bound(from)};
+    while (w.flat < flatKeys() && flatHidden(w.flat))
+        ++w.flat;
+    while (w.moved != moved_.end() && w.moved->second.rows.empty())
+        ++w.moved;
+    return w;
+}
+
+// The flat and the moved keys are never the same: a key moved hides its flat one.
+std::optional<DrawingLayer::KeyGroup> DrawingLayer::walkAt(const KeyWalk& w) const
+{
+    const bool flat = w.flat < flatKeys(), moved = w.moved != moved_.end();
+    if (flat && (!moved || KeyOrder()(flatKey(w.flat), w.moved->first))) {
+        const Record& r = rows_[flatRows_[flatStarts_[w.flat]]];
+        return KeyGroup{&r.section, &r.id,
+                        std::span<const uint32_t>(flatRows_).subspan(
+                            flatStarts_[w.flat], flatStarts_[w.flat + 1] - flatStarts_[w.flat])};
+    }
+    if (moved)
+        return KeyGroup{&w.moved->first.first, &w.moved->first.second, w.moved->second.rows};
+    return std::nullopt;
+}
+
+void DrawingLayer::walkOn(KeyWalk& w) const
+{
+    const bool flat = w.flat < flatKeys(), moved = w.moved != moved_.end();
+    if (flat && (!moved || KeyOrder()(flatKey(w.flat), w.moved->first))) {
+        do
+            ++w.flat;
+        while (w.flat < flatKeys() && flatHidden(w.flat));
+    } else if (moved) {
+        do
+            ++w.moved;
+        while (w.moved != moved_.end() && w.moved->second.rows.empty());
+    }
+}
+
+std::vector<uint32_t>& DrawingLayer::movedRows(KeyView k)
+{
+    if (auto it = moved_.find(k); it != moved_.end())
+        return it->second.rows;
+    auto it = moved_.emplace(Key{k.section, k.id}, Moved{}).first;
+    if (const size_t f = flatLowerBound(k); f < flatKeys() && !flatHidden(f) && !KeyOrder()(k, flatKey(f))) {
+        it->second.rows.assign(flatRows_.begin() + flatStarts_[f], flatRows_.begin() + flatStarts_[f + 1]);
+        it->second.hidesFlat = true;
+        hidden_.emplace(static_cast<uint32_t>(f), &it->first);
+    }
+    return it->second.rows;
+}
+
+void DrawingLayer::leaveKey(KeyView k, size_t row)
+{
+    std::vector<uint32_t>& group = movedRows(k);
+    if (auto at = std::lower_bound(group.begin(), group.end(), row); at != group.end() && *at == row)
+        group.erase(at);
+    if (auto it = moved_.find(k); group.empty() && !it->second.hidesFlat)
+        moved_.erase(it);
+}
+
+void DrawingLayer::flatten(const std::vector<size_t>* to) const
+{
+    std::vector<uint32_t> rows, starts;
+    rows.reserve(flatRows_.size());
+    starts.reserve(flatKeys() + moved_.size() + 1);
+    for (KeyWalk w = walkFrom({}); auto g = walkAt(w); walkOn(w)) {
+        const size_t before = rows.size();
+        for (uint32_t row : g->rows)
+            if (!to)
+                rows.push_back(row);
+            else if ((*to)[row] != kGone)
+                rows.push_back(static_cast<uint32_t>((*to)[row]));
+        if (rows.size() > before)
+            starts.push_back(static_cast<uint32_t>(before));
+    }
+    starts.push_back(static_cast<uint32_t>(rows.size()));
+    flatRows_ = std::move(rows);
+    flatStarts_ = std::move(starts);
+    moved_.clear();
+    hidden_.clear();
+}
+
+void DrawingLayer::flattenWhenLarge() const
+{
+    if (moved_.size() > kJournalBase + flatKeys() / 4)
+        flatten();
 }
 
 void DrawingLayer::pack() const
@@ -309,17 +415,15 @@ void DrawingLayer::pack() const
     awaitIndexes();
     if (dropped_ == 0)
         return;
-    constexpr size_t kGone = SIZE_MAX;
     std::vector<size_t> to(rows_.size(), kGone);
     size_t out = 0;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        if (dropFlags_[i])
-            continue;
-        to[i] = out;
-        if (out != i)
-            rows_[out] = std::move(rows_[i]);
-        ++out;
-    }
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (!dropFlags_[i])
+            to[i] = out++;
+    flatten(&to); // before the rows move: the flat index finds its keys through them
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (to[i] != kGone && to[i] != i)
+            rows_[to[i]] = std::move(rows_[i]);
     // The last added row, if dropped, keeps the number of the row that took its place.
     if (lastAdded_) {
         size_t n = *lastAdded_;
@@ -332,11 +436,6 @@ void DrawingLayer::pack() const
     if (cursor_)
         cursor_ = to[*cursor_] == kGone ? std::nullopt : std::optional(to[*cursor_]);
     std::erase_if(marked_, [&](size_t& n) { return to[n] == kGone || ((n = to[n]), false); });
-    for (auto it = keys_.begin(); it != keys_.end();) {
-        auto& group = it->second;
-        std::erase_if(group, [&](size_t& n) { return to[n] == kGone || ((n = to[n]), false); });
-        it = group.empty() ? keys_.erase(it) : std::next(it);
-    }
     dropped_ = 0;
     inStep_ = false; // the rows no longer have the places they have in the table
     changedFileRows_.clear();
@@ -358,7 +457,7 @@ void DrawingLayer::added(size_t row)
         noteId(r.id);
     if (r.deleted)
         marked_.push_back(row);
-    keys_[{r.section, r.id}].push_back(row);
+    movedRows({r.section, r.id}).push_back(static_cast<uint32_t>(row));
 }
 
 size_t DrawingLayer::append(Record r)
@@ -367,12 +466,15 @@ size_t DrawingLayer::append(Record r)
     if (!bound())
         throw GrvocxError("drawing layer " + std::to_string(number_) + " has no layer file");
     checkCoordinates(r);
+    if (rows_.size() >= UINT32_MAX)
+        throw GrvocxError("drawing layer " + std::to_string(number_) + " holds as many records as it can");
     rows_.push_back(std::move(r));
     dropFlags_.push_back(0);
     const size_t n = rows_.size() - 1;
     added(n);
     dirty_ = true;
     touched(rows_[n].id);
+    flattenWhenLarge();
     return n;
 }
 
@@ -383,6 +485,8 @@ void DrawingLayer::appendAll(std::vector<Record> records)
         throw GrvocxError("drawing layer " + std::to_string(number_) + " has no layer file");
     for (const Record& r : records)
         checkCoordinates(r); // before anything changes
+    if (records.size() >= UINT32_MAX - rows_.size())
+        throw GrvocxError("drawing layer " + std::to_string(number_) + " cannot hold so many records");
     const size_t first = rows_.size();
     if (records.capacity() >= first + records.size()) {
         records.insert(records.begin(), std::make_move_iterator(rows_.begin()),
@@ -402,6 +506,7 @@ void DrawingLayer::appendAll(std::vector<Record> records)
     }
     if (many)
         restart();
+    flattenWhenLarge();
     if (rows_.size() > first)
         dirty_ = true;
 }
@@ -413,16 +518,19 @@ void DrawingLayer::setField(size_t recno, Field f, std::string_view value)
     const Key before{r.section, r.id};
     Record updated = r;
     updated.set(f, value); // throws before anything changes
+    const Key after{updated.section, updated.id};
+    std::vector<uint32_t>* group = nullptr;
+    if (before != after) {
+        // Both keys leave the flat index while the row still has its key there: the flat
+        // index finds its keys through their rows.
+        movedRows({before.first, before.second});
+        group = &movedRows({after.first, after.second});
+    }
     r = std::move(updated);
     changedInFile(recno);
-    const Key after{r.section, r.id};
-    if (before != after) {
-        auto& old = keys_[before];
-        old.erase(std::find(old.begin(), old.end(), recno));
-        if (old.empty())
-            keys_.erase(before);
-        auto& group = keys_[after];
-        group.insert(std::upper_bound(group.begin(), group.end(), recno), recno);
+    if (group) {
+        leaveKey({before.first, before.second}, recno);
+        group->insert(std::upper_bound(group->begin(), group->end(), recno), static_cast<uint32_t>(recno));
         if (r.section == "E")
             noteId(r.id);
         // The pick index finds an entity's rows through their key: the row leaves it here.
@@ -434,16 +542,14 @@ void DrawingLayer::setField(size_t recno, Field f, std::string_view value)
     }
     dirty_ = true;
     touched(r.id);
+    flattenWhenLarge();
 }
 
 size_t DrawingLayer::markDeleted(const std::string& section, const std::string& id)
 {
     awaitIndexes();
-    auto it = keys_.find({section, id});
-    if (it == keys_.end())
-        return 0;
     size_t n = 0;
-    for (size_t recno : it->second)
+    for (size_t recno : keyRows(section, id))
         if (!rows_[recno].deleted) {
             rows_[recno].deleted = true;
             marked_.push_back(recno);
@@ -482,13 +588,7 @@ void DrawingLayer::drop(size_t row)
     ++dropped_;
     // The row leaves its key at once: an id used again and again (a line drawn and taken
     // back) keeps a short group.
-    if (auto it = keys_.find({r.section, r.id}); it != keys_.end()) {
-        auto& group = it->second;
-        if (auto at = std::lower_bound(group.begin(), group.end(), row); at != group.end() && *at == row)
-            group.erase(at);
-        if (group.empty())
-            keys_.erase(it);
-    }
+    leaveKey({r.section, r.id}, row);
     droppedRows_.push_back(row);
     if (cursor_ == row)
         cursor_.reset();
@@ -511,40 +611,46 @@ void DrawingLayer::removeRecords(const std::vector<size_t>& recnos)
     // Dropped rows cost memory and walks: once they are half the table, pack it.
     if (dropped_ > kJournalBase && dropped_ > rows_.size() / 2)
         pack();
+    else
+        flattenWhenLarge();
 }
 
 std::string DrawingLayer::newId()
 {
-    while (keys_.count({"E", std::to_string(nextId_)}))
+    while (!keyRows("E", std::to_string(nextId_)).empty())
         ++nextId_;
     return std::to_string(nextId_++);
 }
 
 void DrawingLayer::noteId(const std::string& id)
 {
-    if (auto v = numericId(id); v && *v >= nextId_ && *v < (1L << 40))
+    if (auto v = numericId(id); v && *v >= nextId_ && *v < kLargestId)
         nextId_ = *v + 1;
 }
 
 bool DrawingLayer::holdsSection(const std::string& section) const
 {
-    const auto found = firstLiveFrom(keys_.lower_bound({section, ""}), 0);
+    const auto found = firstLiveFrom(walkFrom({section, ""}), 0);
     return found && rows_[*found].section == section;
 }
 
-std::span<const size_t> DrawingLayer::keyRows(const std::string& section, const std::string& id) const
+std::span<const uint32_t> DrawingLayer::keyRows(const std::string& section, const std::string& id) const
 {
-    auto it = keys_.find({section, id});
-    return it == keys_.end() ? std::span<const size_t>() : std::span<const size_t>(it->second);
+    const KeyView k{section, id};
+    if (auto it = moved_.find(k); it != moved_.end())
+        return it->second.rows;
+    if (const size_t f = flatLowerBound(k); f < flatKeys() && !flatHidden(f) && !KeyOrder()(k, flatKey(f)))
+        return std::span<const uint32_t>(flatRows_).subspan(flatStarts_[f],
+                                                            flatStarts_[f + 1] - flatStarts_[f]);
+    return {};
 }
 
 std::vector<size_t> DrawingLayer::recordsOf(const std::string& section, const std::string& id) const
 {
     std::vector<size_t> out;
-    if (auto it = keys_.find({section, id}); it != keys_.end())
-        for (size_t n : it->second)
-            if (!rows_[n].deleted)
-                out.push_back(n);
+    for (size_t n : keyRows(section, id))
+        if (!rows_[n].deleted)
+            out.push_back(n);
     return out;
 }
 
@@ -564,12 +670,12 @@ int DrawingLayer::lastContour(const std::string& id) const
     return last;
 }
 
-std::optional<size_t> DrawingLayer::firstLiveFrom(KeyMap::const_iterator it, size_t pos) const
+std::optional<size_t> DrawingLayer::firstLiveFrom(KeyWalk w, size_t pos) const
 {
-    for (; it != keys_.end(); ++it, pos = 0)
-        for (; pos < it->second.size(); ++pos)
-            if (!rows_[it->second[pos]].deleted)
-                return it->second[pos];
+    for (; auto g = walkAt(w); walkOn(w), pos = 0)
+        for (; pos < g->rows.size(); ++pos)
+            if (!rows_[g->rows[pos]].deleted)
+                return g->rows[pos];
     return std::nullopt;
 }
 
@@ -582,16 +688,12 @@ bool DrawingLayer::seek(const std::string& key)
     const std::string section = upper(k.substr(0, 1));
     const std::string id = trim(k.substr(1));
     if (id.empty()) {
-        auto it = keys_.lower_bound({section, ""});
-        auto found = firstLiveFrom(it, 0);
+        auto found = firstLiveFrom(walkFrom({section, ""}), 0);
         if (found && rows_[*found].section == section)
             cursor_ = found;
         return cursor_.has_value();
     }
-    auto it = keys_.find({section, id});
-    if (it == keys_.end())
-        return false;
-    for (size_t n : it->second)
+    for (size_t n : keyRows(section, id))
         if (!rows_[n].deleted) {
             cursor_ = n;
             return true;
@@ -610,14 +712,15 @@ void DrawingLayer::next(long steps)
 {
     for (; steps > 0 && cursor_; --steps) {
         const Record& r = rows_[*cursor_];
-        auto it = keys_.find({r.section, r.id});
-        if (it == keys_.end()) {
+        const KeyView key{r.section, r.id};
+        const KeyWalk w = walkFrom(key);
+        const auto g = walkAt(w);
+        if (!g || *g->section != key.section || *g->id != key.id) {
             cursor_.reset();
             return;
         }
-        const auto& group = it->second;
-        const size_t pos = std::lower_bound(group.begin(), group.end(), *cursor_) - group.begin();
-        cursor_ = firstLiveFrom(it, pos + 1);
+        const size_t pos = std::lower_bound(g->rows.begin(), g->rows.end(), *cursor_) - g->rows.begin();
+        cursor_ = firstLiveFrom(w, pos + 1);
     }
 }
 
@@ -636,32 +739,53 @@ Box DrawingLayer::recordBox(size_t recno, const BlockLookup& lookup, const Block
 Box DrawingLayer::extents(const BlockLookup& lookup, const BlockBox& blockBox) const
 {
     // Fitting the view asks again and again while nothing changed (every layer painted when
-    // no window was chosen yet): a million records are walked once.
+    // no window was chosen yet): a million records are walked once, in slices side by side.
     if (extents_ && standsAt(extents_->first))
         return extents_->second;
-    Box box;
-    // Inserts of one block follow each other: its definition and box are looked up once a run.
-    const std::string* lastBlock = nullptr;
-    const BlockDef* def = nullptr;
-    Box defBox;
-    for (const Record& r : rows_) {
-        if (r.deleted)
-            continue;
-        if (r.section == "P") {
-            box.add(Point{r.vx1, r.vy1}); // the vertices span their polygons
-        } else if (r.section == "E" && !r.is(kind::Attrib) && !r.is(kind::Polygon)) {
-            if (!r.is(kind::Insert)) {
-                box.merge(recordExtents(r));
-                continue;
-            }
-            if (!lastBlock || *lastBlock != r.block) {
-                lastBlock = &r.block;
-                def = lookup(r.block);
-                defBox = def ? blockBox(*def) : Box{};
-            }
-            box.merge(def ? insertExtents(r, defBox, def->base) : recordExtents(r));
+    // The pick index built aside measured every record already, when it is done (it is not
+    // waited for: it may have just begun).
+    if (!picking_.valid() || picking_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        awaitIndexes();
+        if (extentsAside_ && standsAt(extentsAside_->first)) {
+            extents_ = extentsAside_;
+            return extents_->second;
         }
     }
+    // The lookups may fill the engine's caches: they are asked one at a time.
+    std::mutex lookups;
+    std::vector<Box> boxes(threadsFor(rows_.size()));
+    inSlices(rows_.size(), [&](size_t first, size_t last, size_t slice) {
+        Box box;
+        // Inserts of one block follow each other: its definition and box are looked up once a
+        // run.
+        const std::string* lastBlock = nullptr;
+        const BlockDef* def = nullptr;
+        Box defBox;
+        for (size_t i = first; i < last; ++i) {
+            const Record& r = rows_[i];
+            if (r.deleted)
+                continue;
+            if (r.section == "P") {
+                box.add(Point{r.vx1, r.vy1}); // the vertices span their polygons
+            } else if (r.section == "E" && !r.is(kind::Attrib) && !r.is(kind::Polygon)) {
+                if (!r.is(kind::Insert)) {
+                    box.merge(recordExtents(r));
+                    continue;
+                }
+                if (!lastBlock || *lastBlock != r.block) {
+                    lastBlock = &r.block;
+                    const std::lock_guard one(lookups);
+                    def = lookup(r.block);
+                    defBox = def ? blockBox(*def) : Box{};
+                }
+                box.merge(def ? insertExtents(r, defBox, def->base) : recordExtents(r));
+            }
+        }
+        boxes[slice] = box;
+    });
+    Box box;
+    for (const Box& b : boxes)
+        box.merge(b);
     extents_.emplace(Stamp{epoch_, journal_.size(), droppedRows_.size()}, box);
     return box;
 }
@@ -714,13 +838,16 @@ void DrawingLayer::syncPicking(const BlockLookup& lookup, const BlockBox& blockB
     buildPicking(lookup, blockBox);
 }
 
-void DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& blockBox)
+Box DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& blockBox)
 {
     std::vector<std::pair<Box, unsigned>> items;
     std::vector<size_t> itemRows;
+    Box extents;
     pickPolygons_.clear();
     for (size_t i = 0; i < rows_.size(); ++i) {
         const Record& r = rows_[i];
+        if (!r.deleted && r.section == "P")
+            extents.add(Point{r.vx1, r.vy1}); // as extents() measures polygons
         if (r.deleted || r.section != "E" || r.is(kind::Attrib))
             continue;
         if (r.is(kind::Polygon)) {
@@ -731,6 +858,7 @@ void DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& block
             items.push_back({it->second.bounds(), static_cast<unsigned>(i)});
         } else {
             items.push_back({recordBox(i, lookup, blockBox), static_cast<unsigned>(i)});
+            extents.merge(items.back().first);
         }
         itemRows.push_back(i);
     }
@@ -739,6 +867,7 @@ void DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& block
     pickSlots_.assign(rows_.size(), SpatialGrid::kNoSlot);
     for (size_t k = 0; k < slots.size(); ++k)
         pickSlots_[itemRows[k]] = slots[k];
+    return extents;
 }
 
 void DrawingLayer::buildPickingAside(BlockLookup lookup, BlockBox blockBox)
@@ -749,12 +878,13 @@ void DrawingLayer::buildPickingAside(BlockLookup lookup, BlockBox blockBox)
     picking_ = std::async(std::launch::async,
                           [this, now, lookup = std::move(lookup), blockBox = std::move(blockBox)] {
                               try {
-                                  buildPicking(lookup, blockBox);
+                                  extentsAside_.emplace(now, buildPicking(lookup, blockBox));
                                   pickStamp_ = now;
                               } catch (...) {
                                   // Built again by the first pick, which tells what failed.
                                   grid_.clear();
                                   pickStamp_ = Stamp{};
+                                  extentsAside_.reset();
                               }
                           });
 }

@@ -24,10 +24,11 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace grvocx
@@ -124,8 +125,9 @@ class DrawingLayer
 
     // True when a live record of the section is kept ("B": block definitions).
     bool holdsSection(const std::string& section) const;
-    // Every row of a key, deleted ones included (dropped ones not), in row order.
-    std::span<const size_t> keyRows(const std::string& section, const std::string& id) const;
+    // Every row of a key, deleted ones included (dropped ones not), in row order. Valid until
+    // the rows or their keys change.
+    std::span<const uint32_t> keyRows(const std::string& section, const std::string& id) const;
     // Rows (not deleted) of a key, in row order.
     std::vector<size_t> recordsOf(const std::string& section, const std::string& id) const;
     // Calls visit(id, rows) for every id of the section, in key order, with its rows (deleted
@@ -133,9 +135,11 @@ class DrawingLayer
     // a fraction of its rows.
     template <class Visit> void forEachId(const std::string& section, Visit visit) const
     {
-        for (auto it = keys_.lower_bound({section, ""}); it != keys_.end() && it->first.first == section;
-             ++it)
-            visit(it->first.second, std::span<const size_t>(it->second));
+        for (KeyWalk w = walkFrom({section, ""}); auto g = walkAt(w); walkOn(w)) {
+            if (*g->section != section)
+                return;
+            visit(*g->id, g->rows);
+        }
     }
     // The polygon kept under an id ("P" rows); empty when there is none.
     Polygon polygonOf(const std::string& id) const;
@@ -165,7 +169,9 @@ class DrawingLayer
     void invalidateIndexes() { restart(); }
     // Extents of all entity records (blocks through their definition). They are kept until the
     // rows change or the indexes are to be built again: block definitions change only through
-    // invalidateIndexes, and the lookups are always those of the layer's own engine.
+    // invalidateIndexes, and the lookups are always those of the layer's own engine. They are
+    // those the pick index built aside met, once it is done; else a large layer is measured by
+    // a few threads: the lookups are called on them, one call at a time.
     Box extents(const BlockLookup& lookup, const BlockBox& blockBox) const;
     Box recordBox(size_t recno, const BlockLookup& lookup, const BlockBox& blockBox) const;
 
@@ -183,22 +189,62 @@ class DrawingLayer
 
   private:
     using Key = std::pair<std::string, std::string>;
-    // Where the key index keeps its entries: a million keys are a million map nodes and row
-    // lists, taken from blocks in large pages instead of one allocation each.
-    class LargeBlocks : public std::pmr::memory_resource
-    {
-        void* do_allocate(size_t bytes, size_t alignment) override;
-        void do_deallocate(void* p, size_t bytes, size_t alignment) override;
-        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override
+    struct KeyView {
+        std::string_view section, id;
+    };
+    // Section, then id, byte by byte: the order of the index file.
+    struct KeyOrder {
+        using is_transparent = void;
+        static KeyView view(const Key& k) { return {k.first, k.second}; }
+        static KeyView view(KeyView k) { return k; }
+        template <class A, class B> bool operator()(const A& a, const B& b) const
         {
-            return this == &other;
+            const KeyView x = view(a), y = view(b);
+            if (const int c = x.section.compare(y.section))
+                return c < 0;
+            return x.id < y.id;
         }
     };
-    using KeyMap = std::pmr::map<Key, std::pmr::vector<size_t>>;
-    void rebuildKeys();
-    // The key index, the ids in use and the marked rows of rows read from a file, given the
-    // rows in key order.
-    void indexRows(const std::vector<uint32_t>& keyOrder);
+    // The rows of a key moved out of the flat index: they alone tell the key's rows from then
+    // on. An emptied key that hides a flat key stays, so that the flat key stays hidden.
+    struct Moved {
+        std::vector<uint32_t> rows;
+        bool hidesFlat = false;
+    };
+    using Overlay = std::map<Key, Moved, KeyOrder>;
+    // One key and its rows as a walk meets them.
+    struct KeyGroup {
+        const std::string* section;
+        const std::string* id;
+        std::span<const uint32_t> rows;
+    };
+    // A place in key order over the flat index and the overlay together.
+    struct KeyWalk {
+        size_t flat;
+        Overlay::const_iterator moved;
+    };
+    KeyWalk walkFrom(KeyView from) const;
+    std::optional<KeyGroup> walkAt(const KeyWalk& w) const;
+    void walkOn(KeyWalk& w) const;
+    size_t flatKeys() const { return flatStarts_.empty() ? 0 : flatStarts_.size() - 1; }
+    bool flatHidden(size_t key) const
+    {
+        return !hidden_.empty() && hidden_.count(static_cast<uint32_t>(key));
+    }
+    KeyView flatKey(size_t key) const;
+    // The first flat key not before k.
+    size_t flatLowerBound(KeyView k) const;
+    // The rows of a key, to be changed: the key moves to the overlay first.
+    std::vector<uint32_t>& movedRows(KeyView k);
+    void leaveKey(KeyView k, size_t row);
+    // The flat index made again from the keys as they stand (their rows renumbered through
+    // `to`, rows mapped to kGone left out), the overlay emptied.
+    void flatten(const std::vector<size_t>* to = nullptr) const;
+    // Flattens once the overlay outgrows what a walk should merge in.
+    void flattenWhenLarge() const;
+    // The key index, the ids in use and the marked rows of the rows, given them in key order
+    // (when the order given does not cover them, it is made here).
+    void indexRows(std::vector<uint32_t> keyOrder);
     void added(size_t row);
     void restart() const;
     // Where the rows stand now: any edit or rebuild moves it.
@@ -209,21 +255,28 @@ class DrawingLayer
     void touched(const std::string& id);
     void drop(size_t row);
     void syncPicking(const BlockLookup& lookup, const BlockBox& blockBox);
-    // The pick index built anew from every row.
-    void buildPicking(const BlockLookup& lookup, const BlockBox& blockBox);
+    // The pick index built anew from every row; gives the extents, which come from the same
+    // boxes.
+    Box buildPicking(const BlockLookup& lookup, const BlockBox& blockBox);
     void pickEntity(const std::string& id, const BlockLookup& lookup, const BlockBox& blockBox);
-    std::optional<size_t> firstLiveFrom(KeyMap::const_iterator it, size_t pos) const;
+    // The first row not deleted from the pos-th row of the walk's key on, in key order.
+    std::optional<size_t> firstLiveFrom(KeyWalk w, size_t pos) const;
 
     int number_;
     std::filesystem::path base_;
     // Packing renumbers rows, which the const records() may do: the rows and what points at
     // them are mutable.
     mutable std::vector<Record> rows_;
-    // Declared before the index: it outlives it.
-    mutable LargeBlocks keyBlocks_;
-    mutable std::pmr::unsynchronized_pool_resource keyPool_{{size_t(1) << 16, 0}, &keyBlocks_};
-    mutable KeyMap keys_{&keyPool_};
-    mutable std::vector<size_t> droppedRows_; // since the last packing, in order
+    // The key index. The rows as read or packed, in key order, and where each key's rows begin
+    // (then their end): a key costs two numbers, not a node with copies of its strings, and is
+    // found by binary search over the rows' own section and id. Keys whose rows were added,
+    // dropped or given another key since are in the overlay; a flat key moved there is hidden,
+    // its key then kept by the overlay (its first row may have another key now).
+    mutable std::vector<uint32_t> flatRows_;
+    mutable std::vector<uint32_t> flatStarts_;
+    mutable Overlay moved_;
+    mutable std::unordered_map<uint32_t, const Key*> hidden_; // flat key -> its key in moved_
+    mutable std::vector<size_t> droppedRows_;                 // since the last packing, in order
     mutable std::optional<size_t> cursor_;
     mutable std::optional<size_t> lastAdded_;
     mutable std::vector<char> dropFlags_; // by row
@@ -243,6 +296,8 @@ class DrawingLayer
     mutable uint64_t epoch_;
     mutable std::vector<std::string> journal_;             // ids changed in this epoch, in order
     mutable std::optional<std::pair<Stamp, Box>> extents_; // as computed at that stamp
+    // The extents the pick index built aside found, written on its thread: read once it ended.
+    std::optional<std::pair<Stamp, Box>> extentsAside_;
 
     SpatialGrid grid_;
     Stamp pickStamp_;

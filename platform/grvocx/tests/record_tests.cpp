@@ -262,6 +262,65 @@ TEST_F(grvocxRecords, TheDrawingsExtentsFollowEveryEdit)
     }
 }
 
+// A large layer is measured by a few threads, each through its own slice of rows, or by the
+// pick index built aside, which meets the same boxes: either way the far record of every slice
+// shows, an insert through its block's box, a polygon through its vertices, and neither
+// attributes nor deleted rows.
+TEST(grvocxExtents, ALargeLayerIsMeasuredWhole)
+{
+    TempDir dir;
+    DrawingLayer layer(1);
+    layer.createFile(dir.path() / "large");
+    auto line = [](double x1, double y1, double x2, double y2) {
+        Record r;
+        r.kind = kind::Line;
+        r.id = "L";
+        r.vx1 = x1, r.vy1 = y1, r.vx2 = x2, r.vy2 = y2;
+        return r;
+    };
+    constexpr size_t kRows = 200'000;
+    std::vector<Record> rows(kRows, line(0, 0, 1, 1));
+    rows[5] = line(-500, 0, 0, 0);
+    Record& insert = rows[kRows / 2];
+    insert.kind = kind::Insert;
+    insert.block = "B1";
+    insert.vx1 = 1000, insert.vy1 = 0, insert.vx2 = insert.vy2 = 1;
+    rows[kRows / 2 + 1] = line(-9000, -9000, -9000, -9000);
+    rows[kRows / 2 + 1].kind = kind::Attrib;
+    rows[kRows * 3 / 4] = line(5000, 5000, 6000, 6000);
+    rows[kRows * 3 / 4].deleted = true;
+    rows[kRows - 2].kind = kind::Polygon;
+    rows[kRows - 2].id = "R";
+    rows[kRows - 1].section = "P";
+    rows[kRows - 1].id = "R";
+    rows[kRows - 1].kind = kind::Vertex;
+    rows[kRows - 1].vx1 = 0, rows[kRows - 1].vy1 = 700;
+    layer.appendAll(std::move(rows));
+    BlockDef block{"B1", {0, 0}, {}};
+    const DrawingLayer::BlockLookup lookup = [&](const std::string& name) {
+        return name == "B1" ? &block : nullptr;
+    };
+    const DrawingLayer::BlockBox blockBox = [](const BlockDef&) { return Box{0, 0, 2, 3}; };
+    const struct {
+        const char* way;
+        std::function<void()> before;
+    } ways[] = {
+        {"by the pick index built aside",
+         [&] {
+             layer.buildPickingAside(lookup, blockBox);
+             layer.awaitIndexes();
+         }},
+        {"in slices", [&] { layer.invalidateIndexes(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        way.before();
+        const Box box = layer.extents(lookup, blockBox);
+        EXPECT_EQ(std::tie(box.minX, box.minY, box.maxX, box.maxY),
+                  std::make_tuple(-500.0, 0.0, 1002.0, 700.0));
+    }
+}
+
 TEST_F(grvocxRecords, DeleteRecordAndGoToRecordFollowRecordNumbers)
 {
     // the cut-line input takes back its last segment this way
