@@ -124,6 +124,17 @@ class Grvocx
     void ReleaseLayer(int layer);
     // Binds and gives the layer its display name (a named layer, case ignored).
     void AttachLayerFile(const std::string& base, const std::string& displayName);
+    struct LayerFileBinding {
+        int layer;
+        std::string base;
+        std::string displayName;
+    };
+    // AttachLayerFile for each listed layer (made when missing) in the order listed, the files
+    // read side by side. A file that cannot be read stops the binding at its place in the list:
+    // the layers before it are bound, it keeps what it had, those after it are let go unbound,
+    // and its error is thrown. An empty file name, or a layer listed twice, throws before
+    // anything changes. The current layer stays current.
+    void AttachLayerFiles(std::span<const LayerFileBinding> files);
     // Reads a DXF into the current layer: its blocks become definitions (kept in the layer
     // file and known to InsertBlock), its entities records. Throws for DWG and bad files.
     void LoadDrawing(const std::string& path);
@@ -350,6 +361,9 @@ class Grvocx
     void addBlocks(const std::vector<BlockDef>& blocks);
     // The layer's pick index built on a thread of its own (DrawingLayer::buildPickingAside).
     void buildPickingAside(DrawingLayer& layer);
+    // What binding a layer to its file brings beside its rows: the blocks its file defines,
+    // its pick index and the observers told.
+    void layerBound(DrawingLayer& layer, int number);
     void notifyRecords();
     template <class F> void notify(F&& f)
     {

@@ -2,6 +2,11 @@
 // into it and write pending changes.
 #include "grvocx/grvocx.h"
 
+#include "grvocx/parallel.h"
+
+#include <exception>
+#include <set>
+
 namespace grvocx
 {
 
@@ -50,6 +55,11 @@ void Grvocx::BindLayerFile(const std::string& base)
     }
     layer.flush();
     layer.bind(base);
+    layerBound(layer, current_);
+}
+
+void Grvocx::layerBound(DrawingLayer& layer, int number)
+{
     std::map<std::string, BlockDef> defs;
     for (const auto& r : layer.records())
         if (r.section == "B" && !r.deleted) {
@@ -68,7 +78,48 @@ void Grvocx::BindLayerFile(const std::string& base)
         list.push_back(std::move(b));
     addBlocks(list);
     buildPickingAside(layer);
-    notifyRecords();
+    notify([number](GrvocxObserver& o) { o.recordsChanged(number); });
+}
+
+void Grvocx::AttachLayerFiles(std::span<const LayerFileBinding> files)
+{
+    std::set<int> listed;
+    for (const auto& f : files) {
+        if (trim(f.base).empty())
+            throw GrvocxError("AttachLayerFiles needs a file name for layer " + std::to_string(f.layer));
+        if (!listed.insert(f.layer).second)
+            throw GrvocxError("AttachLayerFiles lists layer " + std::to_string(f.layer) + " twice");
+    }
+    std::vector<DrawingLayer*> layers;
+    for (const auto& f : files) {
+        auto& slot = layers_[f.layer];
+        if (!slot)
+            slot = std::make_unique<DrawingLayer>(f.layer);
+        layers.push_back(slot.get());
+    }
+    // Reading a file and indexing its keys touch nothing but the layer's own rows: the files
+    // are read side by side. The blocks they define go into the engine's tables one layer after
+    // another, in the order listed, as binding them one by one would.
+    std::vector<std::exception_ptr> errors(files.size());
+    onThreads(files.size(), [&](size_t t) {
+        try {
+            layers[t]->flush();
+            layers[t]->bind(files[t].base);
+        } catch (...) {
+            errors[t] = std::current_exception();
+        }
+    });
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (errors[i]) {
+            for (size_t later = i + 1; later < files.size(); ++later)
+                if (!errors[later])
+                    ReleaseLayer(files[later].layer);
+            std::rethrow_exception(errors[i]);
+        }
+        layerBound(*layers[i], files[i].layer);
+        layers[i]->displayName = files[i].displayName;
+    }
+    notify([](GrvocxObserver& o) { o.displayChanged(); });
 }
 
 void Grvocx::ReleaseLayer(int number)

@@ -206,14 +206,19 @@ int Record::formatNumberField(Field f, char* buf, int size) const
     return static_cast<int>(res.ptr - buf);
 }
 
-std::string trim(std::string_view s)
+std::string_view trimmedView(std::string_view s)
 {
     size_t b = 0, e = s.size();
     while (b < e && blank(s[b]))
         ++b;
     while (e > b && blank(s[e - 1]))
         --e;
-    return std::string(s.substr(b, e - b));
+    return s.substr(b, e - b);
+}
+
+std::string trim(std::string_view s)
+{
+    return std::string(trimmedView(s));
 }
 
 std::string upper(std::string_view s)

@@ -100,6 +100,8 @@ std::string formatNumber(double v);
 std::optional<double> parseNumber(std::string_view text);
 
 std::string trim(std::string_view s);
+// The same text without its blanks at both ends, as a view into `s`: no copy is made.
+std::string_view trimmedView(std::string_view s);
 std::string upper(std::string_view s);
 bool equalsNoCase(std::string_view a, std::string_view b);
 

@@ -14,7 +14,11 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -90,40 +94,46 @@ clsTraduzioni* clsGRAVIK::translations() const
     return Traduzioni ? Traduzioni : traduzioni.get();
 }
 
-void clsGRAVIK::openPlanFile(int16_t n, const QString& nome, int16_t layer, const char* suffix,
-                             const char* name, int color, int style, bool enable, bool withLibrary)
+bool clsGRAVIK::makePlanFile(const QString& nome, const PlanFile& file)
 {
-    schema->SetCurrentLayer(layer);
-    const QString base = nome + QLatin1String(suffix);
-    const std::string library = blockLibraryPath().toStdString();
-    if (!clsUtilities().EsisteFile(base + QStringLiteral(".dbf"))) {
-        schema->CreateLayerFile(base.toStdString(), 50);
-        if (withLibrary) {
-            try {
-                schema->LoadDrawing(library);
-            } catch (...) {
-                // No half-made file: the next opening makes it again, with the library.
-                schema->ReleaseLayer(layer);
-                QFile::remove(base + QStringLiteral(".dbf"));
-                QFile::remove(base + QStringLiteral(".ndx"));
-                throw;
-            }
+    schema->SetCurrentLayer(file.layer);
+    const QString base = nome + QLatin1String(file.suffix);
+    if (clsUtilities().EsisteFile(base + QStringLiteral(".dbf")))
+        return true;
+    schema->CreateLayerFile(base.toStdString(), 50);
+    if (file.withLibrary) {
+        try {
+            schema->LoadDrawing(blockLibraryPath().toStdString());
+        } catch (...) {
+            // No half-made file: the next opening makes it again, with the library.
+            schema->ReleaseLayer(file.layer);
+            QFile::remove(base + QStringLiteral(".dbf"));
+            QFile::remove(base + QStringLiteral(".ndx"));
+            throw;
         }
-        schema->AttachLayerFile(base.toStdString(), name);
-    } else {
-        schema->AttachLayerFile(base.toStdString(), name);
-        // A blocks file made while the library was missing gets it now that it is back; the
-        // records just read tell, the file is not read again.
-        if (withLibrary && !schema->layer(layer)->holdsSection("B"))
-            schema->LoadDrawing(library);
     }
-    schema->SetLayerPen("0", color, style);
+    return false;
+}
+
+void clsGRAVIK::completePlanFile(const PlanFile& file, bool existed)
+{
+    // A blocks file made while the library was missing gets it now that it is back; the
+    // records just read tell, the file is not read again.
+    schema->SetCurrentLayer(file.layer);
+    if (existed && file.withLibrary && !schema->layer(file.layer)->holdsSection("B"))
+        schema->LoadDrawing(blockLibraryPath().toStdString());
+}
+
+void clsGRAVIK::setUpPlanFile(const QString& nome, const PlanFile& file)
+{
+    schema->SetCurrentLayer(file.layer);
+    schema->SetLayerPen("0", file.color, file.style);
     schema->SetLayerFlags(3);
-    clsLayerSheet& e = entry(n);
-    e.Layer = layer;
-    e.Name = QString::fromLatin1(name);
-    e.SourceFile = base;
-    e.Enable = enable;
+    clsLayerSheet& e = entry(file.n);
+    e.Layer = file.layer;
+    e.Name = QString::fromLatin1(file.name);
+    e.SourceFile = nome + QLatin1String(file.suffix);
+    e.Enable = file.enable;
     // The entry remembers a sheet the user hid across openings while the engine starts each
     // sheet shown: the engine is told, or it would draw what a click can no longer pick.
     if (e.Visible != 1)
@@ -132,17 +142,41 @@ void clsGRAVIK::openPlanFile(int16_t n, const QString& nome, int16_t layer, cons
 
 void clsGRAVIK::ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb)
 {
+    static constexpr PlanFile files[] = {
+        {1, oLayerBlocchi, kSuffixBlocchi, "Blocks", 3, 1, true, true},
+        {2, oLayerEtichette, kSuffixEtichette, "Label", 1, 1, false, false},
+        {3, oLayerUt, kSuffixUt, "UT", 20, 0, false, false},
+        {4, oLayerC_Bas, kSuffixCBas, "Can-Bas", 30, 1002, true, false},
+        {5, oLayerT_Lan, kSuffixTLan, "T-Lan", 6, 1002, true, false},
+        {6, oLayerLoc, kSuffixLoc, "Rooms", 31, 2, true, false},
+    };
     SetColor();
     schema->SetSheetStyle(6);
     schema->SetSheetFlag(1);
     schema->SetBackgroundColor(bkr, bkg, bkb);
-    openPlanFile(1, nome, oLayerBlocchi, kSuffixBlocchi, "Blocks", 3, 1, true, true);
-    openPlanFile(2, nome, oLayerEtichette, kSuffixEtichette, "Label", 1, 1, false, false);
-    openPlanFile(3, nome, oLayerUt, kSuffixUt, "UT", 20, 0, false, false);
-    schema->SetLayerGuide(true); // the grid spans the window shown: fitting the view ignores it
-    openPlanFile(4, nome, oLayerC_Bas, kSuffixCBas, "Can-Bas", 30, 1002, true, false);
-    openPlanFile(5, nome, oLayerT_Lan, kSuffixTLan, "T-Lan", 6, 1002, true, false);
-    openPlanFile(6, nome, oLayerLoc, kSuffixLoc, "Rooms", 31, 2, true, false);
+    std::array<bool, std::size(files)> existed{};
+    for (size_t i = 0; i < std::size(files); ++i)
+        existed[i] = makePlanFile(nome, files[i]);
+    // The library's blocks come into the engine before the definitions of the other files, as
+    // they always have: a file holding it is bound on its own first. The others, the large
+    // ones among them, are read side by side.
+    std::vector<grvocx::Grvocx::LayerFileBinding> others;
+    for (size_t i = 0; i < std::size(files); ++i) {
+        const std::string base = path(nome, files[i].suffix);
+        if (files[i].withLibrary) {
+            schema->SetCurrentLayer(files[i].layer);
+            schema->AttachLayerFile(base, files[i].name);
+            completePlanFile(files[i], existed[i]);
+        } else {
+            others.push_back({files[i].layer, base, files[i].name});
+        }
+    }
+    schema->AttachLayerFiles(others);
+    for (const PlanFile& file : files) {
+        setUpPlanFile(nome, file);
+        if (file.layer == oLayerUt)
+            schema->SetLayerGuide(true); // the grid spans the window shown: fitting the view ignores it
+    }
     schema->SetCurrentLayer(oLayerBlocchi);
     redraw();
 }

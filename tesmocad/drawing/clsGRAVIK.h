@@ -187,9 +187,25 @@ class clsGRAVIK
 
   private:
     clsLayerSheet& entry(int16_t n);
-    // Attaches one plan file (creating it when missing) and fills sheet entry n.
-    void openPlanFile(int16_t n, const QString& nome, int16_t layer, const char* suffix, const char* name,
-                      int color, int style, bool enable, bool withLibrary);
+    // One file of a plan sheet: its sheet entry, drawing layer, name and pen, and whether it
+    // holds the block library.
+    struct PlanFile {
+        int16_t n;
+        int16_t layer;
+        const char* suffix;
+        const char* name;
+        int color;
+        int style;
+        bool enable;
+        bool withLibrary;
+    };
+    // Makes the plan file when it is missing, with the block library when it holds it; its
+    // layer is then current. True when the file was there.
+    bool makePlanFile(const QString& nome, const PlanFile& file);
+    // A plan file there before, that holds the library and was bound without it, gets it now.
+    void completePlanFile(const PlanFile& file, bool existed);
+    // Gives the bound plan file its pen and flags and fills its sheet entry.
+    void setUpPlanFile(const QString& nome, const PlanFile& file);
     // Moves the records of entity id on the current layer by (dx, dy): a block with its
     // attribute texts (the entity transforms of grvnttgeo).
     void moveBlockRecords(const std::string& id, double dx, double dy);

@@ -196,6 +196,88 @@ TEST(grvocxLayerFile, BadTablesAreRefusedAndTheLayerKeepsItsFile)
     EXPECT_THROW(engine.BindLayerFile(dir.base("missing")), GrvocxError);
 }
 
+// Several layers bound at once come out as binding them one after another does: the same
+// records, names and block definitions. A file that cannot be read stops the binding at its
+// place in the list.
+TEST(grvocxLayerFile, LayersBoundTogetherMatchLayersBoundOneByOne)
+{
+    TempDir dir;
+    {
+        Grvocx maker;
+        maker.SetCurrentLayer(20);
+        maker.CreateLayerFile(dir.base("blocks"), 50);
+        maker.LoadDrawing(blockLibrary());
+    }
+    std::vector<Record> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(line(std::to_string(i % 700), i, 0, i, 1));
+    writeLayerFile(dir.base("lines"), many);
+    writeLayerFile(dir.base("one"), {line("7", 0, 0, 1, 1)});
+    writeLayerFile(dir.base("old"), {line("1", 0, 0, 1, 1), line("2", 0, 0, 2, 2)});
+    writeFile(dir.base("bad") + ".dbf", "not a table");
+    const std::vector<Grvocx::LayerFileBinding> good = {
+        {20, dir.base("blocks"), "Blocks"}, {4, dir.base("lines"), "Lines"}, {5, dir.base("one"), "One"}};
+
+    Grvocx oneByOne;
+    for (const auto& f : good) {
+        oneByOne.SetCurrentLayer(f.layer);
+        oneByOne.AttachLayerFile(f.base, f.displayName);
+    }
+    Grvocx together;
+    together.SetCurrentLayer(9);
+    together.AttachLayerFiles(good);
+    EXPECT_EQ(together.CurrentLayer(), 9);
+    for (const auto& f : good) {
+        SCOPED_TRACE(f.base);
+        ASSERT_TRUE(together.layer(f.layer) && together.layer(f.layer)->bound());
+        EXPECT_EQ(together.layer(f.layer)->base(), f.base);
+        EXPECT_EQ(together.layer(f.layer)->displayName, f.displayName);
+        EXPECT_EQ(together.layer(f.layer)->records(), oneByOne.layer(f.layer)->records());
+        EXPECT_EQ(together.layer(f.layer)->recordsOf("E", "7"), oneByOne.layer(f.layer)->recordsOf("E", "7"));
+    }
+    ASSERT_NE(together.findBlock("TI"), nullptr);
+    EXPECT_EQ(together.findBlock("TI")->records, oneByOne.findBlock("TI")->records);
+
+    // The unreadable file at each place: the layers before it bound, it keeps the file it had,
+    // the layers after it unbound.
+    for (size_t bad = 0; bad < good.size(); ++bad) {
+        SCOPED_TRACE(bad);
+        std::vector<Grvocx::LayerFileBinding> files = good;
+        files[bad].base = dir.base("bad");
+        Grvocx engine;
+        engine.SetCurrentLayer(files[bad].layer);
+        engine.BindLayerFile(dir.base("old"));
+        try {
+            engine.AttachLayerFiles(files);
+            ADD_FAILURE() << "accepted";
+        } catch (const GrvocxError& e) {
+            EXPECT_NE(std::string(e.what()).find(dir.base("bad")), std::string::npos) << e.what();
+        }
+        for (size_t i = 0; i < files.size(); ++i) {
+            const DrawingLayer* l = engine.layer(files[i].layer);
+            ASSERT_NE(l, nullptr);
+            if (i < bad)
+                EXPECT_EQ(l->base(), files[i].base);
+            else if (i == bad)
+                EXPECT_EQ(std::make_pair(l->base().string(), l->size()),
+                          std::make_pair(dir.base("old"), size_t(2)));
+            else
+                EXPECT_EQ(std::make_pair(l->bound(), l->size()), std::make_pair(false, size_t(0)));
+        }
+    }
+
+    // A list the engine cannot bind changes nothing.
+    const std::vector<std::vector<Grvocx::LayerFileBinding>> refused = {
+        {{4, dir.base("lines"), "Lines"}, {5, "  ", "Empty"}},
+        {{4, dir.base("lines"), "Lines"}, {4, dir.base("one"), "Twice"}},
+    };
+    for (const auto& files : refused) {
+        Grvocx engine;
+        EXPECT_THROW(engine.AttachLayerFiles(files), GrvocxError);
+        EXPECT_EQ(engine.layer(4), nullptr);
+    }
+}
+
 // A large table is read by several threads, each through its own run of records: the
 // records come back in their order, and of several bad records the first is named.
 TEST(grvocxLayerFile, ReadInRunsRecordsKeepTheirOrderAndTheFirstBadOneIsNamed)

@@ -14,8 +14,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -32,22 +34,24 @@ bool ogni(const grvocx::Record&)
     return true;
 }
 
-// The saved rows' ids, trimmed and converted once, each with whether the drawing has it.
+// The saved rows' ids, trimmed and converted once, each with whether the drawing has it. The
+// rows are asked about by their place in the list they were given in: an id is not trimmed,
+// converted and looked for a second time.
 class Salvate
 {
   public:
     template <class Righe> explicit Salvate(const Righe& righe)
     {
+        const auto quante = static_cast<size_t>(std::distance(righe.begin(), righe.end()));
+        ids_.reserve(quante);
+        perRiga_.reserve(quante);
         for (const auto& r : righe)
-            ids_.try_emplace(r->IDGrafico.trimmed().toStdString(), false);
+            perRiga_.push_back(&ids_.try_emplace(r->IDGrafico.trimmed().toStdString(), false).first->second);
     }
-    bool disegnata(const QString& id) const
-    {
-        const auto it = ids_.find(id.trimmed().toStdString());
-        return it != ids_.end() && it->second;
-    }
-    // Marks the drawn id; false when no row has it.
-    bool vista(const std::string& id)
+    // Whether the drawing has the id of the row at `riga` in the list given.
+    bool disegnata(size_t riga) const { return *perRiga_[riga]; }
+    // Marks the drawn id (trimmed); false when no row has it.
+    bool vista(std::string_view id)
     {
         const auto it = ids_.find(id);
         if (it == ids_.end())
@@ -57,7 +61,12 @@ class Salvate
     }
 
   private:
-    std::unordered_map<std::string, bool> ids_;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, bool, Hash, std::equal_to<>> ids_;
+    std::vector<const bool*> perRiga_; // node values stay where they are as the map grows
 };
 
 // Walks the live entities of a drawing layer that `conta` takes, found through the layer's
@@ -74,9 +83,9 @@ int confronta(grvocx::Grvocx& engine, const grvocx::DrawingLayer& layer, Salvate
                 return !r.deleted && conta(r);
             }))
             return;
-        std::string trimmed = grvocx::trim(id);
+        const std::string_view trimmed = grvocx::trimmedView(id);
         if (!salvate.vista(trimmed))
-            senzaRiga.push_back(std::move(trimmed));
+            senzaRiga.emplace_back(trimmed);
     });
     // Distinct keys may trim to one id: it is removed once.
     std::sort(senzaRiga.begin(), senzaRiga.end());
@@ -136,8 +145,9 @@ clsLayer::Riallineamento clsLayer::riallineaDisegno()
         Salvate salvate(vUI_);
         engine.SetCurrentLayer(clsGRAVIK::oLayerBlocchi);
         fatto.unita.tolte = confronta(engine, *blocchi, salvate, bloccoDiUnita);
+        size_t riga = 0;
         for (const auto& u : vUI_)
-            if (!salvate.disegnata(u->IDGrafico) && u->IDGrafico != QLatin1String("-")) {
+            if (!salvate.disegnata(riga++) && u->IDGrafico != QLatin1String("-")) {
                 ridisegnaUnita(engine, *u, CAD->ScX, CAD->ScY);
                 ++fatto.unita.ridisegnate;
             }
@@ -152,10 +162,11 @@ clsLayer::Riallineamento clsLayer::riallineaDisegno()
         Salvate salvate(righe);
         engine.SetCurrentLayer(numero);
         conta.tolte = confronta(engine, *linee, salvate, ogni);
+        size_t riga = 0;
         for (const auto& n : righe) {
-            const QString id = n->IDGrafico.trimmed();
-            if (salvate.disegnata(id))
+            if (salvate.disegnata(riga++))
                 continue;
+            const QString id = n->IDGrafico.trimmed();
             std::vector<const clsIndoorUnit*> lungo;
             for (const auto& u : vUI_)
                 if ((*u).*rete == n->IDGrafico)
@@ -179,8 +190,8 @@ clsLayer::Riallineamento clsLayer::riallineaDisegno()
         Salvate salvate(vLocali_);
         engine.SetCurrentLayer(clsGRAVIK::oLayerLoc);
         fatto.locali.tolte = confronta(engine, *stanze, salvate, ogni);
-        for (const auto& room : vLocali_)
-            if (!salvate.disegnata(room->IDGrafico))
+        for (size_t riga = 0; riga < vLocali_.size(); ++riga)
+            if (!salvate.disegnata(riga))
                 ++fatto.locali.senzaDisegno;
     }
 
