@@ -608,20 +608,27 @@ constexpr size_t kIndexAsideFrom = 4096;
 // What the rows of one named layer, or the inserts of one block, share. Rows come in runs of
 // one named layer and one block, so preparing a layer looks each up once a run instead of
 // once a row (a name made upper case and found in a map, several times a row).
+//
+// Lookups of several threads may be used side by side: the engine's named layers and blocks
+// are only read, but the block boxes it works out are kept in a cache it fills on first use,
+// which is done under engineCaches, once a block for each lookups.
 struct Renderer::Lookups {
     const Grvocx& engine;
     const DrawingLayer& layer;
     std::map<std::string, bool>& used; // every named layer looked up, with its visibility
-    std::optional<std::string> named;  // the named layer looked up last
+    std::mutex* engineCaches;
+    std::optional<std::string> named; // the named layer looked up last
     bool visible = true;
     Pen pen;
     std::optional<std::string> blockName; // the block looked up last
     const BlockDef* block = nullptr;
     const BlockDef* boxed = nullptr; // the block whose box is kept
     Box blockBox;
+    std::map<const BlockDef*, Box> blockBoxes; // every block's looked up
 
-    Lookups(const Grvocx& e, const DrawingLayer& l, std::map<std::string, bool>& u)
-        : engine(e), layer(l), used(u)
+    Lookups(const Grvocx& e, const DrawingLayer& l, std::map<std::string, bool>& u,
+            std::mutex* caches = nullptr)
+        : engine(e), layer(l), used(u), engineCaches(caches)
     {
     }
     Lookups(const Lookups&) = delete; // the lookups above point at this one
@@ -645,11 +652,17 @@ struct Renderer::Lookups {
     }
     Box inkOfBlock(const BlockDef& b)
     {
-        if (boxed != &b) {
-            boxed = &b;
-            blockBox = engine.blockInkBox(b);
+        if (boxed == &b)
+            return blockBox;
+        boxed = &b;
+        auto [it, added] = blockBoxes.try_emplace(&b);
+        if (added) {
+            std::unique_lock<std::mutex> lock;
+            if (engineCaches)
+                lock = std::unique_lock(*engineCaches);
+            it->second = engine.blockInkBox(b);
         }
-        return blockBox;
+        return blockBox = it->second;
     }
 };
 
@@ -686,6 +699,27 @@ std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t
     return item;
 }
 
+Renderer::Slice Renderer::prepareSlice(const Grvocx& engine, Prepared& p, size_t first, size_t last,
+                                       std::mutex& engineCaches) const
+{
+    const DrawingLayer& layer = *p.layer;
+    Slice slice;
+    Lookups lookups(engine, layer, slice.named, &engineCaches);
+    for (size_t row = first; row < last; ++row) {
+        auto item = itemOf(layer, row, lookups);
+        if (!item) {
+            p.itemOf[row] = kNoItem;
+            continue;
+        }
+        if (layer.row(row).is(kind::Polygon))
+            slice.rings.emplace_back(layer.row(row).id, ringsOf(layer, layer.row(row).id));
+        p.itemOf[row] = static_cast<uint32_t>(slice.items);
+        p.items[first + slice.items++] = *item;
+        widen(slice.extent, item->box);
+    }
+    return slice;
+}
+
 void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
 {
     const DrawingLayer& layer = *p.layer;
@@ -697,41 +731,71 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     p.named.clear();
     p.recheck = false;
     p.damage = {true, {}};
+    p.grid.clear();
+    p.indexed = false;
+    p.extent = Box{};
     // Room for every row at once: growing a million items step by step copies them and faults
-    // in their pages again and again. Pages of rows that make no item are never touched; the
-    // others are asked for in large pages, each faulted in once. Room for half as many rows
-    // again, as the layer has: the first entities added after opening move no item.
+    // in their pages again and again. Room for half as many rows again, as the layer has: the
+    // first entities added after opening move no item. The room is asked for in large pages and
+    // sized without being written: each slice of rows writes the pages of its own items.
     const size_t rows = layer.rows().size(), room = rows + rows / 2;
     p.itemOf = {};
     p.itemOf.reserve(room);
     adviseLargePages(p.itemOf.data(), room * sizeof(uint32_t));
-    p.itemOf.assign(rows, kNoItem);
+    p.itemOf.resize(rows);
     p.items.reserve(room);
     adviseLargePages(p.items.data(), room * sizeof(Item));
-    p.grid.clear();
-    p.indexed = false;
-    p.extent = Box{};
-    Lookups lookups(engine, layer, p.named);
-    for (size_t i = 0; i < layer.rows().size(); ++i) {
-        auto item = itemOf(layer, i, lookups);
-        if (!item)
-            continue;
-        if (layer.row(i).is(kind::Polygon))
-            p.rings[layer.row(i).id] = ringsOf(layer, layer.row(i).id);
-        p.itemOf[i] = static_cast<uint32_t>(p.items.size());
-        p.items.push_back(*item);
-        widen(p, item->box);
+    p.items.resize(rows);
+    // A large layer's rows are prepared in slices side by side. Slice k writes its items from
+    // the place of its first row on (a row makes an item at most), and they are then moved up
+    // behind those of the slices before it: the order of the rows is kept.
+    const size_t threads = threadsFor(rows), per = (rows + threads - 1) / threads;
+    auto firstOf = [&](size_t k) { return std::min(rows, k * per); };
+    std::vector<Slice> slices(threads);
+    std::mutex engineCaches;
+    try {
+        onThreads(threads, [&](size_t k) {
+            slices[k] = prepareSlice(engine, p, firstOf(k), firstOf(k + 1), engineCaches);
+        });
+        std::vector<size_t> placed(threads); // where slice k's items go
+        size_t items = 0;
+        for (size_t k = 0; k < threads; ++k) {
+            placed[k] = items;
+            const auto from = p.items.begin() + static_cast<std::ptrdiff_t>(firstOf(k));
+            if (items < firstOf(k))
+                std::copy(from, from + static_cast<std::ptrdiff_t>(slices[k].items),
+                          p.items.begin() + static_cast<std::ptrdiff_t>(items));
+            items += slices[k].items;
+        }
+        p.items.resize(items);
+        onThreads(threads, [&](size_t k) {
+            for (size_t row = firstOf(k); row < firstOf(k + 1); ++row)
+                if (p.itemOf[row] != kNoItem)
+                    p.itemOf[row] += static_cast<uint32_t>(placed[k]);
+        });
+    } catch (...) {
+        // Half made: the layer is prepared anew at its next use.
+        p.items.clear();
+        p.itemOf.clear();
+        p.layer = nullptr;
+        throw;
+    }
+    for (Slice& slice : slices) {
+        p.extent.merge(slice.extent);
+        p.named.merge(slice.named);
+        for (auto& [id, rings] : slice.rings)
+            p.rings[id] = std::move(rings);
     }
     if (p.items.size() >= kIndexAsideFrom)
         indexAside(p);
 }
 
-void Renderer::widen(Prepared& p, const Box& box)
+void Renderer::widen(Box& extent, const Box& box)
 {
     // As the grid sizes itself: boxes it keeps out count for nothing.
     if (std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) &&
         std::isfinite(box.maxY))
-        p.extent.merge(box);
+        extent.merge(box);
 }
 
 bool Renderer::fillGrid(Prepared& p, std::stop_token stop)
@@ -857,7 +921,7 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
             Item& old = p.items[at];
             damaged(p, old.box);
             damaged(p, item->box);
-            widen(p, item->box);
+            widen(p.extent, item->box);
             if (p.indexed)
                 p.grid.remove(old.slot);
             old = *item; // changed in place: it keeps its turn
@@ -877,7 +941,7 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
         at = static_cast<uint32_t>(p.items.size());
         if (p.indexed)
             item->slot = p.grid.insert(item->box, at);
-        widen(p, item->box);
+        widen(p.extent, item->box);
         damaged(p, item->box);
         p.items.push_back(*item);
     }

@@ -27,9 +27,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace grvocx::view
@@ -90,6 +93,22 @@ class Renderer
     bool paintsNothing(const Grvocx& engine, int layer);
 
   private:
+    // Makes the elements a vector grows by without a value, each left unwritten until it is
+    // assigned: the pages of a large array are then faulted in by the threads that fill its
+    // slices, not by the one that sizes it. Only for plain values, whose bytes are all they are.
+    template <class T> struct Unfilled : std::allocator<T> {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        template <class U> struct rebind {
+            using other = Unfilled<U>;
+        };
+        Unfilled() = default;
+        template <class U> Unfilled(const Unfilled<U>&) noexcept {}
+        template <class U> void construct(U*) noexcept {}
+        template <class U, class... Args> void construct(U* at, Args&&... args)
+        {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    };
     static constexpr size_t kGone = SIZE_MAX;
     struct Item {
         Box box;
@@ -102,9 +121,9 @@ class Renderer
     struct Prepared {
         const DrawingLayer* layer = nullptr;
         DrawingLayer::Stamp stamp;
-        std::vector<Item> items;      // in record order: the order of painting
-        std::vector<uint32_t> itemOf; // by row: its item, or UINT32_MAX
-        size_t gone = 0;              // items whose entity went
+        std::vector<Item, Unfilled<Item>> items;          // in record order: the order of painting
+        std::vector<uint32_t, Unfilled<uint32_t>> itemOf; // by row: its item, or UINT32_MAX
+        size_t gone = 0;                                  // items whose entity went
         // Over the items, by their place. A large layer's is built on a thread of its own once
         // its items are prepared (`indexing`), so that a window showing the whole layer, which
         // walks the items, does not wait for it; a small layer's when a paint first culls.
@@ -127,10 +146,21 @@ class Renderer
     static void damaged(Prepared& p, const Box& box);
     Prepared& prepared(const Grvocx& engine, int layer);
     void prepareAll(const Grvocx& engine, Prepared& p);
+    // What prepareAll makes of the rows [first, last): their items written from items[first]
+    // on, itemOf[row] their places counted from first; gives how many items. A large layer's
+    // slices are prepared side by side, each with lookups of its own.
+    struct Slice {
+        size_t items = 0;
+        Box extent;
+        std::map<std::string, bool> named;
+        std::vector<std::pair<std::string, std::vector<QPolygonF>>> rings;
+    };
+    Slice prepareSlice(const Grvocx& engine, Prepared& p, size_t first, size_t last,
+                       std::mutex& engineCaches) const;
     // Prepares the entity again; false when the order of painting cannot be kept in place.
     bool prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id);
     static void dropItem(Prepared& p, size_t row);
-    static void widen(Prepared& p, const Box& box); // the extent, by an item's box
+    static void widen(Box& extent, const Box& box); // an extent of items, by an item's box
     // Fills the grid with the items as they are now; false when asked to stop first.
     static bool fillGrid(Prepared& p, std::stop_token stop = {});
     // The grid over the items as they are now, built on first use.
