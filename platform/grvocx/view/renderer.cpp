@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <sstream>
@@ -1138,7 +1139,16 @@ void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const V
     Prepared& prep = prepared(engine, number);
     if (!prep.layer || !layerShown(engine, *prep.layer))
         return;
-    Pass pass(p, engine, t, o, texts_);
+    if (!within && paintInBands(p, engine, number, prep, t, o))
+        return;
+    paintItems(p, engine, number, prep, t, o, within, texts_, true);
+}
+
+void Renderer::paintItems(QPainter& p, const Grvocx& engine, int number, Prepared& prep,
+                          const ViewTransform& t, const RenderOptions& o, const Box* within,
+                          TextLayouts& texts, bool mayCull) const
+{
+    Pass pass(p, engine, t, o, texts);
     if (onScreen(p, o))
         pass.drawLinesApart(); // a part of the picture painted again comes out as the whole does
     Box sight = pass.visible();
@@ -1166,7 +1176,7 @@ void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const V
             pass.record(r, pass.toDevice(), color, item.style, nullptr, 0, item.block);
         }
     };
-    if (coverage(prep, sight) > kWalkAbove) {
+    if (!mayCull || coverage(prep, sight) > kWalkAbove) {
         for (const Item& item : prep.items)
             if (item.record != kGone && intersects(item.box, sight))
                 paint(item);
@@ -1179,6 +1189,104 @@ void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const V
             paint(prep.items[k]);
     }
     pass.finish();
+}
+
+bool Renderer::paintInBands(QPainter& p, const Grvocx& engine, int number, Prepared& prep,
+                            const ViewTransform& t, const RenderOptions& o)
+{
+    // Only a picture for the screen, whose lines are drawn apart: there each band comes out
+    // as one painter paints it. Only when the window shows much of a large layer: a window
+    // showing a little of it finds its items through the index, which is not shared.
+    const double margin = kCullMarginPx / t.scale;
+    const Box visible{t.window.minX - margin, t.window.minY - margin, t.window.maxX + margin,
+                      t.window.maxY + margin};
+    if (prep.items.size() - prep.gone < kParallelFrom || !onScreen(p, o) ||
+        coverage(prep, visible) <= kWalkAbove)
+        return false;
+    QImage* picture = pictureOf(p);
+    const size_t threads = sharingThreads();
+    if (!picture || threads < 2 || picture->height() < 2)
+        return false;
+    if (!bandPainters_ || bandPainters_->size() != threads)
+        bandPainters_ = std::make_unique<BandPainters>(threads);
+
+    // Band k: the rows from k * rowsPerBand. Each band paints whole every item that may ink its
+    // rows, unclipped: a line cut by a clip is stepped from where it enters and can lie a pixel
+    // aside. The first band paints on the picture, each other on a picture of its own that holds
+    // the band's rows of the picture, whose rows are then copied back: what a band paints past
+    // its rows lands where another band's rows are copied over it.
+    const int height = picture->height();
+    const size_t bands = std::min<size_t>(threads, static_cast<size_t>(height));
+    const int rowsPerBand = static_cast<int>((static_cast<size_t>(height) + bands - 1) / bands);
+    bandPictures_.resize(bands - 1);
+    uchar* const bits = picture->bits();
+    const auto stride = picture->bytesPerLine();
+    auto rowsOf = [&](size_t band) {
+        const int top = static_cast<int>(band) * rowsPerBand;
+        return std::pair(top, std::clamp(height - top, 0, rowsPerBand));
+    };
+    auto copyRows = [&](size_t band, bool back) {
+        const auto [top, rows] = rowsOf(band);
+        QImage& own = bandPictures_[band - 1];
+        const auto bytes = static_cast<size_t>(std::min(stride, own.bytesPerLine()));
+        for (int y = top; y < top + rows; ++y) {
+            uchar* const at = bits + static_cast<std::ptrdiff_t>(y) * stride;
+            if (back)
+                std::memcpy(at, own.constScanLine(y), bytes);
+            else
+                std::memcpy(own.scanLine(y), at, bytes);
+        }
+    };
+    const size_t painters = bandPainters_->size();
+    auto forBands = [&](auto&& work) {
+        bandPainters_->run([&](size_t thread, TextLayouts& texts) {
+            for (size_t band = thread; band < bands; band += painters)
+                if (rowsOf(band).second > 0)
+                    work(band, texts);
+        });
+    };
+    // Made on the threads that fill them; kept for the next paint of the same size.
+    forBands([&](size_t band, TextLayouts&) {
+        if (band == 0)
+            return;
+        QImage& own = bandPictures_[band - 1];
+        if (own.size() != picture->size() || own.format() != picture->format())
+            own = QImage(picture->size(), picture->format());
+        copyRows(band, false);
+    });
+    const QPainter::RenderHints hints = p.renderHints();
+    auto worldY = [&](double row) { return t.window.maxY - (row - t.top) / t.scale; };
+    forBands([&](size_t band, TextLayouts& texts) {
+        const auto [top, rows] = rowsOf(band);
+        constexpr double kBeyond = std::numeric_limits<double>::infinity();
+        const Box within{-kBeyond, band + 1 < bands ? worldY(top + rows) : -kBeyond, kBeyond,
+                         band > 0 ? worldY(top) : kBeyond};
+        QImage onPicture;
+        if (band == 0)
+            onPicture = QImage(bits, picture->width(), height, stride, picture->format());
+        QImage& whole = band == 0 ? onPicture : bandPictures_[band - 1];
+        QPainter painter(&whole);
+        painter.setRenderHints(hints);
+        paintItems(painter, engine, number, prep, t, o, &within, texts, false);
+    });
+    forBands([&](size_t band, TextLayouts&) {
+        if (band > 0)
+            copyRows(band, true);
+    });
+    // The painter is left as one painting leaves it: with the pen of the last item painted.
+    Pass pass(p, engine, t, o, texts_);
+    const DrawingLayer& layer = *prep.layer;
+    for (auto it = prep.items.rbegin(); it != prep.items.rend(); ++it) {
+        if (it->record == kGone || !intersects(it->box, visible))
+            continue;
+        const Record& r = layer.row(it->record);
+        if (r.deleted || r.section != "E")
+            continue;
+        pass.usePen(o.transient ? transientColor(o, number, r.id).value_or(it->color) : it->color, it->style);
+        break;
+    }
+    pass.finish();
+    return true;
 }
 
 Renderer::Damage Renderer::takeDamage(const Grvocx& engine, int number)

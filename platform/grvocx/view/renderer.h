@@ -22,6 +22,7 @@
 #include "grvocx/view/text_layouts.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 
 #include <functional>
@@ -178,6 +179,15 @@ class Renderer
     // What the row may ink (inkExtents, a polygon's bounds, a block's ink placed).
     static Box inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups);
 
+    // Paints the prepared items in sight (within it, when given) with the texts' layouts; the
+    // index culls when mayCull and the window shows little of the layer.
+    void paintItems(QPainter& p, const Grvocx& engine, int layer, Prepared& prep, const ViewTransform& t,
+                    const RenderOptions& o, const Box* within, TextLayouts& texts, bool mayCull) const;
+    // Paints a large layer on a picture in memory in bands of rows by several threads, each band
+    // as one painter paints it; false, having painted nothing, where that cannot be done.
+    bool paintInBands(QPainter& p, const Grvocx& engine, int layer, Prepared& prep, const ViewTransform& t,
+                      const RenderOptions& o);
+
     // Paints the records of the shown reference drawings that meet the window; gives how many
     // of them counts accepts (all when counts is empty: their boxes are then never read).
     size_t paintReferenceRecords(QPainter& p, const Grvocx& engine, const ViewTransform& t,
@@ -187,6 +197,7 @@ class Renderer
     std::map<int, Prepared> layers_;
     TextLayouts texts_;
     std::unique_ptr<BandPainters> bandPainters_; // made when a picture is first painted in bands
+    std::vector<QImage> bandPictures_;           // of the bands of a layer but the first
     size_t referenceRecordsPainted_ = 0;
 };
 

@@ -76,9 +76,8 @@ class grvviewLargeLayer : public EngineTest
     // The layer through its prepared items.
     QImage painted(Renderer& renderer, const Box& window)
     {
-        return paintWith(window, [&](QPainter& p, const ViewTransform& t) {
-            renderer.paintLayer(p, engine, 1, t, {});
-        });
+        return paintWith(
+            window, [&](QPainter& p, const ViewTransform& t) { renderer.paintLayer(p, engine, 1, t, {}); });
     }
     // Each entity on its own, in the order of its first row.
     QImage paintedByEntity(const Box& window)
