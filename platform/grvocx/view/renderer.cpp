@@ -586,10 +586,10 @@ bool Renderer::displayAsPrepared(const Grvocx& engine, const Prepared& p)
 
 namespace
 {
-std::vector<QPolygonF> ringsOf(const DrawingLayer& layer, const std::string& id)
+std::vector<QPolygonF> ringsOf(const Polygon& polygon)
 {
     std::vector<QPolygonF> rings;
-    for (const auto& c : layer.polygonOf(id).contours) {
+    for (const auto& c : polygon.contours) {
         QPolygonF ring;
         ring.reserve(static_cast<qsizetype>(c.points.size()));
         for (auto v : c.points)
@@ -597,6 +597,10 @@ std::vector<QPolygonF> ringsOf(const DrawingLayer& layer, const std::string& id)
         rings.push_back(std::move(ring));
     }
     return rings;
+}
+std::vector<QPolygonF> ringsOf(const DrawingLayer& layer, const std::string& id)
+{
+    return ringsOf(layer.polygonOf(id));
 }
 constexpr uint32_t kNoItem = UINT32_MAX;
 // Share of the layer's cells in sight above which a walk over all items beats the index.
@@ -667,11 +671,16 @@ struct Renderer::Lookups {
     }
 };
 
-Box Renderer::inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups)
+Box Renderer::inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups, Polygon* polygon)
 {
     const Record& r = layer.row(row);
-    if (r.is(kind::Polygon))
-        return layer.polygonOf(r.id).bounds();
+    if (r.is(kind::Polygon)) {
+        Polygon made = layer.polygonOf(r.id);
+        const Box box = made.bounds();
+        if (polygon)
+            *polygon = std::move(made);
+        return box;
+    }
     if (r.is(kind::Insert)) {
         const BlockDef* b = lookups.blockOf(r.block);
         return b ? insertExtents(r, lookups.inkOfBlock(*b), b->base) : recordExtents(r);
@@ -681,7 +690,8 @@ Box Renderer::inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups)
 
 // The item a row is painted as; nothing for rows not painted (deleted, not entities, hidden
 // named layers, the second and later records of a polygon).
-std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups) const
+std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups,
+                                               Polygon* polygon) const
 {
     const Record& r = layer.row(row);
     if (r.deleted || r.section != "E")
@@ -693,7 +703,7 @@ std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t
         for (size_t n : layer.keyRows("E", r.id))
             if (n != row && n < row && !layer.row(n).deleted && layer.row(n).is(kind::Polygon))
                 return std::nullopt; // one item per polygon: its first record
-    Item item{inkBoxOf(layer, row, lookups), row, 7, 1};
+    Item item{inkBoxOf(layer, row, lookups, polygon), row, 7, 1};
     item.style = styleOf(lookups.pen, r, item.color);
     if (r.is(kind::Insert))
         item.block = lookups.blockOf(r.block);
@@ -706,14 +716,15 @@ Renderer::Slice Renderer::prepareSlice(const Grvocx& engine, Prepared& p, size_t
     const DrawingLayer& layer = *p.layer;
     Slice slice;
     Lookups lookups(engine, layer, slice.named, &engineCaches);
+    Polygon polygon;
     for (size_t row = first; row < last; ++row) {
-        auto item = itemOf(layer, row, lookups);
+        auto item = itemOf(layer, row, lookups, &polygon);
         if (!item) {
             p.itemOf[row] = kNoItem;
             continue;
         }
         if (layer.row(row).is(kind::Polygon))
-            slice.rings.emplace_back(layer.row(row).id, ringsOf(layer, layer.row(row).id));
+            slice.rings.emplace_back(layer.row(row).id, ringsOf(polygon));
         p.itemOf[row] = static_cast<uint32_t>(slice.items);
         p.items[first + slice.items++] = *item;
         widen(slice.extent, item->box);
@@ -911,9 +922,10 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
     Lookups lookups(engine, layer, p.named);
     for (size_t row : layer.keyRows("E", id)) {
         uint32_t& at = p.itemOf[row];
-        auto item = itemOf(layer, row, lookups);
+        Polygon polygon;
+        auto item = itemOf(layer, row, lookups, &polygon);
         if (item && layer.row(row).is(kind::Polygon))
-            p.rings[id] = ringsOf(layer, id);
+            p.rings[id] = ringsOf(polygon);
         if (at != kNoItem) {
             if (!item) {
                 dropItem(p, row);

@@ -175,9 +175,11 @@ class Renderer
     // The pens and the named layers' visibility are still those the items were resolved with.
     static bool displayAsPrepared(const Grvocx& engine, const Prepared& p);
     struct Lookups;
-    std::optional<Item> itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups) const;
+    // polygon, when given, gets the polygon of a polygon's row, whose box the item has.
+    std::optional<Item> itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups,
+                               Polygon* polygon = nullptr) const;
     // What the row may ink (inkExtents, a polygon's bounds, a block's ink placed).
-    static Box inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups);
+    static Box inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups, Polygon* polygon = nullptr);
 
     // Paints the prepared items in sight (within it, when given) with the texts' layouts; the
     // index culls when mayCull and the window shows little of the layer.
