@@ -11,6 +11,8 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -603,6 +605,16 @@ std::vector<QPolygonF> ringsOf(const DrawingLayer& layer, const std::string& id)
     return ringsOf(layer.polygonOf(id));
 }
 constexpr uint32_t kNoItem = UINT32_MAX;
+// Gives back the pages wholly inside [start, start + bytes): they read as zeros once touched
+// again. Advice only: nothing else changes.
+void releasePages(void* start, size_t bytes)
+{
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kPage - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
 // Share of the layer's cells in sight above which a walk over all items beats the index.
 constexpr double kWalkAbove = 0.3;
 // Items of a layer from which its grid is built aside: for fewer, building it when first
@@ -780,6 +792,9 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
             items += slices[k].items;
         }
         p.items.resize(items);
+        // The pages past the items that slices wrote before their items moved up are given back.
+        if (threads > 1)
+            releasePages(p.items.data() + items, (rows - items) * sizeof(Item));
         onThreads(threads, [&](size_t k) {
             for (size_t row = firstOf(k); row < firstOf(k + 1); ++row)
                 if (p.itemOf[row] != kNoItem)

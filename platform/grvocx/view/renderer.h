@@ -70,7 +70,9 @@ class Renderer
     size_t referenceRecordsPainted() const { return referenceRecordsPainted_; }
     // within, when given (drawing units): only the entities that may ink that part of the
     // window are painted, each whole and as a painting of the whole window paints it, so that
-    // the pixels of that part come out as a whole painting gives them.
+    // the pixels of that part come out as a whole painting gives them. Without it, a large
+    // layer much of which is in sight on a screen's picture in memory is painted in bands of
+    // rows by several threads, to the pixels one painter gives.
     void paintLayer(QPainter& p, const Grvocx& engine, int layer, const ViewTransform& t,
                     const RenderOptions& o, const Box* within = nullptr);
     // The entity's records as they are now; color overrides the pens when given.
