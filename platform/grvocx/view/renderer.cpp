@@ -11,10 +11,13 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <sstream>
@@ -585,10 +588,10 @@ bool Renderer::displayAsPrepared(const Grvocx& engine, const Prepared& p)
 
 namespace
 {
-std::vector<QPolygonF> ringsOf(const DrawingLayer& layer, const std::string& id)
+std::vector<QPolygonF> ringsOf(const Polygon& polygon)
 {
     std::vector<QPolygonF> rings;
-    for (const auto& c : layer.polygonOf(id).contours) {
+    for (const auto& c : polygon.contours) {
         QPolygonF ring;
         ring.reserve(static_cast<qsizetype>(c.points.size()));
         for (auto v : c.points)
@@ -597,7 +600,21 @@ std::vector<QPolygonF> ringsOf(const DrawingLayer& layer, const std::string& id)
     }
     return rings;
 }
+std::vector<QPolygonF> ringsOf(const DrawingLayer& layer, const std::string& id)
+{
+    return ringsOf(layer.polygonOf(id));
+}
 constexpr uint32_t kNoItem = UINT32_MAX;
+// Gives back the pages wholly inside [start, start + bytes): they read as zeros once touched
+// again. Advice only: nothing else changes.
+void releasePages(void* start, size_t bytes)
+{
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(start) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + bytes) & ~(kPage - 1);
+    if (end > first)
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+}
 // Share of the layer's cells in sight above which a walk over all items beats the index.
 constexpr double kWalkAbove = 0.3;
 // Items of a layer from which its grid is built aside: for fewer, building it when first
@@ -608,20 +625,27 @@ constexpr size_t kIndexAsideFrom = 4096;
 // What the rows of one named layer, or the inserts of one block, share. Rows come in runs of
 // one named layer and one block, so preparing a layer looks each up once a run instead of
 // once a row (a name made upper case and found in a map, several times a row).
+//
+// Lookups of several threads may be used side by side: the engine's named layers and blocks
+// are only read, but the block boxes it works out are kept in a cache it fills on first use,
+// which is done under engineCaches, once a block for each lookups.
 struct Renderer::Lookups {
     const Grvocx& engine;
     const DrawingLayer& layer;
     std::map<std::string, bool>& used; // every named layer looked up, with its visibility
-    std::optional<std::string> named;  // the named layer looked up last
+    std::mutex* engineCaches;
+    std::optional<std::string> named; // the named layer looked up last
     bool visible = true;
     Pen pen;
     std::optional<std::string> blockName; // the block looked up last
     const BlockDef* block = nullptr;
     const BlockDef* boxed = nullptr; // the block whose box is kept
     Box blockBox;
+    std::map<const BlockDef*, Box> blockBoxes; // every block's looked up
 
-    Lookups(const Grvocx& e, const DrawingLayer& l, std::map<std::string, bool>& u)
-        : engine(e), layer(l), used(u)
+    Lookups(const Grvocx& e, const DrawingLayer& l, std::map<std::string, bool>& u,
+            std::mutex* caches = nullptr)
+        : engine(e), layer(l), used(u), engineCaches(caches)
     {
     }
     Lookups(const Lookups&) = delete; // the lookups above point at this one
@@ -645,19 +669,30 @@ struct Renderer::Lookups {
     }
     Box inkOfBlock(const BlockDef& b)
     {
-        if (boxed != &b) {
-            boxed = &b;
-            blockBox = engine.blockInkBox(b);
+        if (boxed == &b)
+            return blockBox;
+        boxed = &b;
+        auto [it, added] = blockBoxes.try_emplace(&b);
+        if (added) {
+            std::unique_lock<std::mutex> lock;
+            if (engineCaches)
+                lock = std::unique_lock(*engineCaches);
+            it->second = engine.blockInkBox(b);
         }
-        return blockBox;
+        return blockBox = it->second;
     }
 };
 
-Box Renderer::inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups)
+Box Renderer::inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups, Polygon* polygon)
 {
     const Record& r = layer.row(row);
-    if (r.is(kind::Polygon))
-        return layer.polygonOf(r.id).bounds();
+    if (r.is(kind::Polygon)) {
+        Polygon made = layer.polygonOf(r.id);
+        const Box box = made.bounds();
+        if (polygon)
+            *polygon = std::move(made);
+        return box;
+    }
     if (r.is(kind::Insert)) {
         const BlockDef* b = lookups.blockOf(r.block);
         return b ? insertExtents(r, lookups.inkOfBlock(*b), b->base) : recordExtents(r);
@@ -667,7 +702,8 @@ Box Renderer::inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups)
 
 // The item a row is painted as; nothing for rows not painted (deleted, not entities, hidden
 // named layers, the second and later records of a polygon).
-std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups) const
+std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups,
+                                               Polygon* polygon) const
 {
     const Record& r = layer.row(row);
     if (r.deleted || r.section != "E")
@@ -679,11 +715,33 @@ std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t
         for (size_t n : layer.keyRows("E", r.id))
             if (n != row && n < row && !layer.row(n).deleted && layer.row(n).is(kind::Polygon))
                 return std::nullopt; // one item per polygon: its first record
-    Item item{inkBoxOf(layer, row, lookups), row, 7, 1};
+    Item item{inkBoxOf(layer, row, lookups, polygon), row, 7, 1};
     item.style = styleOf(lookups.pen, r, item.color);
     if (r.is(kind::Insert))
         item.block = lookups.blockOf(r.block);
     return item;
+}
+
+Renderer::Slice Renderer::prepareSlice(const Grvocx& engine, Prepared& p, size_t first, size_t last,
+                                       std::mutex& engineCaches) const
+{
+    const DrawingLayer& layer = *p.layer;
+    Slice slice;
+    Lookups lookups(engine, layer, slice.named, &engineCaches);
+    Polygon polygon;
+    for (size_t row = first; row < last; ++row) {
+        auto item = itemOf(layer, row, lookups, &polygon);
+        if (!item) {
+            p.itemOf[row] = kNoItem;
+            continue;
+        }
+        if (layer.row(row).is(kind::Polygon))
+            slice.rings.emplace_back(layer.row(row).id, ringsOf(polygon));
+        p.itemOf[row] = static_cast<uint32_t>(slice.items);
+        p.items[first + slice.items++] = *item;
+        widen(slice.extent, item->box);
+    }
+    return slice;
 }
 
 void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
@@ -697,41 +755,74 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     p.named.clear();
     p.recheck = false;
     p.damage = {true, {}};
+    p.grid.clear();
+    p.indexed = false;
+    p.extent = Box{};
     // Room for every row at once: growing a million items step by step copies them and faults
-    // in their pages again and again. Pages of rows that make no item are never touched; the
-    // others are asked for in large pages, each faulted in once. Room for half as many rows
-    // again, as the layer has: the first entities added after opening move no item.
+    // in their pages again and again. Room for half as many rows again, as the layer has: the
+    // first entities added after opening move no item. The room is asked for in large pages and
+    // sized without being written: each slice of rows writes the pages of its own items.
     const size_t rows = layer.rows().size(), room = rows + rows / 2;
     p.itemOf = {};
     p.itemOf.reserve(room);
     adviseLargePages(p.itemOf.data(), room * sizeof(uint32_t));
-    p.itemOf.assign(rows, kNoItem);
+    p.itemOf.resize(rows);
     p.items.reserve(room);
     adviseLargePages(p.items.data(), room * sizeof(Item));
-    p.grid.clear();
-    p.indexed = false;
-    p.extent = Box{};
-    Lookups lookups(engine, layer, p.named);
-    for (size_t i = 0; i < layer.rows().size(); ++i) {
-        auto item = itemOf(layer, i, lookups);
-        if (!item)
-            continue;
-        if (layer.row(i).is(kind::Polygon))
-            p.rings[layer.row(i).id] = ringsOf(layer, layer.row(i).id);
-        p.itemOf[i] = static_cast<uint32_t>(p.items.size());
-        p.items.push_back(*item);
-        widen(p, item->box);
+    p.items.resize(rows);
+    // A large layer's rows are prepared in slices side by side. Slice k writes its items from
+    // the place of its first row on (a row makes an item at most), and they are then moved up
+    // behind those of the slices before it: the order of the rows is kept.
+    const size_t threads = threadsFor(rows), per = (rows + threads - 1) / threads;
+    auto firstOf = [&](size_t k) { return std::min(rows, k * per); };
+    std::vector<Slice> slices(threads);
+    std::mutex engineCaches;
+    try {
+        onThreads(threads, [&](size_t k) {
+            slices[k] = prepareSlice(engine, p, firstOf(k), firstOf(k + 1), engineCaches);
+        });
+        std::vector<size_t> placed(threads); // where slice k's items go
+        size_t items = 0;
+        for (size_t k = 0; k < threads; ++k) {
+            placed[k] = items;
+            const auto from = p.items.begin() + static_cast<std::ptrdiff_t>(firstOf(k));
+            if (items < firstOf(k))
+                std::copy(from, from + static_cast<std::ptrdiff_t>(slices[k].items),
+                          p.items.begin() + static_cast<std::ptrdiff_t>(items));
+            items += slices[k].items;
+        }
+        p.items.resize(items);
+        // The pages past the items that slices wrote before their items moved up are given back.
+        if (threads > 1)
+            releasePages(p.items.data() + items, (rows - items) * sizeof(Item));
+        onThreads(threads, [&](size_t k) {
+            for (size_t row = firstOf(k); row < firstOf(k + 1); ++row)
+                if (p.itemOf[row] != kNoItem)
+                    p.itemOf[row] += static_cast<uint32_t>(placed[k]);
+        });
+    } catch (...) {
+        // Half made: the layer is prepared anew at its next use.
+        p.items.clear();
+        p.itemOf.clear();
+        p.layer = nullptr;
+        throw;
+    }
+    for (Slice& slice : slices) {
+        p.extent.merge(slice.extent);
+        p.named.merge(slice.named);
+        for (auto& [id, rings] : slice.rings)
+            p.rings[id] = std::move(rings);
     }
     if (p.items.size() >= kIndexAsideFrom)
         indexAside(p);
 }
 
-void Renderer::widen(Prepared& p, const Box& box)
+void Renderer::widen(Box& extent, const Box& box)
 {
     // As the grid sizes itself: boxes it keeps out count for nothing.
     if (std::isfinite(box.minX) && std::isfinite(box.minY) && std::isfinite(box.maxX) &&
         std::isfinite(box.maxY))
-        p.extent.merge(box);
+        extent.merge(box);
 }
 
 bool Renderer::fillGrid(Prepared& p, std::stop_token stop)
@@ -846,9 +937,10 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
     Lookups lookups(engine, layer, p.named);
     for (size_t row : layer.keyRows("E", id)) {
         uint32_t& at = p.itemOf[row];
-        auto item = itemOf(layer, row, lookups);
+        Polygon polygon;
+        auto item = itemOf(layer, row, lookups, &polygon);
         if (item && layer.row(row).is(kind::Polygon))
-            p.rings[id] = ringsOf(layer, id);
+            p.rings[id] = ringsOf(polygon);
         if (at != kNoItem) {
             if (!item) {
                 dropItem(p, row);
@@ -857,7 +949,7 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
             Item& old = p.items[at];
             damaged(p, old.box);
             damaged(p, item->box);
-            widen(p, item->box);
+            widen(p.extent, item->box);
             if (p.indexed)
                 p.grid.remove(old.slot);
             old = *item; // changed in place: it keeps its turn
@@ -877,7 +969,7 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
         at = static_cast<uint32_t>(p.items.size());
         if (p.indexed)
             item->slot = p.grid.insert(item->box, at);
-        widen(p, item->box);
+        widen(p.extent, item->box);
         damaged(p, item->box);
         p.items.push_back(*item);
     }
@@ -1074,7 +1166,16 @@ void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const V
     Prepared& prep = prepared(engine, number);
     if (!prep.layer || !layerShown(engine, *prep.layer))
         return;
-    Pass pass(p, engine, t, o, texts_);
+    if (!within && paintInBands(p, engine, number, prep, t, o))
+        return;
+    paintItems(p, engine, number, prep, t, o, within, texts_, true);
+}
+
+void Renderer::paintItems(QPainter& p, const Grvocx& engine, int number, Prepared& prep,
+                          const ViewTransform& t, const RenderOptions& o, const Box* within,
+                          TextLayouts& texts, bool mayCull) const
+{
+    Pass pass(p, engine, t, o, texts);
     if (onScreen(p, o))
         pass.drawLinesApart(); // a part of the picture painted again comes out as the whole does
     Box sight = pass.visible();
@@ -1102,7 +1203,7 @@ void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const V
             pass.record(r, pass.toDevice(), color, item.style, nullptr, 0, item.block);
         }
     };
-    if (coverage(prep, sight) > kWalkAbove) {
+    if (!mayCull || coverage(prep, sight) > kWalkAbove) {
         for (const Item& item : prep.items)
             if (item.record != kGone && intersects(item.box, sight))
                 paint(item);
@@ -1115,6 +1216,104 @@ void Renderer::paintLayer(QPainter& p, const Grvocx& engine, int number, const V
             paint(prep.items[k]);
     }
     pass.finish();
+}
+
+bool Renderer::paintInBands(QPainter& p, const Grvocx& engine, int number, Prepared& prep,
+                            const ViewTransform& t, const RenderOptions& o)
+{
+    // Only a picture for the screen, whose lines are drawn apart: there each band comes out
+    // as one painter paints it. Only when the window shows much of a large layer: a window
+    // showing a little of it finds its items through the index, which is not shared.
+    const double margin = kCullMarginPx / t.scale;
+    const Box visible{t.window.minX - margin, t.window.minY - margin, t.window.maxX + margin,
+                      t.window.maxY + margin};
+    if (prep.items.size() - prep.gone < kParallelFrom || !onScreen(p, o) ||
+        coverage(prep, visible) <= kWalkAbove)
+        return false;
+    QImage* picture = pictureOf(p);
+    const size_t threads = sharingThreads();
+    if (!picture || threads < 2 || picture->height() < 2)
+        return false;
+    if (!bandPainters_ || bandPainters_->size() != threads)
+        bandPainters_ = std::make_unique<BandPainters>(threads);
+
+    // Band k: the rows from k * rowsPerBand. Each band paints whole every item that may ink its
+    // rows, unclipped: a line cut by a clip is stepped from where it enters and can lie a pixel
+    // aside. The first band paints on the picture, each other on a picture of its own that holds
+    // the band's rows of the picture, whose rows are then copied back: what a band paints past
+    // its rows lands where another band's rows are copied over it.
+    const int height = picture->height();
+    const size_t bands = std::min<size_t>(threads, static_cast<size_t>(height));
+    const int rowsPerBand = static_cast<int>((static_cast<size_t>(height) + bands - 1) / bands);
+    bandPictures_.resize(bands - 1);
+    uchar* const bits = picture->bits();
+    const auto stride = picture->bytesPerLine();
+    auto rowsOf = [&](size_t band) {
+        const int top = static_cast<int>(band) * rowsPerBand;
+        return std::pair(top, std::clamp(height - top, 0, rowsPerBand));
+    };
+    auto copyRows = [&](size_t band, bool back) {
+        const auto [top, rows] = rowsOf(band);
+        QImage& own = bandPictures_[band - 1];
+        const auto bytes = static_cast<size_t>(std::min(stride, own.bytesPerLine()));
+        for (int y = top; y < top + rows; ++y) {
+            uchar* const at = bits + static_cast<std::ptrdiff_t>(y) * stride;
+            if (back)
+                std::memcpy(at, own.constScanLine(y), bytes);
+            else
+                std::memcpy(own.scanLine(y), at, bytes);
+        }
+    };
+    const size_t painters = bandPainters_->size();
+    auto forBands = [&](auto&& work) {
+        bandPainters_->run([&](size_t thread, TextLayouts& texts) {
+            for (size_t band = thread; band < bands; band += painters)
+                if (rowsOf(band).second > 0)
+                    work(band, texts);
+        });
+    };
+    // Made on the threads that fill them; kept for the next paint of the same size.
+    forBands([&](size_t band, TextLayouts&) {
+        if (band == 0)
+            return;
+        QImage& own = bandPictures_[band - 1];
+        if (own.size() != picture->size() || own.format() != picture->format())
+            own = QImage(picture->size(), picture->format());
+        copyRows(band, false);
+    });
+    const QPainter::RenderHints hints = p.renderHints();
+    auto worldY = [&](double row) { return t.window.maxY - (row - t.top) / t.scale; };
+    forBands([&](size_t band, TextLayouts& texts) {
+        const auto [top, rows] = rowsOf(band);
+        constexpr double kBeyond = std::numeric_limits<double>::infinity();
+        const Box within{-kBeyond, band + 1 < bands ? worldY(top + rows) : -kBeyond, kBeyond,
+                         band > 0 ? worldY(top) : kBeyond};
+        QImage onPicture;
+        if (band == 0)
+            onPicture = QImage(bits, picture->width(), height, stride, picture->format());
+        QImage& whole = band == 0 ? onPicture : bandPictures_[band - 1];
+        QPainter painter(&whole);
+        painter.setRenderHints(hints);
+        paintItems(painter, engine, number, prep, t, o, &within, texts, false);
+    });
+    forBands([&](size_t band, TextLayouts&) {
+        if (band > 0)
+            copyRows(band, true);
+    });
+    // The painter is left as one painting leaves it: with the pen of the last item painted.
+    Pass pass(p, engine, t, o, texts_);
+    const DrawingLayer& layer = *prep.layer;
+    for (auto it = prep.items.rbegin(); it != prep.items.rend(); ++it) {
+        if (it->record == kGone || !intersects(it->box, visible))
+            continue;
+        const Record& r = layer.row(it->record);
+        if (r.deleted || r.section != "E")
+            continue;
+        pass.usePen(o.transient ? transientColor(o, number, r.id).value_or(it->color) : it->color, it->style);
+        break;
+    }
+    pass.finish();
+    return true;
 }
 
 Renderer::Damage Renderer::takeDamage(const Grvocx& engine, int number)

@@ -22,14 +22,18 @@
 #include "grvocx/view/text_layouts.h"
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace grvocx::view
@@ -66,7 +70,9 @@ class Renderer
     size_t referenceRecordsPainted() const { return referenceRecordsPainted_; }
     // within, when given (drawing units): only the entities that may ink that part of the
     // window are painted, each whole and as a painting of the whole window paints it, so that
-    // the pixels of that part come out as a whole painting gives them.
+    // the pixels of that part come out as a whole painting gives them. Without it, a large
+    // layer much of which is in sight on a screen's picture in memory is painted in bands of
+    // rows by several threads, to the pixels one painter gives.
     void paintLayer(QPainter& p, const Grvocx& engine, int layer, const ViewTransform& t,
                     const RenderOptions& o, const Box* within = nullptr);
     // The entity's records as they are now; color overrides the pens when given.
@@ -90,6 +96,22 @@ class Renderer
     bool paintsNothing(const Grvocx& engine, int layer);
 
   private:
+    // Makes the elements a vector grows by without a value, each left unwritten until it is
+    // assigned: the pages of a large array are then faulted in by the threads that fill its
+    // slices, not by the one that sizes it. Only for plain values, whose bytes are all they are.
+    template <class T> struct Unfilled : std::allocator<T> {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        template <class U> struct rebind {
+            using other = Unfilled<U>;
+        };
+        Unfilled() = default;
+        template <class U> Unfilled(const Unfilled<U>&) noexcept {}
+        template <class U> void construct(U*) noexcept {}
+        template <class U, class... Args> void construct(U* at, Args&&... args)
+        {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    };
     static constexpr size_t kGone = SIZE_MAX;
     struct Item {
         Box box;
@@ -102,9 +124,9 @@ class Renderer
     struct Prepared {
         const DrawingLayer* layer = nullptr;
         DrawingLayer::Stamp stamp;
-        std::vector<Item> items;      // in record order: the order of painting
-        std::vector<uint32_t> itemOf; // by row: its item, or UINT32_MAX
-        size_t gone = 0;              // items whose entity went
+        std::vector<Item, Unfilled<Item>> items;          // in record order: the order of painting
+        std::vector<uint32_t, Unfilled<uint32_t>> itemOf; // by row: its item, or UINT32_MAX
+        size_t gone = 0;                                  // items whose entity went
         // Over the items, by their place. A large layer's is built on a thread of its own once
         // its items are prepared (`indexing`), so that a window showing the whole layer, which
         // walks the items, does not wait for it; a small layer's when a paint first culls.
@@ -127,10 +149,21 @@ class Renderer
     static void damaged(Prepared& p, const Box& box);
     Prepared& prepared(const Grvocx& engine, int layer);
     void prepareAll(const Grvocx& engine, Prepared& p);
+    // What prepareAll makes of the rows [first, last): their items written from items[first]
+    // on, itemOf[row] their places counted from first; gives how many items. A large layer's
+    // slices are prepared side by side, each with lookups of its own.
+    struct Slice {
+        size_t items = 0;
+        Box extent;
+        std::map<std::string, bool> named;
+        std::vector<std::pair<std::string, std::vector<QPolygonF>>> rings;
+    };
+    Slice prepareSlice(const Grvocx& engine, Prepared& p, size_t first, size_t last,
+                       std::mutex& engineCaches) const;
     // Prepares the entity again; false when the order of painting cannot be kept in place.
     bool prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id);
     static void dropItem(Prepared& p, size_t row);
-    static void widen(Prepared& p, const Box& box); // the extent, by an item's box
+    static void widen(Box& extent, const Box& box); // an extent of items, by an item's box
     // Fills the grid with the items as they are now; false when asked to stop first.
     static bool fillGrid(Prepared& p, std::stop_token stop = {});
     // The grid over the items as they are now, built on first use.
@@ -144,9 +177,20 @@ class Renderer
     // The pens and the named layers' visibility are still those the items were resolved with.
     static bool displayAsPrepared(const Grvocx& engine, const Prepared& p);
     struct Lookups;
-    std::optional<Item> itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups) const;
+    // polygon, when given, gets the polygon of a polygon's row, whose box the item has.
+    std::optional<Item> itemOf(const DrawingLayer& layer, size_t row, Lookups& lookups,
+                               Polygon* polygon = nullptr) const;
     // What the row may ink (inkExtents, a polygon's bounds, a block's ink placed).
-    static Box inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups);
+    static Box inkBoxOf(const DrawingLayer& layer, size_t row, Lookups& lookups, Polygon* polygon = nullptr);
+
+    // Paints the prepared items in sight (within it, when given) with the texts' layouts; the
+    // index culls when mayCull and the window shows little of the layer.
+    void paintItems(QPainter& p, const Grvocx& engine, int layer, Prepared& prep, const ViewTransform& t,
+                    const RenderOptions& o, const Box* within, TextLayouts& texts, bool mayCull) const;
+    // Paints a large layer on a picture in memory in bands of rows by several threads, each band
+    // as one painter paints it; false, having painted nothing, where that cannot be done.
+    bool paintInBands(QPainter& p, const Grvocx& engine, int layer, Prepared& prep, const ViewTransform& t,
+                      const RenderOptions& o);
 
     // Paints the records of the shown reference drawings that meet the window; gives how many
     // of them counts accepts (all when counts is empty: their boxes are then never read).
@@ -157,6 +201,7 @@ class Renderer
     std::map<int, Prepared> layers_;
     TextLayouts texts_;
     std::unique_ptr<BandPainters> bandPainters_; // made when a picture is first painted in bands
+    std::vector<QImage> bandPictures_;           // of the bands of a layer but the first
     size_t referenceRecordsPainted_ = 0;
 };
 

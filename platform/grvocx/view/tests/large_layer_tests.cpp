@@ -1,0 +1,144 @@
+// A layer large enough to be prepared by several threads side by side is painted as its
+// entities painted one after another in the order of its rows: none missing, none twice, each
+// with its own pen, box and rings, before and after the edits the prepared layer follows.
+#include "view_support.h"
+
+#include "grvocx/parallel.h"
+
+#include <set>
+
+namespace grvocx::view::test
+{
+namespace
+{
+
+const QSize kLargePicture{320, 320};
+const Box kLargeWhole{-1, -1, 101, 101};
+const Box kLargeCorner{60, 60, 75, 75}; // culled through the index rather than a walk over all
+
+class grvviewLargeLayer : public EngineTest
+{
+  protected:
+    void SetUp() override
+    {
+        openLayer(1, "large");
+        engine.LoadDrawing(blockLibrary());
+        engine.SetLayerPen("0", 1, 1);
+        engine.SetLayerPen("CABLES", 5, 1002);
+        engine.SetLayerPen("HIDDEN", 3, 1);
+        engine.ShowNamedLayer("HIDDEN", 0);
+        engine.SetBackgroundColor(255, 255, 255);
+        // Rooms among the rows before, between and after two large batches, so that the
+        // slices of rows begin and end among entities of every kind.
+        room(0);
+        addBatch(0);
+        room(1);
+        addBatch(1);
+        room(2);
+        ASSERT_GE(engine.layer(1)->rows().size(), kParallelFrom);
+    }
+    void room(int k)
+    {
+        std::string id;
+        const double x = 10 + 30 * k, y = 40;
+        const Point corners[] = {{x, y}, {x + 12, y}, {x + 12, y + 9}, {x, y + 9}};
+        for (int c = 0; c < 4; ++c) {
+            engine.AddLine(id, corners[c].x, corners[c].y, corners[(c + 1) % 4].x, corners[(c + 1) % 4].y);
+            id = engine.GetEntityId();
+        }
+        engine.ClosePolygon(id);
+        rooms.push_back(id);
+    }
+    void addBatch(int half)
+    {
+        RecordBatch batch(engine);
+        for (int k = 0; k < 40000; ++k) {
+            const double x = (k % 200) * 0.5, y = half * 50 + (k / 200) * 0.25;
+            switch (k % 8) {
+            case 0:
+                batch.InsertBlock("", k % 16 ? "TI" : "SchedaValvole", x, y, 0.05, 0.05, k % 90, "");
+                break;
+            case 1:
+                batch.AddText("", x, y, "L", k % 3 ? 0.2 : 2, 1, 0, "T" + std::to_string(k));
+                break;
+            case 2:
+                batch.entity(batch.AddLine("", x, y, x + 0.4, y + 0.2))[0].layer = "Cables";
+                break;
+            case 3:
+                batch.entity(batch.AddLine("", x, y, x + 0.3, y - 0.2))[0].layer = "Hidden";
+                break;
+            default:
+                batch.entity(batch.AddLine("", x, y, x + 0.2, y + 0.1))[0].color = k % 7 + 1;
+            }
+        }
+        engine.AddRecords(std::move(batch));
+    }
+    // The layer through its prepared items.
+    QImage painted(Renderer& renderer, const Box& window)
+    {
+        return paintWith(
+            window, [&](QPainter& p, const ViewTransform& t) { renderer.paintLayer(p, engine, 1, t, {}); });
+    }
+    // Each entity on its own, in the order of its first row.
+    QImage paintedByEntity(const Box& window)
+    {
+        Renderer renderer;
+        return paintWith(window, [&](QPainter& p, const ViewTransform& t) {
+            std::set<std::string> done;
+            for (const Record& r : engine.layer(1)->rows())
+                if (!r.deleted && r.section == "E" && done.insert(r.id).second)
+                    renderer.paintEntity(p, engine, 1, r.id, std::nullopt, t, {});
+        });
+    }
+    template <class Paint> QImage paintWith(const Box& window, Paint&& paint)
+    {
+        QImage image(kLargePicture, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        paint(p, placeWindow(window, 0, 0, image.width(), image.height()));
+        return image;
+    }
+    void seek(const std::string& key)
+    {
+        engine.SeekEntity(key);
+        ASSERT_TRUE(engine.Found()) << key;
+    }
+
+    std::vector<std::string> rooms;
+};
+
+TEST_F(grvviewLargeLayer, IsPaintedAsItsEntitiesOneByOneBeforeAndAfterEdits)
+{
+    Renderer renderer;
+    for (const char* stage : {"as prepared", "after edits followed"}) {
+        SCOPED_TRACE(stage);
+        const QImage whole = painted(renderer, kLargeWhole);
+        EXPECT_GT(ink(whole, whole.rect()), kLargePicture.width() * kLargePicture.height() / 4);
+        EXPECT_EQ(whole, paintedByEntity(kLargeWhole));
+        EXPECT_EQ(painted(renderer, kLargeCorner), paintedByEntity(kLargeCorner));
+        // A unit of the last slice moved, the room between the batches deleted, an entity of
+        // the first slice recoloured and a line added.
+        const DrawingLayer& layer = *engine.layer(1);
+        const std::string last = layer.row(layer.rows().size() - 10).id, first = layer.row(100).id;
+        seek("E" + last);
+        engine.SetField("VX1", "70");
+        engine.SetField("VY1", "66");
+        engine.DeleteEntity("E", rooms[1]);
+        engine.CommitDeletes();
+        seek("E" + first);
+        engine.SetField("COLOR", "4");
+        engine.AddLine("", 62, 62, 74, 71);
+    }
+}
+
+TEST_F(grvviewLargeLayer, AHiddenNamedLayerShownAgainIsPaintedFromEverySlice)
+{
+    Renderer renderer;
+    (void)painted(renderer, kLargeWhole);
+    engine.ShowNamedLayer("HIDDEN", 1);
+    renderer.displayChanged();
+    EXPECT_EQ(painted(renderer, kLargeWhole), paintedByEntity(kLargeWhole));
+}
+
+} // namespace
+} // namespace grvocx::view::test
