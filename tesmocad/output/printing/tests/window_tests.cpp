@@ -64,6 +64,15 @@ class PrintWindowTest : public LayerTest
         engine->AddLine("", x1, y1, x2, y2);
     }
     QString pdf(const char* name) const { return folder->File(QString::fromLatin1(name)); }
+    // Forks once the engine's indexes built aside are done: a child would wait for a thread it
+    // does not have.
+    pid_t forkSettled() const
+    {
+        for (int n : engine->layerNumbers())
+            if (const grvocx::DrawingLayer* layer = engine->layer(n))
+                layer->awaitIndexes();
+        return ::fork();
+    }
     frmStampa& dialog()
     {
         frmStampa& d = Windows::Get<frmStampa>();
@@ -403,7 +412,7 @@ TEST_F(PrintWindowTest, APrintIntoAFileNotWrittenSaysWhichAndWhy)
     printers.pdf(full);
     click(d, "Check1", 2);
     d(QStringLiteral("Text1")).SetText(QStringLiteral("Pianta del piano terra, stampa di prova 0123456789"));
-    const pid_t child = ::fork();
+    const pid_t child = forkSettled();
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{4096, 4096};
@@ -456,7 +465,7 @@ TEST_F(PrintWindowTest, APrintIntoAFolderTheUserMayNotWriteIsNotToldAsAReadOnlyF
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The printer dialog's answer and the question's are the child's own.
-        const pid_t child = ::fork();
+        const pid_t child = forkSettled();
         if (child == 0) {
             planPrintSettings().reset();
             messages.Clear();
