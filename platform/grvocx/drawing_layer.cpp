@@ -840,8 +840,13 @@ void DrawingLayer::syncPicking(const BlockLookup& lookup, const BlockBox& blockB
 
 Box DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& blockBox)
 {
+    // Room for a row each at once: grown step by step, a million items would be copied and
+    // their pages faulted in again at every step, on a thread that runs beside the opening.
+    // Pages past the items made are never touched.
     std::vector<std::pair<Box, unsigned>> items;
-    std::vector<size_t> itemRows;
+    items.reserve(rows_.size());
+    std::vector<uint32_t> itemRows;
+    itemRows.reserve(rows_.size());
     Box extents;
     pickPolygons_.clear();
     for (size_t i = 0; i < rows_.size(); ++i) {
@@ -860,7 +865,7 @@ Box DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& blockB
             items.push_back({recordBox(i, lookup, blockBox), static_cast<unsigned>(i)});
             extents.merge(items.back().first);
         }
-        itemRows.push_back(i);
+        itemRows.push_back(static_cast<uint32_t>(i));
     }
     const std::vector<SpatialGrid::Slot> slots = grid_.build(items);
     pickSlots_.reserve(rows_.capacity()); // the rows' room: a pick after an append moves no slot
