@@ -133,8 +133,12 @@ class Grvocx
     // read side by side. A file that cannot be read stops the binding at its place in the list:
     // the layers before it are bound, it keeps what it had, those after it are let go unbound,
     // and its error is thrown. An empty file name, or a layer listed twice, throws before
-    // anything changes. The current layer stays current.
-    void AttachLayerFiles(std::span<const LayerFileBinding> files);
+    // anything changes. The current layer stays current. `meanwhile`, when given, runs on the
+    // calling thread while the files are read (the rows a drawing goes with, read from their
+    // database): it must not touch the engine. A file's failure is thrown before its failure,
+    // which is thrown once the files are bound.
+    void AttachLayerFiles(std::span<const LayerFileBinding> files,
+                          const std::function<void()>& meanwhile = {});
     // Reads a DXF into the current layer: its blocks become definitions (kept in the layer
     // file and known to InsertBlock), its entities records. Throws for DWG and bad files.
     void LoadDrawing(const std::string& path);

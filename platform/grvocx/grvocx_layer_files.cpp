@@ -81,7 +81,7 @@ void Grvocx::layerBound(DrawingLayer& layer, int number)
     notify([number](GrvocxObserver& o) { o.recordsChanged(number); });
 }
 
-void Grvocx::AttachLayerFiles(std::span<const LayerFileBinding> files)
+void Grvocx::AttachLayerFiles(std::span<const LayerFileBinding> files, const std::function<void()>& meanwhile)
 {
     std::set<int> listed;
     for (const auto& f : files) {
@@ -100,9 +100,14 @@ void Grvocx::AttachLayerFiles(std::span<const LayerFileBinding> files)
     // Reading a file and indexing its keys touch nothing but the layer's own rows: the files
     // are read side by side. The blocks they define go into the engine's tables one layer after
     // another, in the order listed, as binding them one by one would.
-    std::vector<std::exception_ptr> errors(files.size());
-    onThreads(files.size(), [&](size_t t) {
+    // The work given to do meanwhile is the calling thread's: onThreads keeps the last part.
+    std::vector<std::exception_ptr> errors(files.size() + 1);
+    onThreads(files.size() + (meanwhile ? 1 : 0), [&](size_t t) {
         try {
+            if (t == files.size()) {
+                meanwhile();
+                return;
+            }
             layers[t]->flush();
             layers[t]->bind(files[t].base);
         } catch (...) {
@@ -120,6 +125,8 @@ void Grvocx::AttachLayerFiles(std::span<const LayerFileBinding> files)
         layers[i]->displayName = files[i].displayName;
     }
     notify([](GrvocxObserver& o) { o.displayChanged(); });
+    if (errors.back())
+        std::rethrow_exception(errors.back());
 }
 
 void Grvocx::ReleaseLayer(int number)

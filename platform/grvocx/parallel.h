@@ -31,7 +31,7 @@ inline size_t threadsFor(size_t items)
     return items < kParallelFrom ? 1 : sharingThreads();
 }
 
-// Calls work(t) for t in [0, threads) on as many threads, the calling one among them; the
+// Calls work(t) for t in [0, threads) on as many threads, the calling one doing the last; the
 // first exception of a thread is thrown again once all have ended.
 template <class Work> void onThreads(size_t threads, Work&& work)
 {

@@ -140,7 +140,8 @@ void clsGRAVIK::setUpPlanFile(const QString& nome, const PlanFile& file)
         schema->ShowNamedLayer(e.Name.toStdString(), e.Visible);
 }
 
-void clsGRAVIK::ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb)
+void clsGRAVIK::ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb,
+                                 const std::function<void()>& meanwhile)
 {
     static constexpr PlanFile files[] = {
         {1, oLayerBlocchi, kSuffixBlocchi, "Blocks", 3, 1, true, true},
@@ -171,7 +172,7 @@ void clsGRAVIK::ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, 
             others.push_back({files[i].layer, base, files[i].name});
         }
     }
-    schema->AttachLayerFiles(others);
+    schema->AttachLayerFiles(others, meanwhile);
     for (const PlanFile& file : files) {
         setUpPlanFile(nome, file);
         if (file.layer == oLayerUt)

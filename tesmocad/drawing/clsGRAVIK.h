@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace grvocx
@@ -108,8 +109,11 @@ class clsGRAVIK
 
     // --- sheets ------------------------------------------------------------------------------
     // Opens the plan sheet of file base nome on the background colour (bkr, bkg, bkb). Missing
-    // layer files are created; a new blocks file is filled with the block library.
-    void ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb);
+    // layer files are created; a new blocks file is filled with the block library. `meanwhile`,
+    // when given, runs on this thread while the large files are read, and must not touch the
+    // drawing engine; its failure is thrown once the sheet is open.
+    void ApriFoglioSchema(const QString& nome, int16_t bkr, int16_t bkg, int16_t bkb,
+                          const std::function<void()>& meanwhile = {});
     // Unbinds the six plan files, writing what changed. Never throws: false when a file could
     // not be written (every file is still closed, what could not be written dropped; the first
     // failure's words in `causa` when given), or when no engine is bound.

@@ -17,6 +17,8 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
+#include <thread>
 #include <tuple>
 
 namespace grvocx::test
@@ -264,6 +266,31 @@ TEST(grvocxLayerFile, LayersBoundTogetherMatchLayersBoundOneByOne)
             else
                 EXPECT_EQ(std::make_pair(l->bound(), l->size()), std::make_pair(false, size_t(0)));
         }
+    }
+
+    // The work given meanwhile runs once, on the calling thread; its failure comes after the
+    // files are bound, and a file's failure before it.
+    for (const bool badFile : {false, true}) {
+        SCOPED_TRACE(badFile);
+        std::vector<Grvocx::LayerFileBinding> files = good;
+        if (badFile)
+            files[1].base = dir.base("bad");
+        Grvocx engine;
+        std::vector<std::thread::id> ranOn;
+        try {
+            engine.AttachLayerFiles(files, [&] {
+                ranOn.push_back(std::this_thread::get_id());
+                throw std::runtime_error("rows not read");
+            });
+            ADD_FAILURE() << "accepted";
+        } catch (const GrvocxError& e) {
+            EXPECT_TRUE(badFile) << e.what();
+        } catch (const std::runtime_error& e) {
+            EXPECT_FALSE(badFile) << e.what();
+            for (const auto& f : files)
+                EXPECT_TRUE(engine.layer(f.layer)->bound()) << f.base;
+        }
+        EXPECT_EQ(ranOn, std::vector<std::thread::id>{std::this_thread::get_id()});
     }
 
     // A list the engine cannot bind changes nothing.

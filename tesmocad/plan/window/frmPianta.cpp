@@ -472,8 +472,12 @@ void frmPianta::ApriLayer(clsGRAVIK& cad, clsLayer& l, const QString& foglio)
     cad.SetColor();
     // A save the program could not finish is finished or undone first, by the rows committed.
     SalvataggioDisegno::riprendi(l.db(), l.codProgetto, l.NomeLayer, foglio);
-    cad.ApriFoglioSchema(foglio, 255, 255, 255);
-    l.setCAD(&cad);
+    // The layer's rows are read from the database while the drawing's files are read on other
+    // threads: neither waits for the other.
+    cad.ApriFoglioSchema(foglio, 255, 255, 255, [&] {
+        l.setCAD(&cad);
+        l.loadLayer();
+    });
     if (l.BackGround.isEmpty())
         l.BackGroundVisible = 0;
     else {
@@ -490,7 +494,6 @@ void frmPianta::ApriLayer(clsGRAVIK& cad, clsLayer& l, const QString& foglio)
     else
         engine_->holdViewWindow();
     umLayer = edificio->UMSelectedLayer();
-    l.loadLayer();
     // The layer opened here always has the window's split control.
     l.AUX = splitter_.get();
     // A drawing that does not match the saved rows (saved by an older version, or its files
