@@ -5,6 +5,7 @@
 
 #include "grvocx/parallel.h"
 
+#include <limits>
 #include <set>
 
 namespace grvocx::view::test
@@ -138,6 +139,24 @@ TEST_F(grvviewLargeLayer, AHiddenNamedLayerShownAgainIsPaintedFromEverySlice)
     engine.ShowNamedLayer("HIDDEN", 1);
     renderer.displayChanged();
     EXPECT_EQ(painted(renderer, kLargeWhole), paintedByEntity(kLargeWhole));
+}
+
+// A window crowded with units costs one painter a bounded amount of block contents; painted in
+// bands, the layer must come out as that one painter paints it, not with each band given the
+// whole allowance again.
+TEST_F(grvviewLargeLayer, ManyUnitsPaintedInBandsComeOutAsOnePainterPaintsThem)
+{
+    RecordBatch batch(engine);
+    for (int k = 0; k < 70000; ++k)
+        batch.InsertBlock("", "TI", (k % 280) * 0.36, (k / 280) * 0.4, 0.05, 0.05, 0, "");
+    engine.AddRecords(std::move(batch));
+    Renderer inBands, alone;
+    const Box everything{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    const QImage one = paintWith(kLargeWhole, [&](QPainter& p, const ViewTransform& t) {
+        alone.paintLayer(p, engine, 1, t, {}, &everything); // one painter: no bands for a part
+    });
+    EXPECT_EQ(painted(inBands, kLargeWhole), one);
 }
 
 } // namespace
