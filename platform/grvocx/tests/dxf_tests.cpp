@@ -8,9 +8,15 @@
 #include "grvocx/layer_file.h"
 #include "grvocx/reference_drawing.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -520,6 +526,26 @@ TEST(grvocxDxf, ExportReadsBackWithTheSameEntities)
     for (const auto& r : d.entities)
         layers.insert(r.layer);
     EXPECT_EQ(layers, (std::set<std::string>{"Blocks", "Rooms", "LAYER18"}));
+}
+
+// A background named by the user may be a pipe or a folder: it is refused at once, never waited
+// on, as a drawing file of that name is.
+TEST(grvocxDxf, ABackgroundThatIsNoFileIsRefusedAtOnce)
+{
+    TempDir dir;
+    const std::string pipe = dir.base("pipe.dxf"), folder = dir.base("folder.dxf");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {pipe, folder}) {
+        SCOPED_TRACE(path);
+        auto reading = std::async(std::launch::async, [&] { (void)ReferenceDrawing::read(path); });
+        if (reading.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            ADD_FAILURE() << "still waiting on it";
+            // A writer that comes and goes lets the open return.
+            ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        }
+        EXPECT_THROW(reading.get(), GrvocxError);
+    }
 }
 
 } // namespace

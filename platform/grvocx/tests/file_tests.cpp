@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cmath>
 #include <fstream>
@@ -345,6 +347,40 @@ TEST(grvocxLayerFile, ReadInRunsRecordsKeepTheirOrderAndTheFirstBadOneIsNamed)
             EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
         }
     }
+}
+
+// Another program replaces a table by writing a new file and renaming it over the old one. A
+// table opened meanwhile is the one version or the other, never records of both: the readers
+// of its runs read the file its header came from.
+TEST(grvocxLayerFile, ATableReplacedWhileReadComesBackAsOneVersion)
+{
+    TempDir dir;
+    constexpr int kRecords = 64;
+    for (const char* version : {"a", "b"}) {
+        std::vector<Record> records;
+        for (int i = 0; i < kRecords; ++i)
+            records.push_back(line(version, i, 0, i, 1));
+        writeLayerFile(dir.base(version), records);
+    }
+    const std::filesystem::path shown = dir.base("shown") + ".dbf", next = dir.base("next") + ".dbf";
+    std::filesystem::copy_file(dir.base("a") + ".dbf", shown);
+    std::atomic<bool> reading = true;
+    std::jthread replacer([&] {
+        for (int n = 0; reading; ++n) {
+            std::filesystem::create_hard_link(dir.base(n % 2 ? "a" : "b") + ".dbf", next);
+            std::filesystem::rename(next, shown);
+        }
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    std::string mixed;
+    while (mixed.empty() && std::chrono::steady_clock::now() < until) {
+        const LayerFileContent read = readLayerFile(dir.base("shown"), 4);
+        for (const Record& r : read.records)
+            if (r.id != read.records.front().id)
+                mixed = read.records.front().id + " and " + r.id;
+    }
+    reading = false;
+    EXPECT_EQ(mixed, "") << "one table read holds records of both versions";
 }
 
 // Other writers end a value early with a NUL: what follows it in the field is no part of it.

@@ -5,6 +5,8 @@
 
 #include "grvocx/parallel.h"
 
+#include <functional>
+#include <limits>
 #include <set>
 
 namespace grvocx::view::test
@@ -138,6 +140,57 @@ TEST_F(grvviewLargeLayer, AHiddenNamedLayerShownAgainIsPaintedFromEverySlice)
     engine.ShowNamedLayer("HIDDEN", 1);
     renderer.displayChanged();
     EXPECT_EQ(painted(renderer, kLargeWhole), paintedByEntity(kLargeWhole));
+}
+
+// A window crowded with units costs one painter a bounded amount of block contents; painted in
+// bands, the layer must come out as that one painter paints it, not with each band given the
+// whole allowance again.
+TEST_F(grvviewLargeLayer, ManyUnitsPaintedInBandsComeOutAsOnePainterPaintsThem)
+{
+    RecordBatch batch(engine);
+    for (int k = 0; k < 70000; ++k)
+        batch.InsertBlock("", "TI", (k % 280) * 0.36, (k / 280) * 0.4, 0.05, 0.05, 0, "");
+    engine.AddRecords(std::move(batch));
+    Renderer inBands, alone;
+    const Box everything{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    const QImage one = paintWith(kLargeWhole, [&](QPainter& p, const ViewTransform& t) {
+        alone.paintLayer(p, engine, 1, t, {}, &everything); // one painter: no bands for a part
+    });
+    EXPECT_EQ(painted(inBands, kLargeWhole), one);
+}
+
+// Whatever the caller set on its painter that still shapes what a painting gives shows the same
+// whether the layer is painted in bands or by that painter alone.
+TEST_F(grvviewLargeLayer, APaintersOwnSettingsShowTheSameInBands)
+{
+    const struct {
+        const char* what;
+        std::function<void(QPainter&)> set;
+    } cases[] = {
+        {"the window shown on a part of the picture",
+         [](QPainter& p) { p.setViewport(0, 0, kLargePicture.width() / 2, kLargePicture.height() / 2); }},
+        {"the gaps of dashes filled",
+         [](QPainter& p) {
+             p.setBackgroundMode(Qt::OpaqueMode);
+             p.setBackground(QColor(255, 0, 0));
+         }},
+    };
+    const Box everything{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Renderer inBands, alone;
+        const QImage bands = paintWith(kLargeWhole, [&](QPainter& p, const ViewTransform& t) {
+            c.set(p);
+            inBands.paintLayer(p, engine, 1, t, {});
+        });
+        const QImage one = paintWith(kLargeWhole, [&](QPainter& p, const ViewTransform& t) {
+            c.set(p);
+            alone.paintLayer(p, engine, 1, t, {}, &everything);
+        });
+        EXPECT_EQ(bands, one);
+    }
 }
 
 } // namespace
