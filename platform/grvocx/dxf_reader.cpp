@@ -735,8 +735,9 @@ DxfDrawing readDxfFile(const std::filesystem::path& path, DxfEntitySink& sink)
 DxfDrawing readDxfFileInParallel(const std::filesystem::path& path, DxfPartsSink& sink, size_t runBytes)
 {
     // The file in memory, so that runs can be cut from it; its pages are let go as runs are
-    // read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // read. Opened without waiting: a pipe or a device of that name is no drawing, and opening
+    // it must not wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat st {
     };
     void* map = MAP_FAILED;

@@ -52,6 +52,24 @@ bool FileReader::seek(unsigned long long offset)
     return file_ && offset <= size_ && fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
+bool FileReader::readAt(char* to, size_t n, unsigned long long offset) const
+{
+    if (!file_)
+        return false;
+    const int fd = ::fileno(file_);
+    while (n > 0) {
+        const ssize_t got = ::pread(fd, to, n, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        n -= static_cast<size_t>(got);
+        offset += static_cast<unsigned long long>(got);
+    }
+    return true;
+}
+
 size_t FileReader::readUpTo(char* to, size_t n)
 {
     return file_ ? std::fread(to, 1, n, file_) : 0;

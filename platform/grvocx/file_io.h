@@ -41,6 +41,10 @@ class FileReader
     size_t readUpTo(char* to, size_t n);
     // Moves to a byte offset from the start; false when the file cannot go there.
     bool seek(unsigned long long offset);
+    // Reads exactly n bytes from the byte offset, leaving the place read() reads from alone:
+    // several threads may read one open file so, each where it needs, all from the file that
+    // was opened even if another replaces it by its name meanwhile. False at a short read.
+    bool readAt(char* to, size_t n, unsigned long long offset) const;
     // Size of the file as it was opened.
     unsigned long long size() const { return size_; }
 

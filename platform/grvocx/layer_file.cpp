@@ -214,6 +214,9 @@ using Columns = std::array<Column, kFieldCount>;
 // Fills records from the raw rows of one table.
 struct RecordParser {
     const fs::path& path;
+    // The table as it was opened for its header: every run reads this one file, which another
+    // may replace by its name meanwhile, never a mix of the two.
+    const FileReader& in;
     const Columns& columns;
     uint16_t recordLen;
 
@@ -222,15 +225,11 @@ struct RecordParser {
     {
         if (first == last)
             return;
-        FileReader in(path);
-        if (!in.isOpen() || !in.seek(start + uint64_t(first) * recordLen))
-            throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(first + 1) +
-                              " cannot be read");
         const uint32_t perBlock = std::max<uint32_t>(1, (1u << 20) / recordLen);
         auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(perBlock) * recordLen);
         for (uint32_t at = first; at < last; at += perBlock) {
             const uint32_t n = std::min(perBlock, last - at);
-            if (!in.read(block.get(), static_cast<size_t>(n) * recordLen))
+            if (!in.readAt(block.get(), static_cast<size_t>(n) * recordLen, start + uint64_t(at) * recordLen))
                 throw GrvocxError("layer file " + path.string() + ": record " + std::to_string(at + 1) +
                                   " cannot be read");
             for (uint32_t k = 0; k < n; ++k)
@@ -406,7 +405,7 @@ LayerFileContent readLayerFile(const fs::path& base, uint32_t recordsPerReader)
     if (workers > 1)
         faultInPagesTogether(content.records.data(), count * sizeof(Record), workers);
     content.records.resize(count);
-    const RecordParser parser{path, columns, recordLen};
+    const RecordParser parser{path, in, columns, recordLen};
     // The workers' failures are thrown in worker order: the first bad record in the file.
     onThreads(workers, [&](size_t worker) {
         const auto w = static_cast<uint32_t>(worker);
