@@ -1030,11 +1030,41 @@ QImage* pictureOf(QPainter& p)
     if (!device || device->devType() != QInternal::Image || p.paintEngine()->type() != QPaintEngine::Raster)
         return nullptr;
     auto* image = static_cast<QImage*>(device);
+    // The other painters start as a new painter does: a painter set otherwise paints alone.
+    static const QPainter::RenderHints freshHints = [] {
+        QImage one(1, 1, QImage::Format_ARGB32_Premultiplied);
+        return QPainter(&one).renderHints();
+    }();
     if (!image->isDetached() || image->devicePixelRatio() != 1 || p.hasClipping() ||
         p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1 ||
-        !p.worldTransform().isIdentity())
+        !p.worldTransform().isIdentity() || !p.combinedTransform().isIdentity() ||
+        p.backgroundMode() != Qt::TransparentMode || p.renderHints() != freshHints ||
+        p.brushOrigin() != QPointF())
         return nullptr;
     return image;
+}
+
+// How many block records painting an insert of def at that depth draws, as Pass::insert counts
+// them (nested inserts with what they draw), counted up to a little past `limit`.
+long expansionOf(const Grvocx& engine, const BlockDef& def, int depth, long limit,
+                 std::map<std::pair<const BlockDef*, int>, long>& known)
+{
+    if (depth >= kMaxNesting)
+        return 0;
+    if (const auto found = known.find({&def, depth}); found != known.end())
+        return found->second;
+    long drawn = 0;
+    for (const Record& b : def.records) {
+        if (b.is(kind::Block) || b.is(kind::Attdef))
+            continue;
+        ++drawn;
+        if (b.is(kind::Insert))
+            if (const BlockDef* inner = engine.findBlock(b.block))
+                drawn += expansionOf(engine, *inner, depth + 1, limit, known);
+        if (drawn > limit)
+            break;
+    }
+    return known[{&def, depth}] = drawn;
 }
 // Records of the shown backgrounds from which a picture is painted in bands by several threads.
 constexpr size_t kBandsFrom = 8192;
@@ -1218,6 +1248,20 @@ void Renderer::paintItems(QPainter& p, const Grvocx& engine, int number, Prepare
     pass.finish();
 }
 
+bool Renderer::mayExpandPastCap(const Grvocx& engine, const Prepared& prep)
+{
+    // One painter stops drawing block contents at the cap, in the order of the items; bands,
+    // each counting its own, would draw past it. A layer whose inserts may reach it paints alone.
+    std::map<std::pair<const BlockDef*, int>, long> known;
+    long drawn = 0;
+    for (const Item& item : prep.items)
+        if (item.record != kGone && item.block &&
+            (drawn += expansionOf(engine, *item.block, 0, kMaxExpandedEntities, known)) >
+                kMaxExpandedEntities)
+            return true;
+    return false;
+}
+
 bool Renderer::paintInBands(QPainter& p, const Grvocx& engine, int number, Prepared& prep,
                             const ViewTransform& t, const RenderOptions& o)
 {
@@ -1232,7 +1276,7 @@ bool Renderer::paintInBands(QPainter& p, const Grvocx& engine, int number, Prepa
         return false;
     QImage* picture = pictureOf(p);
     const size_t threads = sharingThreads();
-    if (!picture || threads < 2 || picture->height() < 2)
+    if (!picture || threads < 2 || picture->height() < 2 || mayExpandPastCap(engine, prep))
         return false;
     if (!bandPainters_ || bandPainters_->size() != threads)
         bandPainters_ = std::make_unique<BandPainters>(threads);

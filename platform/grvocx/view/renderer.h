@@ -191,6 +191,8 @@ class Renderer
     // as one painter paints it; false, having painted nothing, where that cannot be done.
     bool paintInBands(QPainter& p, const Grvocx& engine, int layer, Prepared& prep, const ViewTransform& t,
                       const RenderOptions& o);
+    // The inserts of the layer may draw more block contents than one painting draws.
+    static bool mayExpandPastCap(const Grvocx& engine, const Prepared& prep);
 
     // Paints the records of the shown reference drawings that meet the window; gives how many
     // of them counts accepts (all when counts is empty: their boxes are then never read).
