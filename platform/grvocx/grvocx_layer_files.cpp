@@ -102,18 +102,26 @@ void Grvocx::AttachLayerFiles(std::span<const LayerFileBinding> files, const std
     // another, in the order listed, as binding them one by one would.
     // The work given to do meanwhile is the calling thread's: onThreads keeps the last part.
     std::vector<std::exception_ptr> errors(files.size() + 1);
-    onThreads(files.size() + (meanwhile ? 1 : 0), [&](size_t t) {
-        try {
-            if (t == files.size()) {
-                meanwhile();
-                return;
+    try {
+        onThreads(files.size() + (meanwhile ? 1 : 0), [&](size_t t) {
+            try {
+                if (t == files.size()) {
+                    meanwhile();
+                    return;
+                }
+                layers[t]->flush();
+                layers[t]->bind(files[t].base);
+            } catch (...) {
+                errors[t] = std::current_exception();
             }
-            layers[t]->flush();
-            layers[t]->bind(files[t].base);
-        } catch (...) {
-            errors[t] = std::current_exception();
-        }
-    });
+        });
+    } catch (...) {
+        // No thread could be started for some (the system out of them): layers read by the
+        // others are not the engine's yet, and none is left half bound.
+        for (const auto& f : files)
+            ReleaseLayer(f.layer);
+        throw;
+    }
     for (size_t i = 0; i < files.size(); ++i) {
         if (errors[i]) {
             for (size_t later = i + 1; later < files.size(); ++later)
