@@ -12,8 +12,9 @@
 namespace grvocx
 {
 
-// Items below this are not worth a thread.
-inline constexpr size_t kParallelFrom = size_t(1) << 16;
+// Items below this are not worth a thread: starting one costs about what a few thousand
+// records cost to read or paint, and a sheet of 100k records holds layers of tens of thousands.
+inline constexpr size_t kParallelFrom = size_t(1) << 14;
 
 // The threads that share large work: the cores, eight at most.
 inline size_t sharingThreads()
