@@ -5,9 +5,7 @@
 #include "grvocx/large_pages.h"
 #include "grvocx/parallel.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -734,33 +732,39 @@ DxfDrawing readDxfFile(const std::filesystem::path& path, DxfEntitySink& sink)
 
 DxfDrawing readDxfFileInParallel(const std::filesystem::path& path, DxfPartsSink& sink, size_t runBytes)
 {
-    // The file in memory, so that runs can be cut from it; its pages are let go as runs are
-    // read. Opened without waiting: a pipe or a device of that name is no drawing, and opening
-    // it must not wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat st {
-    };
-    void* map = MAP_FAILED;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        upper(path.extension().string()) != ".DWG")
-        map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (fd >= 0)
-        ::close(fd);
-    if (map != MAP_FAILED) {
-        const size_t size = static_cast<size_t>(st.st_size);
-        struct Unmap {
-            void* p;
-            size_t n;
-            ~Unmap() { ::munmap(p, n); }
-        } unmap{map, size};
-        PartsReading parts{sink, {static_cast<const char*>(map), size}, runBytes, {}};
-        try {
-            DxfGroupStream in(parts.text, path.string());
-            DxfDrawing drawing = parseStream(in, &parts);
-            sink.join(std::move(parts.done));
-            return drawing;
-        } catch (const std::exception&) {
-            // Read again in one piece below: that names the file's first error as always.
+    // The file is copied into memory of this process, so that runs can be cut from it; its
+    // pages are let go as runs are read. A mapping of the file itself would cost no copy, but
+    // another program cutting the file short while it is read would end this one with a bus
+    // error. The slices are read side by side: each thread fills its own fresh pages.
+    if (upper(path.extension().string()) != ".DWG") {
+        const FileReader file(path); // a pipe or a device of that name is refused without waiting
+        const auto size = static_cast<size_t>(file.size());
+        if (file.isOpen() && size > 0) {
+            SystemPages<char> pages;
+            struct Release {
+                SystemPages<char>& pages;
+                char* p;
+                size_t n;
+                ~Release() { pages.deallocate(p, n); }
+            } bytes{pages, pages.allocate(size), size};
+            const size_t threads = size >= (size_t(8) << 20) ? sharingThreads() : 1;
+            std::atomic<bool> whole{true};
+            onThreads(threads, [&](size_t t) {
+                const size_t from = size * t / threads, to = size * (t + 1) / threads;
+                if (to > from && !file.readAt(bytes.p + from, to - from, from))
+                    whole = false; // cut short meanwhile: read in one piece below
+            });
+            if (whole) {
+                PartsReading parts{sink, {bytes.p, size}, runBytes, {}};
+                try {
+                    DxfGroupStream in(parts.text, path.string());
+                    DxfDrawing drawing = parseStream(in, &parts);
+                    sink.join(std::move(parts.done));
+                    return drawing;
+                } catch (const std::exception&) {
+                    // Read again in one piece below: that names the file's first error as always.
+                }
+            }
         }
     }
     DxfPartsSink::Parts whole;

@@ -935,6 +935,31 @@ TEST(grvocxDxf, AnEntitiesSectionReadInRunsGivesWhatItGivesInOnePiece)
     }
 }
 
+// Another program cutting the file short while its runs are read changes nothing of what was
+// read (the file as it was when reading began), and the reading ends as any other.
+TEST(grvocxDxf, AFileCutShortWhileItsRunsAreReadGivesWhatItHeld)
+{
+    struct CuttingLog : RunLog {
+        std::string path;
+        std::unique_ptr<DxfEntitySink> part() override
+        {
+            std::filesystem::resize_file(path, 0);
+            return RunLog::part();
+        }
+    };
+    TempDir dir;
+    const std::string text = manyEntities(6000);
+    const std::string path = dir.base("cut.dxf");
+    std::ofstream(path, std::ios::binary) << text;
+    const DxfDrawing expected = readDxfText(text);
+    CuttingLog log;
+    log.path = path;
+    readDxfFileInParallel(path, log, std::max<size_t>(1 << 16, text.size() / 8));
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_GT(log.parts, 4u) << "read in runs";
+    EXPECT_EQ(log.records, expected.entities);
+}
+
 // A background keeps its entities in a compact form; every record it gives back is the one the
 // reader made, whether read from a file in batches or given whole, and an INSERT finds its block
 // as a lookup by its name does.
