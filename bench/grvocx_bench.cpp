@@ -447,7 +447,7 @@ void writeWithDxflib(const fs::path& path, const std::vector<Record>& records)
     dw->sectionEntities();
     for (size_t i = 0; i < records.size();) {
         const Record& r = records[i];
-        const DL_Attributes attributes(r.layer, 256, 0, "BYLAYER", 1.0);
+        const DL_Attributes attributes(r.layer.str(), 256, 0, "BYLAYER", 1.0);
         if (auto run = polylineAt(records, i)) {
             dxf.writePolyline(*dw, DL_PolylineData(static_cast<int>(run->points.size()), 0, 0, run->closed),
                               attributes);
@@ -464,10 +464,10 @@ void writeWithDxflib(const fs::path& path, const std::vector<Record>& records)
         else if (r.is(kind::Arc))
             dxf.writeArc(*dw, DL_ArcData(r.vx1, r.vy1, 0, r.rad, r.vx2, r.vy2), attributes);
         else if (r.is(kind::Text))
-            dxf.writeText(
-                *dw,
-                DL_TextData(r.vx1, r.vy1, 0, r.vx1, r.vy1, 0, r.vx2, r.vy2, 0, 0, 0, r.text, "STANDARD", 0),
-                attributes);
+            dxf.writeText(*dw,
+                          DL_TextData(r.vx1, r.vy1, 0, r.vx1, r.vy1, 0, r.vx2, r.vy2, 0, 0, 0, r.text.str(),
+                                      "STANDARD", 0),
+                          attributes);
         ++i;
     }
     dw->sectionEnd();

@@ -218,7 +218,7 @@ struct PickBoxes {
 PickBoxes pickBoxes(const Grvocx& e, int number)
 {
     const DrawingLayer& layer = *e.layer(number);
-    const auto lookup = [&](const std::string& n) { return e.findBlock(n); };
+    const auto lookup = [&](std::string_view n) { return e.findBlock(n); };
     const auto blockBox = [&](const BlockDef& b) { return e.blockBox(b); };
     PickBoxes boxes;
     std::map<std::string, size_t> polygons;
@@ -229,14 +229,14 @@ PickBoxes pickBoxes(const Grvocx& e, int number)
             continue;
         const Box box = layer.recordBox(i, lookup, blockBox);
         if (r.is(kind::Polygon)) {
-            const auto [at, fresh] = polygons.try_emplace(r.id, boxes.boxes.size());
+            const auto [at, fresh] = polygons.try_emplace(r.id.str(), boxes.boxes.size());
             if (!fresh) {
                 boxes.boxes[at->second].merge(box);
                 continue;
             }
         }
         boxes.boxes.push_back(box);
-        boxes.ids.push_back(r.id);
+        boxes.ids.push_back(r.id.str());
     }
     return boxes;
 }

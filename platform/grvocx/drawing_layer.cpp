@@ -21,7 +21,7 @@ namespace
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-std::optional<long> numericId(const std::string& id)
+std::optional<long> numericId(std::string_view id)
 {
     long v = 0;
     auto res = std::from_chars(id.data(), id.data() + id.size(), v);
@@ -216,13 +216,13 @@ void DrawingLayer::restart() const
     droppedRows_.clear();
 }
 
-void DrawingLayer::touched(const std::string& id)
+void DrawingLayer::touched(std::string_view id)
 {
     if (journal_.size() > kJournalBase + rows_.size() / 4) {
         restart(); // rebuilding is cheaper than going through so many edits
         return;
     }
-    journal_.push_back(id);
+    journal_.emplace_back(id);
 }
 
 bool DrawingLayer::changesSince(Stamp& stamp, std::vector<std::string>& ids,
@@ -337,12 +337,12 @@ std::optional<DrawingLayer::KeyGroup> DrawingLayer::walkAt(const KeyWalk& w) con
     const bool flat = w.flat < flatKeys(), moved = w.moved != moved_.end();
     if (flat && (!moved || KeyOrder()(flatKey(w.flat), w.moved->first))) {
         const Record& r = rows_[flatRows_[flatStarts_[w.flat]]];
-        return KeyGroup{&r.section, &r.id,
+        return KeyGroup{r.section, r.id,
                         std::span<const uint32_t>(flatRows_).subspan(
                             flatStarts_[w.flat], flatStarts_[w.flat + 1] - flatStarts_[w.flat])};
     }
     if (moved)
-        return KeyGroup{&w.moved->first.first, &w.moved->first.second, w.moved->second.rows};
+        return KeyGroup{w.moved->first.first, w.moved->first.second, w.moved->second.rows};
     return std::nullopt;
 }
 
@@ -446,7 +446,7 @@ void DrawingLayer::checkCoordinates(const Record& r)
 {
     for (double v : {r.vx1, r.vy1, r.vx2, r.vy2, r.rad})
         if (!std::isfinite(v))
-            throw GrvocxError("entity \"" + r.id + "\": coordinates must be finite numbers");
+            throw GrvocxError("entity \"" + r.id.str() + "\": coordinates must be finite numbers");
 }
 
 // The row just appended joins the ids, the marked rows and the key index.
@@ -622,7 +622,7 @@ std::string DrawingLayer::newId()
     return std::to_string(nextId_++);
 }
 
-void DrawingLayer::noteId(const std::string& id)
+void DrawingLayer::noteId(std::string_view id)
 {
     if (auto v = numericId(id); v && *v >= nextId_ && *v < kLargestId)
         nextId_ = *v + 1;
@@ -634,7 +634,7 @@ bool DrawingLayer::holdsSection(const std::string& section) const
     return found && rows_[*found].section == section;
 }
 
-std::span<const uint32_t> DrawingLayer::keyRows(const std::string& section, const std::string& id) const
+std::span<const uint32_t> DrawingLayer::keyRows(std::string_view section, std::string_view id) const
 {
     const KeyView k{section, id};
     if (auto it = moved_.find(k); it != moved_.end())
@@ -645,7 +645,7 @@ std::span<const uint32_t> DrawingLayer::keyRows(const std::string& section, cons
     return {};
 }
 
-std::vector<size_t> DrawingLayer::recordsOf(const std::string& section, const std::string& id) const
+std::vector<size_t> DrawingLayer::recordsOf(std::string_view section, std::string_view id) const
 {
     std::vector<size_t> out;
     for (size_t n : keyRows(section, id))
@@ -654,7 +654,7 @@ std::vector<size_t> DrawingLayer::recordsOf(const std::string& section, const st
     return out;
 }
 
-Polygon DrawingLayer::polygonOf(const std::string& id) const
+Polygon DrawingLayer::polygonOf(std::string_view id) const
 {
     std::vector<const Record*> vertices;
     for (size_t n : recordsOf("P", id))
@@ -715,7 +715,7 @@ void DrawingLayer::next(long steps)
         const KeyView key{r.section, r.id};
         const KeyWalk w = walkFrom(key);
         const auto g = walkAt(w);
-        if (!g || *g->section != key.section || *g->id != key.id) {
+        if (!g || g->section != key.section || g->id != key.id) {
             cursor_.reset();
             return;
         }
@@ -758,7 +758,7 @@ Box DrawingLayer::extents(const BlockLookup& lookup, const BlockBox& blockBox) c
         Box box;
         // Inserts of one block follow each other: its definition and box are looked up once a
         // run.
-        const std::string* lastBlock = nullptr;
+        const SmallString* lastBlock = nullptr;
         const BlockDef* def = nullptr;
         Box defBox;
         for (size_t i = first; i < last; ++i) {
@@ -856,7 +856,7 @@ Box DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& blockB
         if (r.deleted || r.section != "E" || r.is(kind::Attrib))
             continue;
         if (r.is(kind::Polygon)) {
-            auto [it, fresh] = pickPolygons_.try_emplace(r.id);
+            auto [it, fresh] = pickPolygons_.try_emplace(r.id.str());
             if (!fresh)
                 continue; // one pick item per polygon id: its first record
             it->second = polygonOf(r.id);
@@ -906,7 +906,7 @@ std::optional<size_t> DrawingLayer::pick(Point p, double aperture, const BlockLo
         std::optional<double> d;
         Box box;
         if (r.is(kind::Polygon)) {
-            const Polygon& poly = pickPolygons_.at(r.id);
+            const Polygon& poly = pickPolygons_.at(r.id.str());
             box = poly.bounds();
             if (polygonContains(poly, p)) {
                 d = 0.0;

@@ -43,7 +43,7 @@ struct Pen {
 class DrawingLayer
 {
   public:
-    using BlockLookup = std::function<const BlockDef*(const std::string&)>;
+    using BlockLookup = std::function<const BlockDef*(std::string_view)>;
     using BlockBox = std::function<Box(const BlockDef&)>;
 
     explicit DrawingLayer(int number);
@@ -121,28 +121,28 @@ class DrawingLayer
     void removeRecords(const std::vector<size_t>& recnos);
     // The next id the engine gives an entity of this layer.
     std::string newId();
-    void noteId(const std::string& id);
+    void noteId(std::string_view id);
 
     // True when a live record of the section is kept ("B": block definitions).
     bool holdsSection(const std::string& section) const;
     // Every row of a key, deleted ones included (dropped ones not), in row order. Valid until
     // the rows or their keys change.
-    std::span<const uint32_t> keyRows(const std::string& section, const std::string& id) const;
+    std::span<const uint32_t> keyRows(std::string_view section, std::string_view id) const;
     // Rows (not deleted) of a key, in row order.
-    std::vector<size_t> recordsOf(const std::string& section, const std::string& id) const;
+    std::vector<size_t> recordsOf(std::string_view section, std::string_view id) const;
     // Calls visit(id, rows) for every id of the section, in key order, with its rows (deleted
     // ones included, dropped ones not): what is drawn on a large layer is told by its entities,
     // a fraction of its rows.
-    template <class Visit> void forEachId(const std::string& section, Visit visit) const
+    template <class Visit> void forEachId(std::string_view section, Visit visit) const
     {
         for (KeyWalk w = walkFrom({section, ""}); auto g = walkAt(w); walkOn(w)) {
-            if (*g->section != section)
+            if (g->section != section)
                 return;
-            visit(*g->id, g->rows);
+            visit(g->id, g->rows);
         }
     }
     // The polygon kept under an id ("P" rows); empty when there is none.
-    Polygon polygonOf(const std::string& id) const;
+    Polygon polygonOf(std::string_view id) const;
     // Highest contour number of the id's "P" rows (0 when none).
     int lastContour(const std::string& id) const;
 
@@ -214,8 +214,8 @@ class DrawingLayer
     using Overlay = std::map<Key, Moved, KeyOrder>;
     // One key and its rows as a walk meets them.
     struct KeyGroup {
-        const std::string* section;
-        const std::string* id;
+        std::string_view section;
+        std::string_view id;
         std::span<const uint32_t> rows;
     };
     // A place in key order over the flat index and the overlay together.
@@ -252,7 +252,7 @@ class DrawingLayer
     {
         return s.epoch == epoch_ && s.seen == journal_.size() && s.dropsSeen == droppedRows_.size();
     }
-    void touched(const std::string& id);
+    void touched(std::string_view id);
     void drop(size_t row);
     void syncPicking(const BlockLookup& lookup, const BlockBox& blockBox);
     // The pick index built anew from every row; gives the extents, which come from the same

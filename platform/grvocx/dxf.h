@@ -51,7 +51,7 @@ inline bool isKind(const Record& r, std::string_view k)
 {
     return std::string_view(r.kind) == k;
 }
-inline bool sameText(const std::string& a, std::string_view b)
+inline bool sameText(std::string_view a, std::string_view b)
 {
     return std::string_view(a) == b;
 }
@@ -133,12 +133,12 @@ class DxfWriter
     void addLayer(const std::string& name, int color);
     void addBlock(const BlockDef& block);
     // One entity record (not INSERT, ATTRIB).
-    void addRecord(const Record& r, const std::string& layer);
+    void addRecord(const Record& r, std::string_view layer);
     // An INSERT with its ATTRIB records; extents is its placed box for the header.
-    void addInsert(const Record& insert, const std::vector<const Record*>& attributes,
-                   const std::string& layer, const Box& extents);
-    void addPolygon(const Polygon& polygon, const std::string& layer, int color);
-    void addPolyline(const std::vector<Point>& points, bool closed, const std::string& layer, int color);
+    void addInsert(const Record& insert, const std::vector<const Record*>& attributes, std::string_view layer,
+                   const Box& extents);
+    void addPolygon(const Polygon& polygon, std::string_view layer, int color);
+    void addPolyline(const std::vector<Point>& points, bool closed, std::string_view layer, int color);
     // Starts the file through a temporary one beside path: header, tables and blocks.
     void open(const std::filesystem::path& path);
     // Ends the drawing and puts the file in place; throws GrvocxError on failure (the file
@@ -150,10 +150,10 @@ class DxfWriter
   private:
     bool writing() const { return out_ != nullptr; }
     void entityWritten();
-    void entity(TextBuffer& out, const Record& r, const std::string& layer) const;
-    void polyline(TextBuffer& out, const std::vector<Point>& points, bool closed, const std::string& layer,
+    void entity(TextBuffer& out, const Record& r, std::string_view layer) const;
+    void polyline(TextBuffer& out, const std::vector<Point>& points, bool closed, std::string_view layer,
                   int color) const;
-    const std::string& dxfLayer(const std::string& layer) const;
+    const std::string& dxfLayer(std::string_view layer) const;
     TextBuffer header() const; // up to the blocks of the BLOCKS section
     std::vector<DxfLayer> layers_;
     std::unordered_set<std::string> added_; // names given to addLayer

@@ -86,7 +86,7 @@ void point(TextBuffer& out, int c, double x, double y)
 std::vector<double> solidCorners(const Record& r)
 {
     std::vector<double> v;
-    std::istringstream in(r.text);
+    std::istringstream in(r.text.str());
     std::string word;
     while (in >> word)
         if (auto n = parseNumber(word))
@@ -104,7 +104,7 @@ std::pair<double, double> turn(double degrees)
 }
 
 // DXF text alignment codes from the engine's justification ("L", "LU", "CM", ...).
-std::pair<int, int> alignment(const std::string& just)
+std::pair<int, int> alignment(std::string_view just)
 {
     const std::string j = upper(just);
     int h = 0, v = 0;
@@ -233,13 +233,13 @@ void DxfWriter::addLayer(const std::string& name, int color)
     layers_.push_back({n, color < 1 || color > 255 ? 7 : color});
 }
 
-const std::string& DxfWriter::dxfLayer(const std::string& layer) const
+const std::string& DxfWriter::dxfLayer(std::string_view layer) const
 {
     if (last_ && sameText(layer, last_->first))
         return last_->second;
-    auto it = dxfLayers_.find(layer);
+    auto it = dxfLayers_.find(std::string(layer));
     if (it == dxfLayers_.end())
-        it = dxfLayers_.emplace(layer, layerName(layer)).first;
+        it = dxfLayers_.emplace(std::string(layer), layerName(std::string(layer))).first;
     last_ = &*it;
     return it->second;
 }
@@ -272,7 +272,7 @@ std::optional<PolylineRun> polylineAt(const std::vector<Record>& records, size_t
     return run;
 }
 
-void DxfWriter::entity(TextBuffer& out, const Record& r, const std::string& layer) const
+void DxfWriter::entity(TextBuffer& out, const Record& r, std::string_view layer) const
 {
     auto head = [&](const char* type) {
         group(out, 0, type);
@@ -364,10 +364,10 @@ void DxfWriter::addBlock(const BlockDef& block)
     group(blocks_, 8, "0");
 }
 
-void DxfWriter::addRecord(const Record& r, const std::string& layer)
+void DxfWriter::addRecord(const Record& r, std::string_view layer)
 {
     if (!writing()) {
-        addLayer(layer, 7);
+        addLayer(std::string(layer), 7);
         extents_.merge(recordExtents(r));
         return;
     }
@@ -376,10 +376,10 @@ void DxfWriter::addRecord(const Record& r, const std::string& layer)
 }
 
 void DxfWriter::addInsert(const Record& insert, const std::vector<const Record*>& attributes,
-                          const std::string& layer, const Box& extents)
+                          std::string_view layer, const Box& extents)
 {
     if (!writing()) {
-        addLayer(layer, 7);
+        addLayer(std::string(layer), 7);
         extents_.merge(extents);
         return;
     }
@@ -405,7 +405,7 @@ void DxfWriter::entityWritten()
 }
 
 void DxfWriter::polyline(TextBuffer& out, const std::vector<Point>& points, bool closed,
-                         const std::string& layer, int color) const
+                         std::string_view layer, int color) const
 {
     const std::string& name = dxfLayer(layer);
     group(out, 0, "POLYLINE");
@@ -424,17 +424,16 @@ void DxfWriter::polyline(TextBuffer& out, const std::vector<Point>& points, bool
     group(out, 8, name);
 }
 
-void DxfWriter::addPolygon(const Polygon& polygon, const std::string& layer, int color)
+void DxfWriter::addPolygon(const Polygon& polygon, std::string_view layer, int color)
 {
     for (const auto& c : polygon.contours)
         addPolyline(c.points, true, layer, color);
 }
 
-void DxfWriter::addPolyline(const std::vector<Point>& points, bool closed, const std::string& layer,
-                            int color)
+void DxfWriter::addPolyline(const std::vector<Point>& points, bool closed, std::string_view layer, int color)
 {
     if (!writing()) {
-        addLayer(layer, 7);
+        addLayer(std::string(layer), 7);
         for (auto p : points)
             extents_.add(p);
         return;

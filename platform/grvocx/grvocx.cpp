@@ -127,7 +127,7 @@ std::vector<int> Grvocx::layerNumbers() const
 Box Grvocx::DrawingExtents() const
 {
     Box box;
-    auto lookup = [this](const std::string& n) { return findBlock(n); };
+    auto lookup = [this](std::string_view n) { return findBlock(n); };
     auto bbox = [this](const BlockDef& b) { return blockBox(b); };
     for (const auto& [n, l] : layers_)
         if (!l->guide)

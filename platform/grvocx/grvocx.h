@@ -166,7 +166,7 @@ class Grvocx
 
     // --- named layers and reference drawings --------------------------------------------
     void ShowNamedLayer(const std::string& name, int visible);
-    bool IsNamedLayerVisible(const std::string& name) const;
+    bool IsNamedLayerVisible(std::string_view name) const;
     // Every named layer shown or hidden so far, by its upper-cased name (the others are shown).
     const std::map<std::string, bool>& namedLayerVisibility() const { return namedVisible_; }
     // Removes the reference drawing of that name; for a layer file it only clears the screen.
@@ -324,7 +324,7 @@ class Grvocx
     // --- model access for views and tools -----------------------------------------------
     const DrawingLayer* layer(int number) const;
     std::vector<int> layerNumbers() const;
-    const BlockDef* findBlock(const std::string& name) const;
+    const BlockDef* findBlock(std::string_view name) const;
     Box blockBox(const BlockDef& block) const;
     // What the block may ink when painted (blockInkExtents).
     Box blockInkBox(const BlockDef& block) const;

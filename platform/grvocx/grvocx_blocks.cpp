@@ -21,7 +21,7 @@ void Grvocx::addBlocks(const std::vector<BlockDef>& blocks)
         l->invalidateIndexes();
 }
 
-const BlockDef* Grvocx::findBlock(const std::string& name) const
+const BlockDef* Grvocx::findBlock(std::string_view name) const
 {
     auto it = blocks_.find(upper(trim(name)));
     return it == blocks_.end() ? nullptr : &it->second;
@@ -44,13 +44,13 @@ Box cachedBox(std::map<std::string, Box>& cache, const BlockDef& block, Extents 
 
 Box Grvocx::blockBox(const BlockDef& block) const
 {
-    const auto find = [this](const std::string& n) { return findBlock(n); };
+    const auto find = [this](std::string_view n) { return findBlock(n); };
     return cachedBox(blockBoxes_, block, [&](const BlockDef& b) { return blockExtents(b, find); });
 }
 
 Box Grvocx::blockInkBox(const BlockDef& block) const
 {
-    const auto find = [this](const std::string& n) { return findBlock(n); };
+    const auto find = [this](std::string_view n) { return findBlock(n); };
     return cachedBox(blockInkBoxes_, block, [&](const BlockDef& b) { return blockInkExtents(b, find); });
 }
 

@@ -228,7 +228,7 @@ void Grvocx::ClosePolygon(std::string& id)
     const std::vector<Point> ring = chainToRing(chain.polyline());
     if (ring.size() < 3)
         throw GrvocxError("the lines of id \"" + key + "\" give fewer than three vertices");
-    const std::string namedLayer = chain.records.front().layer;
+    const std::string namedLayer = chain.records.front().layer.str();
     layer.removeRecords(lines);
     Polygon poly;
     poly.contours.push_back({ring, ContourKind::Outer});

@@ -2,6 +2,8 @@
 // of a polyline go out as one POLYLINE again.
 #include "grvocx/grvocx.h"
 
+#include <set>
+
 namespace grvocx
 {
 
@@ -18,7 +20,7 @@ void Grvocx::ExportDxf(const std::string& path) const
             if (!layer->bound())
                 continue;
             const auto& recs = layer->records();
-            std::map<std::string, bool> polygonDone;
+            std::set<std::string> polygonDone;
             // Records on layer "0" go to a layer named after the drawing layer.
             const std::string ownLayer =
                 layer->displayName.empty() ? "LAYER" + std::to_string(layer->number()) : layer->displayName;
@@ -26,8 +28,8 @@ void Grvocx::ExportDxf(const std::string& path) const
                 const Record& r = recs[i];
                 if (r.deleted || !sameText(r.section, "E") || isKind(r, kind::Attrib))
                     continue;
-                const std::string& dxfLayer =
-                    !r.layer.empty() && !sameText(r.layer, "0") ? r.layer : ownLayer;
+                const std::string_view dxfLayer =
+                    !r.layer.empty() && !sameText(r.layer, "0") ? r.layer.view() : std::string_view(ownLayer);
                 if (!measuring) {
                     if (auto run = polylineAt(recs, i)) {
                         w.addPolyline(run->points, run->closed, dxfLayer, r.color);
@@ -56,9 +58,8 @@ void Grvocx::ExportDxf(const std::string& path) const
                     }
                     w.addInsert(r, {}, dxfLayer, insertExtents(r, blockBox(*def), def->base));
                 } else if (isKind(r, kind::Polygon)) {
-                    if (polygonDone[r.id])
+                    if (!polygonDone.insert(r.id.str()).second)
                         continue;
-                    polygonDone[r.id] = true;
                     w.addPolygon(layer->polygonOf(r.id), dxfLayer, r.color);
                 } else {
                     w.addRecord(r, dxfLayer);

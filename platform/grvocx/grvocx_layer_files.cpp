@@ -63,7 +63,7 @@ void Grvocx::layerBound(DrawingLayer& layer, int number)
     std::map<std::string, BlockDef> defs;
     for (const auto& r : layer.records())
         if (r.section == "B" && !r.deleted) {
-            BlockDef& b = defs[r.id];
+            BlockDef& b = defs[r.id.str()];
             if (b.name.empty())
                 b.name = r.id;
             if (r.is(kind::Block)) {
@@ -155,7 +155,7 @@ void Grvocx::buildPickingAside(DrawingLayer& layer)
     for (const auto& [name, def] : blocks_)
         (*blocks)[name] = {&def, blockBox(def)};
     layer.buildPickingAside(
-        [blocks](const std::string& name) -> const BlockDef* {
+        [blocks](std::string_view name) -> const BlockDef* {
             const auto it = blocks->find(upper(trim(name)));
             return it == blocks->end() ? nullptr : it->second.first;
         },

@@ -10,7 +10,7 @@ void Grvocx::PickEntity(double& x, double& y, int)
     if (!layer.bound())
         throw GrvocxError("drawing layer " + std::to_string(current_) + " has no layer file");
     auto hit = layer.pick(
-        {x, y}, aperture_, [this](const std::string& n) { return findBlock(n); },
+        {x, y}, aperture_, [this](std::string_view n) { return findBlock(n); },
         [this](const BlockDef& b) { return blockBox(b); });
     if (hit)
         layer.goTo(*hit);

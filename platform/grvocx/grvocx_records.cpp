@@ -31,7 +31,7 @@ const Record& Grvocx::cursorRecord() const
 std::string Grvocx::GetEntityId() const
 {
     const DrawingLayer& layer = current();
-    return layer.cursor() ? layer.row(*layer.cursor()).id : std::string();
+    return layer.cursor() ? layer.row(*layer.cursor()).id.str() : std::string();
 }
 
 std::string Grvocx::GetField(const std::string& name) const

@@ -11,7 +11,7 @@ void Grvocx::ShowNamedLayer(const std::string& name, int visible)
     notify([](GrvocxObserver& o) { o.displayChanged(); });
 }
 
-bool Grvocx::IsNamedLayerVisible(const std::string& name) const
+bool Grvocx::IsNamedLayerVisible(std::string_view name) const
 {
     auto it = namedVisible_.find(upper(trim(name)));
     return it == namedVisible_.end() || it->second;

@@ -81,7 +81,7 @@ void checkTableHeader(const fs::path& path, const std::string& bytes, uint64_t f
 uint64_t keyHash(const std::vector<Record>& records)
 {
     uint64_t h = 1469598103934665603ull;
-    auto mix = [&](const std::string& s) {
+    auto mix = [&](std::string_view s) {
         for (unsigned char c : s) {
             h ^= c;
             h *= 1099511628211ull;
@@ -98,9 +98,9 @@ uint64_t keyHash(const std::vector<Record>& records)
 
 bool keyLess(const Record& a, uint32_t ia, const Record& b, uint32_t ib)
 {
-    if (int c = a.section.compare(b.section))
+    if (int c = a.section.view().compare(b.section))
         return c < 0;
-    if (int c = a.id.compare(b.id))
+    if (int c = a.id.view().compare(b.id))
         return c < 0;
     return ia < ib;
 }
@@ -190,7 +190,7 @@ void writeIndex(const fs::path& path, const std::vector<uint32_t>& order, uint64
 }
 
 // Tables written by another engine may lack the KIND column: the description tells the kind.
-std::string inferKind(const std::string& descr, const std::string& section)
+std::string inferKind(std::string_view descr, std::string_view section)
 {
     if (section == "P")
         return kind::Vertex;
@@ -478,7 +478,7 @@ void encodeRecord(const Record& r, char* raw, uint16_t recordLen)
             const int len = std::min(w, r.formatNumberField(static_cast<Field>(f), buf, sizeof buf));
             std::memcpy(raw + at + w - len, buf, len);
         } else {
-            const std::string& v = r.textField(static_cast<Field>(f));
+            const std::string_view v = r.textField(static_cast<Field>(f));
             std::memcpy(raw + at, v.data(), std::min<size_t>(w, v.size()));
         }
         at += w;

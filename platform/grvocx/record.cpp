@@ -106,7 +106,7 @@ double Record::*numberMember(Field f)
     }
 }
 
-std::string Record::*textMember(Field f)
+SmallString Record::*textMember(Field f)
 {
     switch (f) {
     case Field::Section:
@@ -144,7 +144,7 @@ std::string Record::get(Field f) const
     if (auto number = numberMember(f))
         return formatNumber(this->*number);
     if (auto textField = textMember(f))
-        return this->*textField;
+        return (this->*textField).str();
     return {};
 }
 
@@ -178,17 +178,20 @@ void Record::setNumber(Field f, double v)
 
 void Record::setText(Field f, std::string_view v)
 {
+    auto textField = textMember(f);
+    if (!textField)
+        return;
+    auto& field = this->*textField;
+    field.assign(v);
     if (f == Field::Kind)
-        kind = upper(v);
-    else if (auto textField = textMember(f))
-        (this->*textField).assign(v);
+        for (char* c = field.data(); c != field.data() + field.size(); ++c)
+            *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
 }
 
-const std::string& Record::textField(Field f) const
+std::string_view Record::textField(Field f) const
 {
-    static const std::string none;
     auto member = textMember(f);
-    return member ? this->*member : none;
+    return member ? (this->*member).view() : std::string_view();
 }
 
 int Record::formatNumberField(Field f, char* buf, int size) const

@@ -20,6 +20,8 @@
 //           2 hole).
 #pragma once
 
+#include "grvocx/small_string.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -64,16 +66,17 @@ constexpr int kColorByLayer = 256;
 // DESCR of the LINE records that are the segments of one polyline.
 inline constexpr const char* kPolylineDescr = "POLYLINE";
 
+// The texts come first and the small members last, so that no padding sits between them.
 struct Record {
-    std::string section = "E";
-    std::string descr;
+    SmallString section = "E";
+    SmallString descr;
+    SmallString text;
+    SmallString id;
+    SmallString kind;
+    SmallString block;
+    SmallString layer = "0";
+    SmallString just;
     double vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0, rad = 0;
-    std::string text;
-    std::string id;
-    std::string kind;
-    std::string block;
-    std::string layer = "0";
-    std::string just;
     int color = kColorByLayer;
     bool deleted = false; // marked by DeleteEntity, gone at CommitDeletes
 
@@ -87,11 +90,13 @@ struct Record {
     // Fast paths of the file reader and writer (no checks, no copies).
     void setNumber(Field f, double v);
     void setText(Field f, std::string_view v);
-    const std::string& textField(Field f) const;
+    std::string_view textField(Field f) const;
     int formatNumberField(Field f, char* buf, int size) const;
 
     bool operator==(const Record&) const = default;
 };
+// A layer holds a million of them: the size is what a sheet's opening pays for in fresh memory.
+static_assert(sizeof(Record) <= 176);
 
 // Shortest text that reads back as exactly the same double, independent of the locale.
 std::string formatNumber(double v);

@@ -41,14 +41,14 @@ struct ReferenceDrawing::Stored {
     uint8_t just; // in justs_
 };
 
-uint32_t ReferenceDrawing::Names::of(const std::string& name)
+uint32_t ReferenceDrawing::Names::of(std::string_view name)
 {
     // Names come in runs (the records of one layer, of one kind).
     if (last != UINT32_MAX && names[last] == name)
         return last;
-    auto [it, added] = index.try_emplace(name, static_cast<uint32_t>(names.size()));
+    auto [it, added] = index.try_emplace(std::string(name), static_cast<uint32_t>(names.size()));
     if (added)
-        names.push_back(name);
+        names.emplace_back(name);
     return last = it->second;
 }
 
@@ -256,7 +256,7 @@ void ReferenceDrawing::finish(DxfDrawing&& drawing)
     kinds_.index.clear(), justs_.index.clear(), layerNames_.index.clear(), blockNames_.index.clear();
     pool_.shrink_to_fit();
 
-    auto find = [this](const std::string& name) { return findBlock(name); };
+    auto find = [this](std::string_view name) { return findBlock(name); };
     std::unordered_map<const BlockDef*, Box> known;
     blockBoxes_.resize(blockOfName_.size());
     for (size_t i = 0; i < blockOfName_.size(); ++i)
@@ -312,7 +312,7 @@ void ReferenceDrawing::record(size_t n, Record& into) const
     const auto descr = static_cast<Descr>(s.kind >> 6);
     into.section = "E";
     char id[16];
-    into.id.assign(id, std::to_chars(id, id + sizeof id, s.id).ptr);
+    into.id.assign(std::string_view(id, std::to_chars(id, id + sizeof id, s.id).ptr));
     into.layer = layerNames_.names[s.layer];
     into.deleted = false;
     if (descr == kDescrIsKind)
@@ -342,7 +342,7 @@ const BlockDef* ReferenceDrawing::blockOf(size_t n) const
     return (s.kind & kKindBits) == insertKind_ ? blockOfName_[s.text] : nullptr;
 }
 
-const BlockDef* ReferenceDrawing::findBlock(const std::string& name) const
+const BlockDef* ReferenceDrawing::findBlock(std::string_view name) const
 {
     auto it = blockByName_.find(upper(name));
     return it == blockByName_.end() ? nullptr : it->second;

@@ -46,7 +46,7 @@ class ReferenceDrawing
     const std::vector<DxfLayer>& layers() const { return layers_; }
     const std::vector<BlockDef>& blocks() const { return blocks_; }
     // The block definition of that name (case ignored), or nullptr.
-    const BlockDef* findBlock(const std::string& name) const;
+    const BlockDef* findBlock(std::string_view name) const;
 
     // Entity records, in file order.
     size_t size() const { return count_; }
@@ -104,7 +104,7 @@ class ReferenceDrawing
         std::vector<std::string> names;
         std::unordered_map<std::string, uint32_t> index;
         uint32_t last = UINT32_MAX;
-        uint32_t of(const std::string& name);
+        uint32_t of(std::string_view name);
     };
     Names kinds_, justs_, layerNames_, blockNames_;
     std::vector<const BlockDef*> blockOfName_; // by index in blockNames_

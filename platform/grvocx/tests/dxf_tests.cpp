@@ -284,7 +284,7 @@ TEST(grvocxDxf, ReadsTheEntitySubsetTablesAndBlocks)
     EXPECT_EQ(d.blocks[0].base, (Point{1, 1}));
     std::map<std::string, int> kinds;
     for (const auto& r : d.entities)
-        ++kinds[r.kind];
+        ++kinds[r.kind.str()];
     EXPECT_EQ(kinds, (std::map<std::string, int>{{"ARC", 1},
                                                  {"ATTRIB", 1},
                                                  {"CIRCLE", 1},
@@ -308,7 +308,7 @@ TEST(grvocxDxf, ReadsTheEntitySubsetTablesAndBlocks)
     std::map<std::string, int> lineIds;
     for (const auto& r : d.entities)
         if (r.kind == "LINE" && r.layer == "Doors")
-            ++lineIds[r.id];
+            ++lineIds[r.id.str()];
     EXPECT_EQ(lineIds.size(), 1u);
     EXPECT_EQ(lineIds.begin()->second, 3);
     const auto& mtext =
@@ -457,7 +457,7 @@ TEST(grvocxDxf, AnImportAppendsTheSameRowsWhateverTheLayerHolds)
         long highest = 0;
         for (const auto& r : e.layer(1)->records())
             if (r.section == "E")
-                highest = std::max(highest, std::stol(r.id));
+                highest = std::max(highest, std::stol(r.id.str()));
         e.LoadDrawing(dir.base("sample.dxf"));
 
         const std::vector<Record>& rows = e.layer(1)->records();
@@ -468,8 +468,8 @@ TEST(grvocxDxf, AnImportAppendsTheSameRowsWhateverTheLayerHolds)
         for (size_t i = 0; i < drawing.entities.size(); ++i) {
             const Record& r = rows[c.rowsKept + blockRows + i];
             EXPECT_EQ(r.kind, drawing.entities[i].kind);
-            EXPECT_GT(std::stol(r.id), highest);
-            ids.insert(r.id);
+            EXPECT_GT(std::stol(r.id.str()), highest);
+            ids.insert(r.id.str());
             e.SeekEntity("E" + r.id);
             EXPECT_TRUE(e.Found()) << r.id;
         }
@@ -514,7 +514,7 @@ TEST(grvocxDxf, ExportReadsBackWithTheSameEntities)
     const DxfDrawing d = readDxfFile(dir.base("out.dxf"));
     std::map<std::string, int> kinds;
     for (const auto& r : d.entities)
-        ++kinds[r.kind];
+        ++kinds[r.kind.str()];
     // the room comes back as a closed polyline: four lines
     EXPECT_EQ(kinds,
               (std::map<std::string, int>{{"ATTRIB", 1}, {"INSERT", 2}, {"LINE", 2 + 4}, {"TEXT", 1}}));
@@ -524,7 +524,7 @@ TEST(grvocxDxf, ExportReadsBackWithTheSameEntities)
     EXPECT_EQ(attrib->text, "101010");
     std::set<std::string> layers;
     for (const auto& r : d.entities)
-        layers.insert(r.layer);
+        layers.insert(r.layer.str());
     EXPECT_EQ(layers, (std::set<std::string>{"Blocks", "Rooms", "LAYER18"}));
 }
 
@@ -633,8 +633,8 @@ std::map<std::string, PolylineRun> polylinesByLayer(const std::vector<Record>& r
     std::map<std::string, PolylineRun> found;
     for (size_t i = 0; i < records.size();) {
         if (auto run = polylineAt(records, i)) {
-            EXPECT_FALSE(found.contains(records[i].layer)) << "one polyline came back in pieces";
-            found[records[i].layer] = *run;
+            EXPECT_FALSE(found.contains(records[i].layer.str())) << "one polyline came back in pieces";
+            found[records[i].layer.str()] = *run;
             i = run->end;
         } else {
             ++i;
@@ -853,7 +853,7 @@ struct RunLog : DxfPartsSink {
         parts = all.size();
         for (auto& [part, idOffset] : all)
             for (Record r : static_cast<BatchLog&>(*part).records) {
-                r.id = std::to_string(std::stol(r.id) + idOffset);
+                r.id = std::to_string(std::stol(r.id.str()) + idOffset);
                 records.push_back(std::move(r));
             }
     }

@@ -416,6 +416,40 @@ TEST(grvocxLayerFile, ANulEndsAValue)
     EXPECT_EQ(back[1], records[1]);
 }
 
+// Texts stand inline up to a length and beyond it elsewhere: on both sides of that length and
+// at its field's full width, every text field reads back whole. In memory a text may be longer
+// than its field; it stays whole through copies.
+TEST(grvocxLayerFile, TextsOfAnyLengthComeBackWhole)
+{
+    TempDir dir;
+    const auto text = [](size_t n) {
+        std::string t(n, ' ');
+        for (size_t k = 0; k < n; ++k)
+            t[k] = static_cast<char>('A' + k % 26);
+        return t;
+    };
+    std::vector<Record> records;
+    const auto& specs = fieldSpecs();
+    for (int f = 0; f < kFieldCount; ++f) {
+        if (specs[f].type != 'C' || static_cast<Field>(f) == Field::Section)
+            continue;
+        const size_t width = static_cast<size_t>(specs[f].width);
+        for (size_t n : {size_t(1), SmallString::kInlineCapacity, SmallString::kInlineCapacity + 1, width}) {
+            if (n > width)
+                continue;
+            Record r = line(std::to_string(records.size()), 1, 2, 3, 4);
+            r.setText(static_cast<Field>(f), text(n));
+            records.push_back(r);
+        }
+        Record longer = line("long", 0, 0, 1, 1);
+        longer.setText(static_cast<Field>(f), text(width + 300));
+        const Record copy = longer;
+        EXPECT_EQ(copy.get(static_cast<Field>(f)), text(width + 300)) << specs[f].name;
+    }
+    writeLayerFile(dir.base("lengths"), records);
+    EXPECT_EQ(readLayerFile(dir.base("lengths")).records, records);
+}
+
 // The index of a large table is checked by several threads, each through its own slice of
 // entries: a fault where two slices meet is found as one inside a slice is.
 TEST(grvocxLayerFile, ALargeIndexIsRebuiltWhenAnyEntryIsWrong)

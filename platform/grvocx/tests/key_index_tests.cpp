@@ -65,7 +65,7 @@ void expectSameKeys(const DrawingLayer& layer, const std::vector<ModelRow>& mode
         ASSERT_TRUE(layer.keyRows(section, "absent").empty());
         ASSERT_TRUE(layer.keyRows(section, "").empty());
         std::vector<std::pair<std::string, std::vector<size_t>>> walked, expected;
-        layer.forEachId(section, [&](const std::string& id, auto rows) {
+        layer.forEachId(section, [&](std::string_view id, auto rows) {
             walked.emplace_back(id, std::vector<size_t>(rows.begin(), rows.end()));
         });
         bool held = false;

@@ -297,7 +297,7 @@ TEST(grvocxExtents, ALargeLayerIsMeasuredWhole)
     rows[kRows - 1].vx1 = 0, rows[kRows - 1].vy1 = 700;
     layer.appendAll(std::move(rows));
     BlockDef block{"B1", {0, 0}, {}};
-    const DrawingLayer::BlockLookup lookup = [&](const std::string& name) {
+    const DrawingLayer::BlockLookup lookup = [&](std::string_view name) {
         return name == "B1" ? &block : nullptr;
     };
     const DrawingLayer::BlockBox blockBox = [](const BlockDef&) { return Box{0, 0, 2, 3}; };

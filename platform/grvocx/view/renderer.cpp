@@ -69,7 +69,7 @@ QTransform worldToDevice(const ViewTransform& t)
 }
 
 // The pen of a named layer on the drawing layer ("0" when its own has none).
-Pen penOf(const DrawingLayer& layer, const std::string& named)
+Pen penOf(const DrawingLayer& layer, std::string_view named)
 {
     auto it = layer.pens.find(upper(named));
     if (it == layer.pens.end())
@@ -292,7 +292,7 @@ class Pass
         } else if (sh == Shape::Solid) {
             flushLines();
             double c[4] = {r.vx2, r.vy2, r.vx2, r.vy2};
-            std::istringstream in(r.text);
+            std::istringstream in(r.text.str());
             in.imbue(std::locale::classic());
             for (double& v : c)
                 if (!(in >> v))
@@ -443,13 +443,13 @@ class Pass
     }
 
     // A text in its own units (the painter's transform set), justified by hj, its baseline at dy.
-    void drawText(const std::string& text, const QTransform& shape, char hj, double dy)
+    void drawText(std::string_view text, const QTransform& shape, char hj, double dy)
     {
         const TextFont& f = texts_.font();
         if (!p_.paintEngine()->isExtended()) {
             // A page or a recording lays the text out again wherever it is drawn: drawn as it
             // comes, it is laid out once, not once more for a layout kept to the end of the pass.
-            const QString value = QString::fromStdString(text);
+            const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
             const double advance =
                 hj == 'C' || hj == 'R' ? QFontMetricsF(f.font).horizontalAdvance(value) : 0;
             p_.drawText(QPointF(hj == 'C' ? -advance / 2 : hj == 'R' ? -advance : 0, dy), value);
@@ -491,7 +491,7 @@ class Pass
     }
 
   private:
-    static const BlockDef* findIn(const Grvocx::Reference& ref, const std::string& name)
+    static const BlockDef* findIn(const Grvocx::Reference& ref, std::string_view name)
     {
         return ref.drawing->findBlock(name);
     }
@@ -520,14 +520,14 @@ class Pass
     std::optional<grvgdi::ZGDI> gdi_; // after the device it draws on
 };
 
-std::optional<int> transientColor(const RenderOptions& o, int layer, const std::string& id)
+std::optional<int> transientColor(const RenderOptions& o, int layer, std::string_view id)
 {
     if (!o.transient)
         return std::nullopt;
     auto l = o.transient->find(layer);
     if (l == o.transient->end() || l->second.empty())
         return std::nullopt;
-    auto c = l->second.find(id);
+    auto c = l->second.find(std::string(id));
     return c == l->second.end() ? std::nullopt : std::optional<int>(c->second);
 }
 
@@ -650,16 +650,16 @@ struct Renderer::Lookups {
     }
     Lookups(const Lookups&) = delete; // the lookups above point at this one
 
-    void useNamed(const std::string& name)
+    void useNamed(std::string_view name)
     {
         if (named && *named == name)
             return;
         named = name;
         visible = engine.IsNamedLayerVisible(name);
         pen = penOf(layer, name);
-        used.try_emplace(name, visible);
+        used.try_emplace(std::string(name), visible);
     }
-    const BlockDef* blockOf(const std::string& name)
+    const BlockDef* blockOf(std::string_view name)
     {
         if (!blockName || *blockName != name) {
             blockName = name;
@@ -1227,7 +1227,7 @@ void Renderer::paintItems(QPainter& p, const Grvocx& engine, int number, Prepare
         const int color = o.transient ? transientColor(o, number, r.id).value_or(item.color) : item.color;
         pass.usePen(color, item.style);
         if (r.is(kind::Polygon)) {
-            for (const auto& ring : prep.rings.at(r.id))
+            for (const auto& ring : prep.rings.at(r.id.str()))
                 pass.ring(ring);
         } else {
             pass.record(r, pass.toDevice(), color, item.style, nullptr, 0, item.block);

@@ -46,7 +46,7 @@ void TextLayouts::growSlots()
         slots_[slotOf(entries_[n].key, entries_[n].hash)] = static_cast<uint32_t>(n + 1);
 }
 
-const TextLayouts::Layout& TextLayouts::get(const std::string& text, const QTransform& linear)
+const TextLayouts::Layout& TextLayouts::get(std::string_view text, const QTransform& linear)
 {
     const KeyView view{text, linear.m11(), linear.m12(), linear.m21(), linear.m22()};
     const size_t h = hash(view);
@@ -62,12 +62,13 @@ const TextLayouts::Layout& TextLayouts::get(const std::string& text, const QTran
     if ((entries_.size() + 1) * 2 > slots_.size())
         growSlots();
     const TextFont& f = font_;
-    const QString value = QString::fromStdString(text);
+    const QString value = QString::fromUtf8(text.data(), qsizetype(text.size()));
     Layout layout{QStaticText(value), -1};
     layout.text.setTextFormat(Qt::PlainText);
     layout.text.setPerformanceHint(QStaticText::AggressiveCaching);
     layout.text.prepare(linear, f.font);
-    entries_.push_back({h, Key{text, view.m11, view.m12, view.m21, view.m22}, std::move(layout)});
+    entries_.push_back(
+        {h, Key{std::string(text), view.m11, view.m12, view.m21, view.m22}, std::move(layout)});
     slots_[slotOf(view, h)] = static_cast<uint32_t>(entries_.size());
     return entries_.back().layout;
 }

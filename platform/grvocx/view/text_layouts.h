@@ -39,7 +39,7 @@ class TextLayouts
     // The layout of text for the linear part (no move) of the device transform, prepared for
     // the engine's glyph cache. A page or a recording has none and lays every text out again
     // wherever it is drawn: texts are drawn there as they come, not through kept layouts.
-    const Layout& get(const std::string& text, const QTransform& linear);
+    const Layout& get(std::string_view text, const QTransform& linear);
     // The advance of the layout in font units (a text aligned right or centred needs it).
     double advance(const Layout& layout) const;
     // Draws the layout with its top left at the point, in the painter's font and pen, on an

@@ -77,7 +77,7 @@ template <class Filtro>
 int confronta(grvocx::Grvocx& engine, const grvocx::DrawingLayer& layer, Salvate& salvate, Filtro conta)
 {
     std::vector<std::string> senzaRiga;
-    layer.forEachId("E", [&](const std::string& id, std::span<const uint32_t> rows) {
+    layer.forEachId("E", [&](std::string_view id, std::span<const uint32_t> rows) {
         if (std::none_of(rows.begin(), rows.end(), [&](size_t n) {
                 const grvocx::Record& r = layer.row(n);
                 return !r.deleted && conta(r);

@@ -240,7 +240,7 @@ TEST_F(IndoorUnitTest, PutSwitchBlanksTheDipSwitchText)
     const auto dip = [&](const clsIndoorUnit& u) {
         for (const auto* r : records(20, "ATTRIB"))
             if (r->id == u.IDGrafico.toStdString() && r->descr == "000000")
-                return r->text;
+                return r->text.str();
         return std::string("no DIP-switch attribute");
     };
     clsIndoorUnit u = placed(0, 0);

@@ -22,7 +22,7 @@ class RecordsTest : public SheetTest
     {
         std::vector<std::string> out;
         for (const auto* r : records(20, "INSERT"))
-            out.push_back(r->block);
+            out.push_back(r->block.str());
         return out;
     }
 

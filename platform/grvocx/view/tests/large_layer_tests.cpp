@@ -88,8 +88,8 @@ class grvviewLargeLayer : public EngineTest
         return paintWith(window, [&](QPainter& p, const ViewTransform& t) {
             std::set<std::string> done;
             for (const Record& r : engine.layer(1)->rows())
-                if (!r.deleted && r.section == "E" && done.insert(r.id).second)
-                    renderer.paintEntity(p, engine, 1, r.id, std::nullopt, t, {});
+                if (!r.deleted && r.section == "E" && done.insert(r.id.str()).second)
+                    renderer.paintEntity(p, engine, 1, r.id.str(), std::nullopt, t, {});
         });
     }
     template <class Paint> QImage paintWith(const Box& window, Paint&& paint)
@@ -121,7 +121,8 @@ TEST_F(grvviewLargeLayer, IsPaintedAsItsEntitiesOneByOneBeforeAndAfterEdits)
         // A unit of the last slice moved, the room between the batches deleted, an entity of
         // the first slice recoloured and a line added.
         const DrawingLayer& layer = *engine.layer(1);
-        const std::string last = layer.row(layer.rows().size() - 10).id, first = layer.row(100).id;
+        const std::string last = layer.row(layer.rows().size() - 10).id.str(),
+                          first = layer.row(100).id.str();
         seek("E" + last);
         engine.SetField("VX1", "70");
         engine.SetField("VY1", "66");

@@ -81,7 +81,7 @@ class grvviewMend : public EngineTest
         std::vector<std::string> ids;
         for (const Record& r : engine.layer(layer)->rows())
             if (!r.deleted && r.section == "E" && (ids.empty() || ids.back() != r.id))
-                ids.push_back(r.id);
+                ids.push_back(r.id.str());
         return ids.empty() ? std::string() : ids[n % ids.size()];
     }
 

@@ -18,7 +18,7 @@ inline QStringList unitBlocks(const grvocx::Grvocx& engine)
         for (const grvocx::Record& r : blocks->rows())
             if (!r.deleted && r.section == "E" && r.is(grvocx::kind::Insert) &&
                 (r.block == "TI" || r.block == "TE" || r.block == "PC"))
-                ids << QString::fromStdString(r.id);
+                ids << QString::fromStdString(r.id.str());
     ids.sort();
     return ids;
 }

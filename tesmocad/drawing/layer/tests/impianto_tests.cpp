@@ -100,14 +100,14 @@ class CreaImpiantoTest : public PlantTest
         std::set<std::string> ids;
         for (const grvocx::Record* r : records(clsGRAVIK::oLayerBlocchi))
             if (r->block == name)
-                ids.insert(r->id);
+                ids.insert(r->id.str());
         return static_cast<int>(ids.size());
     }
     int linesOf(int drawingLayer, const QString& id) const
     {
         int count = 0;
         for (const grvocx::Record* r : records(drawingLayer))
-            if (QString::fromStdString(r->id) == id)
+            if (QString::fromStdString(r->id.str()) == id)
                 ++count;
         return count;
     }

@@ -167,7 +167,7 @@ TEST_F(WiringTest, NodeBlocksAndAccessories)
         EXPECT_EQ(drawn("INSERT"), c.inserts);
         // Accessories are known by the unit's id.
         for (const grvocx::Record& r : engine->layer(clsGRAVIK::oLayerWiring)->records())
-            if (r.section == "E" && r.is(grvocx::kind::Insert) && r.block.rfind("Scheda", 0) == 0)
+            if (r.section == "E" && r.is(grvocx::kind::Insert) && r.block.view().starts_with("Scheda"))
                 EXPECT_EQ(r.id, "77");
     }
 }

@@ -43,7 +43,7 @@ TEST_F(WiringFromThePlanTest, ShowsTheLayerAsCheckedAndSaved)
             networks << wiring->wiring()->rete(n).NomeLayer + ':' + wiring->wiring()->rete(n).IDGrafico;
         for (const grvocx::Record& r : wiring->motore().layer(clsGRAVIK::oLayerWiring)->records())
             if (r.section == "E" && r.is(grvocx::kind::Attrib))
-                switches << QString::fromStdString(r.text);
+                switches << QString::fromStdString(r.text.str());
     });
     openLayer([](frmPianta& plan) { plan(QStringLiteral("parFiles"), 6).action()->trigger(); });
 

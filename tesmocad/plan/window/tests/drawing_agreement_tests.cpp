@@ -245,7 +245,10 @@ QStringList blockPlaces(const grvocx::Grvocx& engine)
     if (const grvocx::DrawingLayer* blocks = engine.layer(clsGRAVIK::oLayerBlocchi))
         for (const grvocx::Record& r : blocks->rows())
             if (!r.deleted && r.section == "E" && r.is(grvocx::kind::Insert) && r.block == "TI")
-                places << QStringLiteral("%1@%2,%3").arg(QString::fromStdString(r.id)).arg(r.vx1).arg(r.vy1);
+                places << QStringLiteral("%1@%2,%3")
+                              .arg(QString::fromStdString(r.id.str()))
+                              .arg(r.vx1)
+                              .arg(r.vy1);
     places.sort();
     return places;
 }

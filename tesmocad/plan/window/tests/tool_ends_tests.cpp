@@ -81,7 +81,7 @@ QStringList roomOutlines(const grvocx::Grvocx& engine)
     if (const grvocx::DrawingLayer* rooms = engine.layer(clsGRAVIK::oLayerLoc))
         for (const grvocx::Record& r : rooms->records())
             if (!r.deleted && r.section == "E" && r.is(grvocx::kind::Polygon))
-                ids << QString::fromStdString(r.id);
+                ids << QString::fromStdString(r.id.str());
     ids.sort();
     return ids;
 }
@@ -291,7 +291,7 @@ bool linesOfNetworks(const grvocx::Grvocx& engine, int layer, const std::set<QSt
 {
     if (const grvocx::DrawingLayer* l = engine.layer(layer))
         for (const grvocx::Record& r : l->records())
-            if (!r.deleted && r.section == "E" && !networks.count(QString::fromStdString(r.id)))
+            if (!r.deleted && r.section == "E" && !networks.count(QString::fromStdString(r.id.str())))
                 return false;
     return true;
 }
