@@ -520,15 +520,31 @@ class Pass
     std::optional<grvgdi::ZGDI> gdi_; // after the device it draws on
 };
 
-std::optional<int> transientColor(const RenderOptions& o, int layer, const std::string& id)
+// The colours the layer's entities are shown in for a time; nullptr when none is.
+const std::map<std::string, int>* transientColorsOf(const RenderOptions& o, int layer)
 {
     if (!o.transient)
-        return std::nullopt;
+        return nullptr;
     auto l = o.transient->find(layer);
-    if (l == o.transient->end() || l->second.empty())
+    return l == o.transient->end() || l->second.empty() ? nullptr : &l->second;
+}
+
+// The entity's colour for a time, else `otherwise`.
+int colorOf(const std::map<std::string, int>* transient, const std::string& id, int otherwise)
+{
+    if (!transient)
+        return otherwise;
+    auto c = transient->find(id);
+    return c == transient->end() ? otherwise : c->second;
+}
+
+std::optional<int> transientColor(const RenderOptions& o, int layer, const std::string& id)
+{
+    const std::map<std::string, int>* colors = transientColorsOf(o, layer);
+    if (!colors)
         return std::nullopt;
-    auto c = l->second.find(id);
-    return c == l->second.end() ? std::nullopt : std::optional<int>(c->second);
+    auto c = colors->find(id);
+    return c == colors->end() ? std::nullopt : std::optional<int>(c->second);
 }
 
 // A picture for the screen painted in memory, whose parts a view paints again where they changed.
@@ -715,7 +731,7 @@ std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t
         for (size_t n : layer.keyRows("E", r.id))
             if (n != row && n < row && !layer.row(n).deleted && layer.row(n).is(kind::Polygon))
                 return std::nullopt; // one item per polygon: its first record
-    Item item{inkBoxOf(layer, row, lookups, polygon), row, 7, 1};
+    Item item{inkBoxOf(layer, row, lookups, polygon), static_cast<uint32_t>(row), 7, 1};
     item.style = styleOf(lookups.pen, r, item.color);
     if (r.is(kind::Insert))
         item.block = lookups.blockOf(r.block);
@@ -739,6 +755,7 @@ Renderer::Slice Renderer::prepareSlice(const Grvocx& engine, Prepared& p, size_t
             slice.rings.emplace_back(layer.row(row).id, ringsOf(polygon));
         p.itemOf[row] = static_cast<uint32_t>(slice.items);
         p.items[first + slice.items++] = *item;
+        slice.inserts += item->block != nullptr;
         widen(slice.extent, item->box);
     }
     return slice;
@@ -751,6 +768,7 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     p.items.clear();
     p.rings.clear();
     p.gone = 0;
+    p.inserts = 0;
     p.pens = layer.pens;
     p.named.clear();
     p.recheck = false;
@@ -808,13 +826,15 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
         throw;
     }
     for (Slice& slice : slices) {
+        p.inserts += slice.inserts;
         p.extent.merge(slice.extent);
         p.named.merge(slice.named);
+        // In the order of the rows, which mostly is that of the ids: each placed at the end
+        // without a search from the root (a layer of rooms holds tens of thousands).
         for (auto& [id, rings] : slice.rings)
-            p.rings[id] = std::move(rings);
+            p.rings.insert_or_assign(p.rings.end(), id, std::move(rings));
     }
-    if (p.items.size() >= kIndexAsideFrom)
-        indexAside(p);
+    p.indexLater = p.items.size() >= kIndexAsideFrom;
 }
 
 void Renderer::widen(Box& extent, const Box& box)
@@ -864,6 +884,17 @@ void Renderer::indexAside(Prepared& p)
             p.grid.clear();
         }
     });
+}
+
+void Renderer::buildIndexesAside()
+{
+    for (auto& [number, p] : layers_) {
+        if (!p.indexLater)
+            continue;
+        p.indexLater = false;
+        if (p.layer && !p.indexed && !p.indexing.joinable())
+            indexAside(p);
+    }
 }
 
 void Renderer::awaitIndex(Prepared& p, bool stop)
@@ -926,6 +957,7 @@ void Renderer::dropItem(Prepared& p, size_t row)
     item.record = kGone;
     p.itemOf[row] = kNoItem;
     ++p.gone;
+    p.inserts -= item.block != nullptr;
 }
 
 bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id)
@@ -952,6 +984,8 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
             widen(p.extent, item->box);
             if (p.indexed)
                 p.grid.remove(old.slot);
+            p.inserts -= old.block != nullptr;
+            p.inserts += item->block != nullptr;
             old = *item; // changed in place: it keeps its turn
             if (p.indexed)
                 old.slot = p.grid.insert(old.box, at);
@@ -971,6 +1005,7 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
             item->slot = p.grid.insert(item->box, at);
         widen(p.extent, item->box);
         damaged(p, item->box);
+        p.inserts += item->block != nullptr;
         p.items.push_back(*item);
     }
     return true;
@@ -1220,11 +1255,12 @@ void Renderer::paintItems(QPainter& p, const Grvocx& engine, int number, Prepare
         }
     }
     const DrawingLayer& layer = *prep.layer;
+    const std::map<std::string, int>* transient = transientColorsOf(o, number); // looked up once
     auto paint = [&](const Item& item) {
         const Record& r = layer.row(item.record);
         if (r.deleted || r.section.size() != 1 || r.section[0] != 'E')
             return; // its key changed away from the entities; prepared again with them
-        const int color = o.transient ? transientColor(o, number, r.id).value_or(item.color) : item.color;
+        const int color = colorOf(transient, r.id, item.color);
         pass.usePen(color, item.style);
         if (r.is(kind::Polygon)) {
             for (const auto& ring : prep.rings.at(r.id))
@@ -1252,6 +1288,8 @@ bool Renderer::mayExpandPastCap(const Grvocx& engine, const Prepared& prep)
 {
     // One painter stops drawing block contents at the cap, in the order of the items; bands,
     // each counting its own, would draw past it. A layer whose inserts may reach it paints alone.
+    if (prep.inserts == 0)
+        return false; // a walk over a million texts for none
     std::map<std::pair<const BlockDef*, int>, long> known;
     long drawn = 0;
     for (const Item& item : prep.items)
@@ -1353,7 +1391,7 @@ bool Renderer::paintInBands(QPainter& p, const Grvocx& engine, int number, Prepa
         const Record& r = layer.row(it->record);
         if (r.deleted || r.section != "E")
             continue;
-        pass.usePen(o.transient ? transientColor(o, number, r.id).value_or(it->color) : it->color, it->style);
+        pass.usePen(colorOf(transientColorsOf(o, number), r.id, it->color), it->style);
         break;
     }
     pass.finish();

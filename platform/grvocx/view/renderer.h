@@ -94,6 +94,12 @@ class Renderer
     Box entityBox(const Grvocx& engine, int layer, const std::string& id) const;
     // A painting of the layer puts nothing on a picture: no layer, not shown or no entity.
     bool paintsNothing(const Grvocx& engine, int layer);
+    // Builds, each on a thread of its own, the index of every large layer prepared whole since.
+    // A window showing much of a layer walks its items and needs no index, and the first paint
+    // after opening shows the whole sheet: its caller asks for the indexes once the picture is
+    // painted, so that building them does not take the cores the painting shares out. A layer
+    // culled before then builds its index when it first culls.
+    void buildIndexesAside();
 
   private:
     // Makes the elements a vector grows by without a value, each left unwritten until it is
@@ -112,10 +118,11 @@ class Renderer
             ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
         }
     };
-    static constexpr size_t kGone = SIZE_MAX;
+    static constexpr uint32_t kGone = UINT32_MAX;
+    // A million of them are made when a sheet opens: fields no wider than they need be.
     struct Item {
         Box box;
-        size_t record; // kGone: the entity went
+        uint32_t record; // the row; kGone: the entity went
         int color;
         int style;
         SpatialGrid::Slot slot = SpatialGrid::kNoSlot;
@@ -127,13 +134,16 @@ class Renderer
         std::vector<Item, Unfilled<Item>> items;          // in record order: the order of painting
         std::vector<uint32_t, Unfilled<uint32_t>> itemOf; // by row: its item, or UINT32_MAX
         size_t gone = 0;                                  // items whose entity went
+        size_t inserts = 0; // items of inserts whose entity is there: without, no block is drawn
         // Over the items, by their place. A large layer's is built on a thread of its own once
-        // its items are prepared (`indexing`), so that a window showing the whole layer, which
-        // walks the items, does not wait for it; a small layer's when a paint first culls.
-        // Until it is there `indexed` is false and edits leave it be.
+        // its items are prepared and painted (`indexing`, see buildIndexesAside), so that a
+        // window showing the whole layer, which walks the items, does not wait for it; a small
+        // layer's when a paint first culls. Until it is there `indexed` is false and edits
+        // leave it be.
         SpatialGrid grid;
         bool indexed = false;
         bool indexedAside = false; // written by `indexing`: read once it was joined
+        bool indexLater = false;   // prepared whole and large: indexed aside once painted
         Box extent;                // around every item prepared since the items were (gone ones too)
         std::map<std::string, std::vector<QPolygonF>> rings; // polygon id -> contours (drawing units)
         // What the items were resolved with: the layer's pens and the named layers its rows
@@ -153,7 +163,7 @@ class Renderer
     // on, itemOf[row] their places counted from first; gives how many items. A large layer's
     // slices are prepared side by side, each with lookups of its own.
     struct Slice {
-        size_t items = 0;
+        size_t items = 0, inserts = 0;
         Box extent;
         std::map<std::string, bool> named;
         std::vector<std::pair<std::string, std::vector<QPolygonF>>> rings;

@@ -4,7 +4,9 @@
 #include "view_support.h"
 
 #include "grvocx/parallel.h"
+#include "grvocx/tests/nested_blocks.h"
 
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
@@ -191,6 +193,48 @@ TEST_F(grvviewLargeLayer, APaintersOwnSettingsShowTheSameInBands)
         });
         EXPECT_EQ(bands, one);
     }
+}
+
+// A large layer of lines alone, with blocks nested five deep to insert: one insert of the
+// outer block draws some 111,000 block records, two reach a painting's allowance.
+class grvviewLargeLayerOfLines : public grvviewLargeLayer
+{
+  protected:
+    void SetUp() override
+    {
+        openLayer(1, "lines");
+        std::string dxf = grvocx::test::nestedBlocksDxf(6, 10);
+        const std::string drawn = "0\nINSERT\n8\n0\n2\nN0\n10\n10\n20\n10\n";
+        ASSERT_NE(dxf.find(drawn), std::string::npos);
+        dxf.erase(dxf.find(drawn), drawn.size()); // the blocks alone
+        std::ofstream(dir.base("nested.dxf")) << dxf;
+        engine.LoadDrawing(dir.base("nested.dxf"));
+        engine.SetLayerPen("0", 1, 1);
+        engine.SetBackgroundColor(255, 255, 255);
+        RecordBatch batch(engine);
+        for (size_t k = 0; k < kParallelFrom; ++k) {
+            const double x = static_cast<double>(k % 200) * 0.5, y = static_cast<double>(k / 200) * 0.25;
+            batch.AddLine("", x, y, x + 0.2, y + 0.1);
+        }
+        engine.AddRecords(std::move(batch));
+    }
+};
+
+// The inserts the layer gained by edits after it was prepared without any count as those it was
+// prepared with: the outer block inserted at the top and at the bottom of the window, the
+// second insert is cut short by one painter, and would be drawn whole by a band of its own.
+TEST_F(grvviewLargeLayerOfLines, InsertsAddedByEditsPaintAsOnePainterPaintsThem)
+{
+    Renderer inBands, alone;
+    (void)painted(inBands, kLargeWhole);
+    engine.InsertBlock("", "N0", 2, 95, 1, 1, 0, "");
+    engine.InsertBlock("", "N0", 2, 2, 1, 1, 0, "");
+    const Box everything{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    const QImage one = paintWith(kLargeWhole, [&](QPainter& p, const ViewTransform& t) {
+        alone.paintLayer(p, engine, 1, t, {}, &everything);
+    });
+    EXPECT_EQ(painted(inBands, kLargeWhole), one);
 }
 
 } // namespace
