@@ -21,6 +21,7 @@
 #include <limits>
 #include <numbers>
 #include <sstream>
+#include <unordered_set>
 
 namespace grvocx::view
 {
@@ -658,6 +659,7 @@ struct Renderer::Lookups {
     const BlockDef* boxed = nullptr; // the block whose box is kept
     Box blockBox;
     std::map<const BlockDef*, Box> blockBoxes; // every block's looked up
+    bool polygonsOnce = false;                 // no polygon has a second record: none is looked up
 
     Lookups(const Grvocx& e, const DrawingLayer& l, std::map<std::string, bool>& u,
             std::mutex* caches = nullptr)
@@ -727,7 +729,7 @@ std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t
     lookups.useNamed(r.layer);
     if (!lookups.visible)
         return std::nullopt;
-    if (r.is(kind::Polygon))
+    if (r.is(kind::Polygon) && !lookups.polygonsOnce)
         for (size_t n : layer.keyRows("E", r.id))
             if (n != row && n < row && !layer.row(n).deleted && layer.row(n).is(kind::Polygon))
                 return std::nullopt; // one item per polygon: its first record
@@ -739,13 +741,20 @@ std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t
 }
 
 Renderer::Slice Renderer::prepareSlice(const Grvocx& engine, Prepared& p, size_t first, size_t last,
-                                       std::mutex& engineCaches) const
+                                       std::mutex& engineCaches, bool polygonsOnce) const
 {
     const DrawingLayer& layer = *p.layer;
     Slice slice;
     Lookups lookups(engine, layer, slice.named, &engineCaches);
+    lookups.polygonsOnce = polygonsOnce;
     Polygon polygon;
     for (size_t row = first; row < last; ++row) {
+        if (polygonsOnce) {
+            // Shown or not: a hidden first record still stands for its polygon.
+            const Record& r = layer.row(row);
+            if (!r.deleted && r.section == "E" && r.is(kind::Polygon))
+                slice.polygons.push_back(std::string_view(r.id));
+        }
         auto item = itemOf(layer, row, lookups, &polygon);
         if (!item) {
             p.itemOf[row] = kNoItem;
@@ -759,6 +768,22 @@ Renderer::Slice Renderer::prepareSlice(const Grvocx& engine, Prepared& p, size_t
         widen(slice.extent, item->box);
     }
     return slice;
+}
+
+bool Renderer::polygonComesTwice(const std::vector<Slice>& slices)
+{
+    size_t polygons = 0;
+    for (const Slice& slice : slices)
+        polygons += slice.polygons.size();
+    if (polygons < 2)
+        return false;
+    std::unordered_set<std::string_view> met;
+    met.reserve(polygons);
+    for (const Slice& slice : slices)
+        for (std::string_view id : slice.polygons)
+            if (!met.insert(id).second)
+                return true;
+    return false;
 }
 
 void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
@@ -796,9 +821,16 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     std::vector<Slice> slices(threads);
     std::mutex engineCaches;
     try {
-        onThreads(threads, [&](size_t k) {
-            slices[k] = prepareSlice(engine, p, firstOf(k), firstOf(k + 1), engineCaches);
-        });
+        auto prepareSlices = [&](bool polygonsOnce) {
+            onThreads(threads, [&](size_t k) {
+                slices[k] = prepareSlice(engine, p, firstOf(k), firstOf(k + 1), engineCaches, polygonsOnce);
+            });
+        };
+        // Tens of thousands of rooms cost a search of the keys each for a second record none
+        // has: the ids met are checked for one coming twice instead.
+        prepareSlices(true);
+        if (polygonComesTwice(slices))
+            prepareSlices(false);
         std::vector<size_t> placed(threads); // where slice k's items go
         size_t items = 0;
         for (size_t k = 0; k < threads; ++k) {

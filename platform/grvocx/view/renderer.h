@@ -31,6 +31,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -162,14 +163,22 @@ class Renderer
     // What prepareAll makes of the rows [first, last): their items written from items[first]
     // on, itemOf[row] their places counted from first; gives how many items. A large layer's
     // slices are prepared side by side, each with lookups of its own.
+    //
+    // A polygon is one item, of its first record; an entity has one polygon record but in a
+    // file made elsewhere. With `polygonsOnce` no record's key is looked up for others of its
+    // polygon: the slice gives the ids of the polygon records it met instead, and the rows
+    // are prepared again with the lookups should an id come twice.
     struct Slice {
         size_t items = 0, inserts = 0;
         Box extent;
         std::map<std::string, bool> named;
         std::vector<std::pair<std::string, std::vector<QPolygonF>>> rings;
+        std::vector<std::string_view> polygons; // with polygonsOnce: the live polygon records' ids
     };
-    Slice prepareSlice(const Grvocx& engine, Prepared& p, size_t first, size_t last,
-                       std::mutex& engineCaches) const;
+    Slice prepareSlice(const Grvocx& engine, Prepared& p, size_t first, size_t last, std::mutex& engineCaches,
+                       bool polygonsOnce) const;
+    // Some polygon the slices met has a second record.
+    static bool polygonComesTwice(const std::vector<Slice>& slices);
     // Prepares the entity again; false when the order of painting cannot be kept in place.
     bool prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id);
     static void dropItem(Prepared& p, size_t row);
