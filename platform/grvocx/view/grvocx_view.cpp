@@ -222,6 +222,7 @@ void GrvocxView::paintPending()
             painted_.push_back(layer);
         }
     }
+    renderer_.buildIndexesAside();
     if (redrawn)
         emit AfterRedraw();
 }

@@ -21,6 +21,7 @@
 #include <limits>
 #include <numbers>
 #include <sstream>
+#include <unordered_set>
 
 namespace grvocx::view
 {
@@ -520,15 +521,31 @@ class Pass
     std::optional<grvgdi::ZGDI> gdi_; // after the device it draws on
 };
 
-std::optional<int> transientColor(const RenderOptions& o, int layer, std::string_view id)
+// The colours the layer's entities are shown in for a time; nullptr when none is.
+const std::map<std::string, int>* transientColorsOf(const RenderOptions& o, int layer)
 {
     if (!o.transient)
-        return std::nullopt;
+        return nullptr;
     auto l = o.transient->find(layer);
-    if (l == o.transient->end() || l->second.empty())
+    return l == o.transient->end() || l->second.empty() ? nullptr : &l->second;
+}
+
+// The entity's colour for a time, else `otherwise`.
+int colorOf(const std::map<std::string, int>* transient, std::string_view id, int otherwise)
+{
+    if (!transient)
+        return otherwise;
+    auto c = transient->find(std::string(id));
+    return c == transient->end() ? otherwise : c->second;
+}
+
+std::optional<int> transientColor(const RenderOptions& o, int layer, std::string_view id)
+{
+    const std::map<std::string, int>* colors = transientColorsOf(o, layer);
+    if (!colors)
         return std::nullopt;
-    auto c = l->second.find(std::string(id));
-    return c == l->second.end() ? std::nullopt : std::optional<int>(c->second);
+    auto c = colors->find(std::string(id));
+    return c == colors->end() ? std::nullopt : std::optional<int>(c->second);
 }
 
 // A picture for the screen painted in memory, whose parts a view paints again where they changed.
@@ -642,6 +659,7 @@ struct Renderer::Lookups {
     const BlockDef* boxed = nullptr; // the block whose box is kept
     Box blockBox;
     std::map<const BlockDef*, Box> blockBoxes; // every block's looked up
+    bool polygonsOnce = false;                 // no polygon has a second record: none is looked up
 
     Lookups(const Grvocx& e, const DrawingLayer& l, std::map<std::string, bool>& u,
             std::mutex* caches = nullptr)
@@ -711,11 +729,11 @@ std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t
     lookups.useNamed(r.layer);
     if (!lookups.visible)
         return std::nullopt;
-    if (r.is(kind::Polygon))
+    if (r.is(kind::Polygon) && !lookups.polygonsOnce)
         for (size_t n : layer.keyRows("E", r.id))
             if (n != row && n < row && !layer.row(n).deleted && layer.row(n).is(kind::Polygon))
                 return std::nullopt; // one item per polygon: its first record
-    Item item{inkBoxOf(layer, row, lookups, polygon), row, 7, 1};
+    Item item{inkBoxOf(layer, row, lookups, polygon), static_cast<uint32_t>(row), 7, 1};
     item.style = styleOf(lookups.pen, r, item.color);
     if (r.is(kind::Insert))
         item.block = lookups.blockOf(r.block);
@@ -723,13 +741,20 @@ std::optional<Renderer::Item> Renderer::itemOf(const DrawingLayer& layer, size_t
 }
 
 Renderer::Slice Renderer::prepareSlice(const Grvocx& engine, Prepared& p, size_t first, size_t last,
-                                       std::mutex& engineCaches) const
+                                       std::mutex& engineCaches, bool polygonsOnce) const
 {
     const DrawingLayer& layer = *p.layer;
     Slice slice;
     Lookups lookups(engine, layer, slice.named, &engineCaches);
+    lookups.polygonsOnce = polygonsOnce;
     Polygon polygon;
     for (size_t row = first; row < last; ++row) {
+        if (polygonsOnce) {
+            // Shown or not: a hidden first record still stands for its polygon.
+            const Record& r = layer.row(row);
+            if (!r.deleted && r.section == "E" && r.is(kind::Polygon))
+                slice.polygons.push_back(std::string_view(r.id));
+        }
         auto item = itemOf(layer, row, lookups, &polygon);
         if (!item) {
             p.itemOf[row] = kNoItem;
@@ -739,9 +764,26 @@ Renderer::Slice Renderer::prepareSlice(const Grvocx& engine, Prepared& p, size_t
             slice.rings.emplace_back(layer.row(row).id, ringsOf(polygon));
         p.itemOf[row] = static_cast<uint32_t>(slice.items);
         p.items[first + slice.items++] = *item;
+        slice.inserts += item->block != nullptr;
         widen(slice.extent, item->box);
     }
     return slice;
+}
+
+bool Renderer::polygonComesTwice(const std::vector<Slice>& slices)
+{
+    size_t polygons = 0;
+    for (const Slice& slice : slices)
+        polygons += slice.polygons.size();
+    if (polygons < 2)
+        return false;
+    std::unordered_set<std::string_view> met;
+    met.reserve(polygons);
+    for (const Slice& slice : slices)
+        for (std::string_view id : slice.polygons)
+            if (!met.insert(id).second)
+                return true;
+    return false;
 }
 
 void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
@@ -751,6 +793,7 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     p.items.clear();
     p.rings.clear();
     p.gone = 0;
+    p.inserts = 0;
     p.pens = layer.pens;
     p.named.clear();
     p.recheck = false;
@@ -778,9 +821,16 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
     std::vector<Slice> slices(threads);
     std::mutex engineCaches;
     try {
-        onThreads(threads, [&](size_t k) {
-            slices[k] = prepareSlice(engine, p, firstOf(k), firstOf(k + 1), engineCaches);
-        });
+        auto prepareSlices = [&](bool polygonsOnce) {
+            onThreads(threads, [&](size_t k) {
+                slices[k] = prepareSlice(engine, p, firstOf(k), firstOf(k + 1), engineCaches, polygonsOnce);
+            });
+        };
+        // Tens of thousands of rooms cost a search of the keys each for a second record none
+        // has: the ids met are checked for one coming twice instead.
+        prepareSlices(true);
+        if (polygonComesTwice(slices))
+            prepareSlices(false);
         std::vector<size_t> placed(threads); // where slice k's items go
         size_t items = 0;
         for (size_t k = 0; k < threads; ++k) {
@@ -808,13 +858,15 @@ void Renderer::prepareAll(const Grvocx& engine, Prepared& p)
         throw;
     }
     for (Slice& slice : slices) {
+        p.inserts += slice.inserts;
         p.extent.merge(slice.extent);
         p.named.merge(slice.named);
+        // In the order of the rows, which mostly is that of the ids: each placed at the end
+        // without a search from the root (a layer of rooms holds tens of thousands).
         for (auto& [id, rings] : slice.rings)
-            p.rings[id] = std::move(rings);
+            p.rings.insert_or_assign(p.rings.end(), id, std::move(rings));
     }
-    if (p.items.size() >= kIndexAsideFrom)
-        indexAside(p);
+    p.indexLater = p.items.size() >= kIndexAsideFrom;
 }
 
 void Renderer::widen(Box& extent, const Box& box)
@@ -864,6 +916,17 @@ void Renderer::indexAside(Prepared& p)
             p.grid.clear();
         }
     });
+}
+
+void Renderer::buildIndexesAside()
+{
+    for (auto& [number, p] : layers_) {
+        if (!p.indexLater)
+            continue;
+        p.indexLater = false;
+        if (p.layer && !p.indexed && !p.indexing.joinable())
+            indexAside(p);
+    }
 }
 
 void Renderer::awaitIndex(Prepared& p, bool stop)
@@ -926,6 +989,7 @@ void Renderer::dropItem(Prepared& p, size_t row)
     item.record = kGone;
     p.itemOf[row] = kNoItem;
     ++p.gone;
+    p.inserts -= item.block != nullptr;
 }
 
 bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id)
@@ -952,6 +1016,8 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
             widen(p.extent, item->box);
             if (p.indexed)
                 p.grid.remove(old.slot);
+            p.inserts -= old.block != nullptr;
+            p.inserts += item->block != nullptr;
             old = *item; // changed in place: it keeps its turn
             if (p.indexed)
                 old.slot = p.grid.insert(old.box, at);
@@ -971,6 +1037,7 @@ bool Renderer::prepareEntity(const Grvocx& engine, Prepared& p, const std::strin
             item->slot = p.grid.insert(item->box, at);
         widen(p.extent, item->box);
         damaged(p, item->box);
+        p.inserts += item->block != nullptr;
         p.items.push_back(*item);
     }
     return true;
@@ -1220,11 +1287,12 @@ void Renderer::paintItems(QPainter& p, const Grvocx& engine, int number, Prepare
         }
     }
     const DrawingLayer& layer = *prep.layer;
+    const std::map<std::string, int>* transient = transientColorsOf(o, number); // looked up once
     auto paint = [&](const Item& item) {
         const Record& r = layer.row(item.record);
         if (r.deleted || r.section.size() != 1 || r.section[0] != 'E')
             return; // its key changed away from the entities; prepared again with them
-        const int color = o.transient ? transientColor(o, number, r.id).value_or(item.color) : item.color;
+        const int color = colorOf(transient, r.id, item.color);
         pass.usePen(color, item.style);
         if (r.is(kind::Polygon)) {
             for (const auto& ring : prep.rings.at(r.id.str()))
@@ -1252,6 +1320,8 @@ bool Renderer::mayExpandPastCap(const Grvocx& engine, const Prepared& prep)
 {
     // One painter stops drawing block contents at the cap, in the order of the items; bands,
     // each counting its own, would draw past it. A layer whose inserts may reach it paints alone.
+    if (prep.inserts == 0)
+        return false; // a walk over a million texts for none
     std::map<std::pair<const BlockDef*, int>, long> known;
     long drawn = 0;
     for (const Item& item : prep.items)
@@ -1353,7 +1423,7 @@ bool Renderer::paintInBands(QPainter& p, const Grvocx& engine, int number, Prepa
         const Record& r = layer.row(it->record);
         if (r.deleted || r.section != "E")
             continue;
-        pass.usePen(o.transient ? transientColor(o, number, r.id).value_or(it->color) : it->color, it->style);
+        pass.usePen(colorOf(transientColorsOf(o, number), r.id, it->color), it->style);
         break;
     }
     pass.finish();

@@ -31,6 +31,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -94,6 +95,12 @@ class Renderer
     Box entityBox(const Grvocx& engine, int layer, const std::string& id) const;
     // A painting of the layer puts nothing on a picture: no layer, not shown or no entity.
     bool paintsNothing(const Grvocx& engine, int layer);
+    // Builds, each on a thread of its own, the index of every large layer prepared whole since.
+    // A window showing much of a layer walks its items and needs no index, and the first paint
+    // after opening shows the whole sheet: its caller asks for the indexes once the picture is
+    // painted, so that building them does not take the cores the painting shares out. A layer
+    // culled before then builds its index when it first culls.
+    void buildIndexesAside();
 
   private:
     // Makes the elements a vector grows by without a value, each left unwritten until it is
@@ -112,10 +119,11 @@ class Renderer
             ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
         }
     };
-    static constexpr size_t kGone = SIZE_MAX;
+    static constexpr uint32_t kGone = UINT32_MAX;
+    // A million of them are made when a sheet opens: fields no wider than they need be.
     struct Item {
         Box box;
-        size_t record; // kGone: the entity went
+        uint32_t record; // the row; kGone: the entity went
         int color;
         int style;
         SpatialGrid::Slot slot = SpatialGrid::kNoSlot;
@@ -127,13 +135,16 @@ class Renderer
         std::vector<Item, Unfilled<Item>> items;          // in record order: the order of painting
         std::vector<uint32_t, Unfilled<uint32_t>> itemOf; // by row: its item, or UINT32_MAX
         size_t gone = 0;                                  // items whose entity went
+        size_t inserts = 0; // items of inserts whose entity is there: without, no block is drawn
         // Over the items, by their place. A large layer's is built on a thread of its own once
-        // its items are prepared (`indexing`), so that a window showing the whole layer, which
-        // walks the items, does not wait for it; a small layer's when a paint first culls.
-        // Until it is there `indexed` is false and edits leave it be.
+        // its items are prepared and painted (`indexing`, see buildIndexesAside), so that a
+        // window showing the whole layer, which walks the items, does not wait for it; a small
+        // layer's when a paint first culls. Until it is there `indexed` is false and edits
+        // leave it be.
         SpatialGrid grid;
         bool indexed = false;
         bool indexedAside = false; // written by `indexing`: read once it was joined
+        bool indexLater = false;   // prepared whole and large: indexed aside once painted
         Box extent;                // around every item prepared since the items were (gone ones too)
         std::map<std::string, std::vector<QPolygonF>> rings; // polygon id -> contours (drawing units)
         // What the items were resolved with: the layer's pens and the named layers its rows
@@ -152,14 +163,22 @@ class Renderer
     // What prepareAll makes of the rows [first, last): their items written from items[first]
     // on, itemOf[row] their places counted from first; gives how many items. A large layer's
     // slices are prepared side by side, each with lookups of its own.
+    //
+    // A polygon is one item, of its first record; an entity has one polygon record but in a
+    // file made elsewhere. With `polygonsOnce` no record's key is looked up for others of its
+    // polygon: the slice gives the ids of the polygon records it met instead, and the rows
+    // are prepared again with the lookups should an id come twice.
     struct Slice {
-        size_t items = 0;
+        size_t items = 0, inserts = 0;
         Box extent;
         std::map<std::string, bool> named;
         std::vector<std::pair<std::string, std::vector<QPolygonF>>> rings;
+        std::vector<std::string_view> polygons; // with polygonsOnce: the live polygon records' ids
     };
-    Slice prepareSlice(const Grvocx& engine, Prepared& p, size_t first, size_t last,
-                       std::mutex& engineCaches) const;
+    Slice prepareSlice(const Grvocx& engine, Prepared& p, size_t first, size_t last, std::mutex& engineCaches,
+                       bool polygonsOnce) const;
+    // Some polygon the slices met has a second record.
+    static bool polygonComesTwice(const std::vector<Slice>& slices);
     // Prepares the entity again; false when the order of painting cannot be kept in place.
     bool prepareEntity(const Grvocx& engine, Prepared& p, const std::string& id);
     static void dropItem(Prepared& p, size_t row);

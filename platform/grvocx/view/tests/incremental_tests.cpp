@@ -41,6 +41,7 @@ struct Painter {
         renderer.paintBackground(p, e, image.rect());
         for (int layer : kLayers)
             renderer.paintLayer(p, e, layer, t, {});
+        renderer.buildIndexesAside(); // as a view does once its picture is painted
         return image;
     }
 };

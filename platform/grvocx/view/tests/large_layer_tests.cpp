@@ -4,7 +4,9 @@
 #include "view_support.h"
 
 #include "grvocx/parallel.h"
+#include "grvocx/tests/nested_blocks.h"
 
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <set>
@@ -17,6 +19,9 @@ namespace
 const QSize kLargePicture{320, 320};
 const Box kLargeWhole{-1, -1, 101, 101};
 const Box kLargeCorner{60, 60, 75, 75}; // culled through the index rather than a walk over all
+// As a part to paint: one painter, no bands.
+const Box kEverything{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
 
 class grvviewLargeLayer : public EngineTest
 {
@@ -143,6 +148,34 @@ TEST_F(grvviewLargeLayer, AHiddenNamedLayerShownAgainIsPaintedFromEverySlice)
     EXPECT_EQ(painted(renderer, kLargeWhole), paintedByEntity(kLargeWhole));
 }
 
+// A polygon of a file made elsewhere may have a second record among the entities: it is painted
+// once, in the colour of its first record, when its layer is prepared in slices side by side.
+TEST_F(grvviewLargeLayer, APolygonWithASecondRecordIsPaintedByItsFirst)
+{
+    RecordBatch batch(engine);
+    const std::span<Record> twice = batch.entity(batch.InsertBlock("TWICE", "TI", 0, 0, 1, 1, 0, ""));
+    ASSERT_GE(twice.size(), 2u);
+    twice[0].kind = kind::Polygon;
+    twice[0].color = 1;
+    twice[1].kind = kind::Polygon;
+    twice[1].color = 5;
+    engine.AddRecords(std::move(batch));
+    for (const Point c : {Point{110, 10}, Point{120, 10}, Point{120, 20}, Point{110, 20}})
+        engine.AddPolygonVertex("TWICE", 1, c.x, c.y);
+    Renderer renderer;
+    const QImage image = painted(renderer, {100, 0, 130, 30});
+    auto pixelsOf = [&](int color) {
+        const QRgb rgb = paintColor(engine, color, false).rgb();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == rgb;
+        return n;
+    };
+    EXPECT_GT(pixelsOf(1), 0);
+    EXPECT_EQ(pixelsOf(5), 0);
+}
+
 // A window crowded with units costs one painter a bounded amount of block contents; painted in
 // bands, the layer must come out as that one painter paints it, not with each band given the
 // whole allowance again.
@@ -153,10 +186,8 @@ TEST_F(grvviewLargeLayer, ManyUnitsPaintedInBandsComeOutAsOnePainterPaintsThem)
         batch.InsertBlock("", "TI", (k % 280) * 0.36, (k / 280) * 0.4, 0.05, 0.05, 0, "");
     engine.AddRecords(std::move(batch));
     Renderer inBands, alone;
-    const Box everything{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                         std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     const QImage one = paintWith(kLargeWhole, [&](QPainter& p, const ViewTransform& t) {
-        alone.paintLayer(p, engine, 1, t, {}, &everything); // one painter: no bands for a part
+        alone.paintLayer(p, engine, 1, t, {}, &kEverything); // one painter: no bands for a part
     });
     EXPECT_EQ(painted(inBands, kLargeWhole), one);
 }
@@ -177,8 +208,6 @@ TEST_F(grvviewLargeLayer, APaintersOwnSettingsShowTheSameInBands)
              p.setBackground(QColor(255, 0, 0));
          }},
     };
-    const Box everything{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                         std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Renderer inBands, alone;
@@ -188,10 +217,50 @@ TEST_F(grvviewLargeLayer, APaintersOwnSettingsShowTheSameInBands)
         });
         const QImage one = paintWith(kLargeWhole, [&](QPainter& p, const ViewTransform& t) {
             c.set(p);
-            alone.paintLayer(p, engine, 1, t, {}, &everything);
+            alone.paintLayer(p, engine, 1, t, {}, &kEverything);
         });
         EXPECT_EQ(bands, one);
     }
+}
+
+// A large layer of lines alone, with blocks nested five deep to insert: one insert of the
+// outer block draws some 111,000 block records, two reach a painting's allowance.
+class grvviewLargeLayerOfLines : public grvviewLargeLayer
+{
+  protected:
+    void SetUp() override
+    {
+        openLayer(1, "lines");
+        std::string dxf = grvocx::test::nestedBlocksDxf(6, 10);
+        const std::string drawn = "0\nINSERT\n8\n0\n2\nN0\n10\n10\n20\n10\n";
+        ASSERT_NE(dxf.find(drawn), std::string::npos);
+        dxf.erase(dxf.find(drawn), drawn.size()); // the blocks alone
+        std::ofstream(dir.base("nested.dxf")) << dxf;
+        engine.LoadDrawing(dir.base("nested.dxf"));
+        engine.SetLayerPen("0", 1, 1);
+        engine.SetBackgroundColor(255, 255, 255);
+        RecordBatch batch(engine);
+        for (size_t k = 0; k < kParallelFrom; ++k) {
+            const double x = static_cast<double>(k % 200) * 0.5, y = static_cast<double>(k / 200) * 0.25;
+            batch.AddLine("", x, y, x + 0.2, y + 0.1);
+        }
+        engine.AddRecords(std::move(batch));
+    }
+};
+
+// The inserts the layer gained by edits after it was prepared without any count as those it was
+// prepared with: the outer block inserted at the top and at the bottom of the window, the
+// second insert is cut short by one painter, and would be drawn whole by a band of its own.
+TEST_F(grvviewLargeLayerOfLines, InsertsAddedByEditsPaintAsOnePainterPaintsThem)
+{
+    Renderer inBands, alone;
+    (void)painted(inBands, kLargeWhole);
+    engine.InsertBlock("", "N0", 2, 95, 1, 1, 0, "");
+    engine.InsertBlock("", "N0", 2, 2, 1, 1, 0, "");
+    const QImage one = paintWith(kLargeWhole, [&](QPainter& p, const ViewTransform& t) {
+        alone.paintLayer(p, engine, 1, t, {}, &kEverything);
+    });
+    EXPECT_EQ(painted(inBands, kLargeWhole), one);
 }
 
 } // namespace
