@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <set>
+#include <span>
 
 namespace grvocx
 {
@@ -60,10 +61,17 @@ void Grvocx::BindLayerFile(const std::string& base)
 
 void Grvocx::layerBound(DrawingLayer& layer, int number)
 {
-    std::map<std::string, BlockDef> defs;
-    for (const auto& r : layer.records())
-        if (r.section == "B" && !r.deleted) {
-            BlockDef& b = defs[r.id.str()];
+    // The definitions are found through the key index, in key order and each one's rows in
+    // row order: a walk over every row for the few that define blocks would cost a sheet of a
+    // million records as much as a fair part of reading it.
+    const std::vector<Record>& rows = layer.records();
+    std::vector<BlockDef> list;
+    layer.forEachId("B", [&](const auto&, std::span<const uint32_t> keyRows) {
+        BlockDef b;
+        for (const uint32_t n : keyRows) {
+            const Record& r = rows[n];
+            if (r.deleted)
+                continue;
             if (b.name.empty())
                 b.name = r.id;
             if (r.is(kind::Block)) {
@@ -73,9 +81,9 @@ void Grvocx::layerBound(DrawingLayer& layer, int number)
             }
             b.records.push_back(r);
         }
-    std::vector<BlockDef> list;
-    for (auto& [name, b] : defs)
-        list.push_back(std::move(b));
+        if (!b.records.empty())
+            list.push_back(std::move(b));
+    });
     addBlocks(list);
     buildPickingAside(layer);
     notify([number](GrvocxObserver& o) { o.recordsChanged(number); });

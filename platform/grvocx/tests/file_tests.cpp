@@ -307,6 +307,61 @@ TEST(grvocxLayerFile, LayersBoundTogetherMatchLayersBoundOneByOne)
     }
 }
 
+// A bound file's block definitions are its live "B" rows, grouped by id, each definition's
+// rows in file order whatever lies between them: named and placed by its BLOCK row, else named
+// by its id. Deleted rows, and "E" rows under a definition's id, belong to none.
+TEST(grvocxLayerFile, BlockDefinitionsAreTheLiveRowsOfSectionB)
+{
+    const auto row = [](const char* section, const char* id, const char* k, double x, bool deleted = false,
+                        const char* block = "") {
+        Record r = line(id, x, x + 1, x, 0);
+        r.section = section;
+        r.kind = r.descr = k;
+        r.block = block;
+        r.deleted = deleted;
+        return r;
+    };
+    TempDir dir;
+    writeLayerFile(dir.base("defs"), {
+                                         row("B", "VALVE", kind::Line, 1),
+                                         row("E", "VALVE", kind::Line, 100),
+                                         row("B", "PIPE", kind::Block, 5, false, "Pipe"),
+                                         row("B", "VALVE", kind::Block, 2, false, "Valve"),
+                                         row("B", "PIPE", kind::Line, 7, true),
+                                         row("B", "GONE", kind::Block, 30, true, "Gone"),
+                                         row("B", "PIPE", kind::Line, 8),
+                                         row("B", "BARE", kind::Line, 40),
+                                         row("B", "VALVE", kind::Line, 9),
+                                     });
+    Grvocx engine;
+    engine.SetCurrentLayer(20);
+    engine.BindLayerFile(dir.base("defs"));
+
+    struct Expected {
+        const char* name;
+        Point base;
+        std::vector<double> xs; // of its rows, in order
+    };
+    const Expected defined[] = {
+        {"Valve", {2, 3}, {1, 2, 9}},
+        {"Pipe", {5, 6}, {5, 8}},
+        {"BARE", {0, 0}, {40}},
+    };
+    for (const Expected& e : defined) {
+        SCOPED_TRACE(e.name);
+        const BlockDef* def = engine.findBlock(e.name);
+        ASSERT_NE(def, nullptr);
+        EXPECT_EQ(def->name, e.name);
+        EXPECT_EQ(std::make_pair(def->base.x, def->base.y), std::make_pair(e.base.x, e.base.y));
+        std::vector<double> xs;
+        for (const Record& r : def->records)
+            xs.push_back(r.vx1);
+        EXPECT_EQ(xs, e.xs);
+    }
+    EXPECT_EQ(engine.findBlock("Gone"), nullptr);
+    EXPECT_EQ(engine.findBlock("GONE"), nullptr);
+}
+
 // A large table is read by several threads, each through its own run of records: the
 // records come back in their order, and of several bad records the first is named.
 TEST(grvocxLayerFile, ReadInRunsRecordsKeepTheirOrderAndTheFirstBadOneIsNamed)
