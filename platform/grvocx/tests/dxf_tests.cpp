@@ -602,6 +602,49 @@ TEST(grvocxDxf, LongBlockNamesSurviveTheLayerFile)
     EXPECT_EQ(e.GetField("BLOCK"), name);
 }
 
+// Block names ignore case: a drawing loaded over a layer replaces the definition kept under the
+// same name written otherwise, and the layer read back gives the definition the engine used.
+TEST(grvocxDxf, ADefinitionLoadedAgainUnderAnotherCaseReplacesTheOneKept)
+{
+    const auto drawing = [](const std::string& name, double reach) {
+        return "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\n" + name + "\n10\n0\n20\n0\n0\nLINE\n10\n0\n20\n0\n11\n" +
+               formatNumber(reach) + "\n21\n1\n0\nENDBLK\n0\nENDSEC\n0\nEOF\n";
+    };
+    const struct {
+        const char* kept;
+        const char* loaded;
+    } cases[] = {
+        {"Valve", "VALVE"},
+        {"VALVE", "Valve"},
+        {"Long_Block_Name_Number_1", "LONG_BLOCK_NAME_NUMBER_1"}, // longer than the ID field
+        {"LONG_BLOCK_NAME_NUMBER_1", "Long_Block_Name_Number_1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kept) + " then " + c.loaded);
+        TempDir dir;
+        std::ofstream(dir.base("kept.dxf")) << drawing(c.kept, 1);
+        std::ofstream(dir.base("loaded.dxf")) << drawing(c.loaded, 5);
+        {
+            Grvocx e;
+            e.SetCurrentLayer(1);
+            e.CreateLayerFile(dir.base("l"), 50);
+            e.LoadDrawing(dir.base("kept.dxf"));
+            e.LoadDrawing(dir.base("loaded.dxf"));
+            ASSERT_NE(e.findBlock(c.kept), nullptr);
+            EXPECT_EQ(e.blockBox(*e.findBlock(c.kept)).maxX, 5);
+            size_t definitions = 0;
+            for (const Record& r : e.layer(1)->records())
+                definitions += !r.deleted && r.section == "B" && r.is(kind::Block);
+            EXPECT_EQ(definitions, 1u);
+        }
+        Grvocx e;
+        e.SetCurrentLayer(1);
+        e.BindLayerFile(dir.base("l"));
+        ASSERT_NE(e.findBlock(c.kept), nullptr);
+        EXPECT_EQ(e.blockBox(*e.findBlock(c.kept)).maxX, 5);
+    }
+}
+
 } // namespace
 } // namespace grvocx::test
 

@@ -127,6 +127,33 @@ TEST_F(grvocxRecords, FieldsReadAndWriteAsText)
     EXPECT_NE(engine.GetEntityId(), "N1");
 }
 
+// Keys and names are kept without the blanks around them: a value padded past its field, as a
+// wider column of another table gives it, is taken when what is kept fits, as an id given to
+// AddLine is.
+TEST_F(grvocxRecords, APaddedKeyIsTakenWhenWhatIsKeptFitsItsField)
+{
+    const std::string id20(20, '7');
+    const struct {
+        const char* field;
+        std::string value;
+        std::string kept;
+    } cases[] = {
+        {"ID", "  " + id20 + "  ", id20},
+        {"BLOCK", "TI" + std::string(40, ' '), "TI"},
+        {"LAYER", std::string(3, ' ') + std::string(32, 'L'), std::string(32, 'L')},
+        {"KIND", "LINE" + std::string(10, ' '), "LINE"},
+        {"JUST", " L   ", "L"},
+        {"SECTION", "E ", "E"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        engine.SeekEntity("EN1");
+        ASSERT_TRUE(engine.Found());
+        EXPECT_NO_THROW(engine.SetField(c.field, c.value));
+        EXPECT_EQ(engine.GetField(c.field), c.kept);
+    }
+}
+
 TEST_F(grvocxRecords, BadCallsRaiseErrorsAndChangeNothing)
 {
     const struct {
