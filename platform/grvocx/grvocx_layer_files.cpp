@@ -59,6 +59,25 @@ void Grvocx::BindLayerFile(const std::string& base)
     layerBound(layer, current_);
 }
 
+namespace
+{
+// The name a block definition's live rows give it: the BLOCK of its header, else their id.
+std::string definitionName(const std::vector<Record>& rows, std::span<const uint32_t> keyRows)
+{
+    std::string name;
+    for (const uint32_t n : keyRows) {
+        const Record& r = rows[n];
+        if (r.deleted)
+            continue;
+        if (name.empty())
+            name = r.id;
+        if (r.is(kind::Block) && !r.block.empty())
+            name = r.block;
+    }
+    return name;
+}
+} // namespace
+
 void Grvocx::layerBound(DrawingLayer& layer, int number)
 {
     // The definitions are found through the key index, in key order and each one's rows in
@@ -68,17 +87,13 @@ void Grvocx::layerBound(DrawingLayer& layer, int number)
     std::vector<BlockDef> list;
     layer.forEachId("B", [&](const auto&, std::span<const uint32_t> keyRows) {
         BlockDef b;
+        b.name = definitionName(rows, keyRows);
         for (const uint32_t n : keyRows) {
             const Record& r = rows[n];
             if (r.deleted)
                 continue;
-            if (b.name.empty())
-                b.name = r.id;
-            if (r.is(kind::Block)) {
+            if (r.is(kind::Block))
                 b.base = {r.vx1, r.vy1};
-                if (!r.block.empty())
-                    b.name = r.block;
-            }
             b.records.push_back(r);
         }
         if (!b.records.empty())
@@ -187,9 +202,18 @@ void Grvocx::LoadDrawing(const std::string& path)
         throw GrvocxError("drawing layer " + std::to_string(current_) + " has no layer file to load " + path +
                           " into");
     DxfDrawing drawing = readDxfFile(path); // throws before the layer changes
-    // Definitions replace those of the same name already kept in this layer.
+    // Definitions replace those of the same name already kept in this layer, written in either
+    // case: the engine finds blocks so, and the layer read back must not bring the old one back.
+    std::set<std::string> loaded;
     for (const auto& b : drawing.blocks)
-        for (size_t n : layer.recordsOf("B", blockKey(b.name)))
+        loaded.insert(upper(b.name));
+    std::vector<uint32_t> replaced;
+    layer.forEachId("B", [&](const auto&, std::span<const uint32_t> keyRows) {
+        if (loaded.contains(upper(definitionName(layer.records(), keyRows))))
+            replaced.insert(replaced.end(), keyRows.begin(), keyRows.end());
+    });
+    for (const uint32_t n : replaced)
+        if (!layer.records()[n].deleted)
             layer.markDeleted(n);
     std::vector<size_t> stale;
     for (size_t i = 0; i < layer.size(); ++i)

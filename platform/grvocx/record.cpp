@@ -151,7 +151,11 @@ std::string Record::get(Field f) const
 void Record::set(Field f, std::string_view value)
 {
     const auto& column = fieldSpecs()[static_cast<int>(f)];
-    if (column.type == 'C' && value.size() > static_cast<size_t>(column.width))
+    // Free texts keep their blanks; keys and names are kept without them, and what is kept
+    // must fit the field.
+    const bool freeText = f == Field::Descr || f == Field::Text;
+    const std::string_view kept = column.type == 'C' && !freeText ? trimmedView(value) : value;
+    if (column.type == 'C' && kept.size() > static_cast<size_t>(column.width))
         throw GrvocxError("text \"" + std::string(value) + "\" is longer than the " +
                           std::to_string(column.width) + " characters of field " + column.name);
     if (f == Field::Color || numberMember(f)) {
@@ -161,11 +165,7 @@ void Record::set(Field f, std::string_view value)
         setNumber(f, *v);
         return;
     }
-    // Free texts keep their blanks; keys and names are trimmed.
-    if (f == Field::Descr || f == Field::Text)
-        setText(f, value);
-    else
-        setText(f, trim(value));
+    setText(f, kept);
 }
 
 void Record::setNumber(Field f, double v)
