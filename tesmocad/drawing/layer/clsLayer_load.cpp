@@ -5,12 +5,11 @@
 #include "dao/dao.h"
 #include "dao/query.h"
 #include "drawing/clsGRAVIK.h"
+#include "drawing/layer/LargeHeapSteps.h"
 #include "drawing/layer/LayerColumns.h"
 #include "plan/clsIndoorUnit.h"
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
-
-#include <vector>
 
 namespace
 {
@@ -72,20 +71,18 @@ void clsLayer::readNetworks(const QString& table, NetworkSlots& into) const
     }
 }
 
-void clsLayer::readRooms(Rooms& into) const
+void clsLayer::readRooms(Rooms& into, size_t expected) const
 {
     dao::Query rows = openLayerRows(*db_, QStringLiteral("Locali"), codProgetto, NomeLayer);
     const ColumnReader<clsLocale> reader(rows, roomColumns());
-    std::vector<Rooms::Room> read;
-    while (rows.next()) {
-        read.push_back(newRoom());
-        reader.read(*read.back());
-    }
+    into.reserve(expected);
     // Rooms are keyed by their polygon's id: a second row with the same id is the same room
     // written twice, and the first row (the older one) stands.
-    into.reserve(into.size() + read.size());
-    for (auto& room : read)
+    while (rows.next()) {
+        auto room = newRoom();
+        reader.read(*room);
         into.addFirst(std::move(room));
+    }
 }
 
 void clsLayer::loadLayer()
@@ -95,10 +92,14 @@ void clsLayer::loadLayer()
     Rooms rooms;
     NetworkSlots cBus;
     NetworkSlots tLan;
-    readUnits(units);
-    readRooms(rooms);
-    readNetworks(QStringLiteral("RetiCB"), cBus);
-    readNetworks(QStringLiteral("RetiTL"), tLan);
+    {
+        // The rows are read beside the threads reading the drawing's files when a sheet opens.
+        const LargeHeapSteps steps;
+        readUnits(units);
+        readRooms(rooms, vLocali_.size());
+        readNetworks(QStringLiteral("RetiCB"), cBus);
+        readNetworks(QStringLiteral("RetiTL"), tLan);
+    }
 
     clearCurrentItems();
     vUI_.swap(units);
@@ -121,7 +122,7 @@ void clsLayer::loadUI()
 void clsLayer::loadLocali()
 {
     Rooms rooms;
-    readRooms(rooms);
+    readRooms(rooms, vLocali_.size());
     curLocale = nullptr;
     vLocali_.swap(rooms);
 }
