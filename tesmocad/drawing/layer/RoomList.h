@@ -5,9 +5,9 @@
 // first in order is the one found.
 #pragma once
 
+#include "drawing/layer/RoomIds.h"
 #include "plan/clsLocale.h"
 
-#include <QHash>
 #include <QString>
 
 #include <algorithm>
@@ -28,9 +28,7 @@ class RoomList
 
     void push_back(Room room)
     {
-        Key& key = keys_[idOf(*room)];
-        if (key.count++ == 0)
-            key.first = room.get();
+        ids_.add(*room);
         rooms_.push_back(std::move(room));
     }
 
@@ -39,68 +37,58 @@ class RoomList
     void reserve(size_t n)
     {
         rooms_.reserve(n);
-        keys_.reserve(static_cast<qsizetype>(n));
+        ids_.reserve(n);
     }
 
     // Adds the room unless one with exactly its id, blanks and all, is held already: a room
     // written twice. False when it was held.
     bool addFirst(Room room)
     {
-        Key& key = keys_[idOf(*room)];
+        const RoomIds::Entry* key = ids_.find(RoomIds::idOf(*room));
         const auto same = [&](const Room& held) { return held->IDGrafico == room->IDGrafico; };
-        if (key.count > 0 && (key.first->IDGrafico == room->IDGrafico ||
-                              (key.count > 1 && std::any_of(rooms_.begin(), rooms_.end(), same))))
+        if (key && (key->first->IDGrafico == room->IDGrafico ||
+                    (key->count > 1 && std::any_of(rooms_.begin(), rooms_.end(), same))))
             return false;
-        if (key.count++ == 0)
-            key.first = room.get();
-        rooms_.push_back(std::move(room));
+        push_back(std::move(room));
         return true;
     }
 
     // Removes the room; gives the place after it.
     const_iterator erase(const_iterator at)
     {
-        const clsLocale* gone = at->get();
-        const QString id = idOf(*gone);
-        const auto next = rooms_.erase(at);
-        const auto key = keys_.find(id);
-        if (key != keys_.end() && --key->count == 0)
-            keys_.erase(key);
-        else if (key != keys_.end() && key->first == gone)
-            key->first = firstWith(id);
+        const size_t place = static_cast<size_t>(at - rooms_.begin());
+        // Held until the index has let go of it: the index reads the id from the room.
+        Room gone = std::move(rooms_[place]);
+        const auto next = rooms_.erase(rooms_.begin() + static_cast<std::ptrdiff_t>(place));
+        ids_.remove(*gone, [&](QStringView id) { return firstWith(id); });
         return next;
     }
 
     void swap(RoomList& other) noexcept
     {
         rooms_.swap(other.rooms_);
-        keys_.swap(other.keys_);
+        ids_.swap(other.ids_);
     }
 
     // The first room whose id is `id`, both trimmed; end() when none is.
     const_iterator find(const QString& id) const
     {
-        const auto key = keys_.find(id.trimmed());
-        if (key == keys_.end())
+        const RoomIds::Entry* key = ids_.find(QStringView(id).trimmed());
+        if (!key)
             return end();
         // Its place is looked for by the address alone: a pass over pointers side by side.
         return std::find_if(begin(), end(), [&](const Room& room) { return room.get() == key->first; });
     }
 
   private:
-    static QString idOf(const clsLocale& room) { return room.IDGrafico.trimmed(); }
-    const clsLocale* firstWith(const QString& id) const
+    const clsLocale* firstWith(QStringView id) const
     {
         for (const Room& room : rooms_)
-            if (idOf(*room) == id)
+            if (RoomIds::idOf(*room) == id)
                 return room.get();
         return nullptr;
     }
 
-    struct Key {
-        const clsLocale* first = nullptr; // the first room in order with the id
-        int count = 0;                    // rooms with the id
-    };
     std::vector<Room> rooms_;
-    QHash<QString, Key> keys_; // by the id, trimmed
+    RoomIds ids_;
 };

@@ -287,7 +287,8 @@ class clsLayer
     // Reads one table's rows of the layer into fresh objects (clsLayer_load.cpp).
     void readUnits(UnitSlots& into) const;
     void readNetworks(const QString& table, NetworkSlots& into) const;
-    void readRooms(Rooms& into) const;
+    // `expected`: the rooms the table is likely to hold (those held now, for a layer read again).
+    void readRooms(Rooms& into, size_t expected) const;
     void readOutdoorUnits(OutdoorSlots& into) const;
     // Rewrites one table's rows of the layer (clsLayer_save.cpp).
     void writeUnits(const QString& table, bool outdoor);

@@ -10,8 +10,6 @@
 #include "plan/clsLocale.h"
 #include "plan/clsReti.h"
 
-#include <vector>
-
 namespace
 {
 
@@ -72,20 +70,18 @@ void clsLayer::readNetworks(const QString& table, NetworkSlots& into) const
     }
 }
 
-void clsLayer::readRooms(Rooms& into) const
+void clsLayer::readRooms(Rooms& into, size_t expected) const
 {
     dao::Query rows = openLayerRows(*db_, QStringLiteral("Locali"), codProgetto, NomeLayer);
     const ColumnReader<clsLocale> reader(rows, roomColumns());
-    std::vector<Rooms::Room> read;
-    while (rows.next()) {
-        read.push_back(newRoom());
-        reader.read(*read.back());
-    }
+    into.reserve(expected);
     // Rooms are keyed by their polygon's id: a second row with the same id is the same room
     // written twice, and the first row (the older one) stands.
-    into.reserve(into.size() + read.size());
-    for (auto& room : read)
+    while (rows.next()) {
+        auto room = newRoom();
+        reader.read(*room);
         into.addFirst(std::move(room));
+    }
 }
 
 void clsLayer::loadLayer()
@@ -96,7 +92,7 @@ void clsLayer::loadLayer()
     NetworkSlots cBus;
     NetworkSlots tLan;
     readUnits(units);
-    readRooms(rooms);
+    readRooms(rooms, vLocali_.size());
     readNetworks(QStringLiteral("RetiCB"), cBus);
     readNetworks(QStringLiteral("RetiTL"), tLan);
 
@@ -121,7 +117,7 @@ void clsLayer::loadUI()
 void clsLayer::loadLocali()
 {
     Rooms rooms;
-    readRooms(rooms);
+    readRooms(rooms, vLocali_.size());
     curLocale = nullptr;
     vLocali_.swap(rooms);
 }

@@ -89,6 +89,40 @@ TEST(LayerRoomList, AddsTheFirstRoomOfEachExactId)
     EXPECT_EQ((*rooms.find(QStringLiteral("7")))->IDGrafico, QStringLiteral("7"));
 }
 
+// Many rooms over ids that crowd the index (some shared, some differing only in blanks), the
+// list growing past several sizes of its index and then emptied in a scattered order: after
+// every step each id still finds the first room in order that has it, as a plain search does.
+TEST(LayerRoomList, FindsAsAPlainSearchWhileManyRoomsComeAndGo)
+{
+    constexpr int kRooms = 600;
+    const auto idOf = [](int k) {
+        const QString id = QString::number(k % 170);
+        return k % 7 == 0 ? id + QLatin1Char(' ') : id;
+    };
+    RoomList rooms;
+    const auto expectPlainSearch = [&](const char* when) {
+        for (int k = 0; k < 175; ++k) {
+            const QString id = QString::number(k);
+            const auto plain = std::find_if(rooms.begin(), rooms.end(), [&](const auto& room) {
+                return room->IDGrafico.trimmed() == id;
+            });
+            ASSERT_TRUE(rooms.find(id) == plain) << when << ", id " << k;
+        }
+    };
+    for (int k = 0; k < kRooms; ++k) {
+        auto room = std::make_unique<clsLocale>();
+        room->IDGrafico = idOf(k);
+        rooms.push_back(std::move(room));
+    }
+    expectPlainSearch("all added");
+    for (int step = 0; !rooms.empty(); ++step) {
+        rooms.erase(rooms.begin() + static_cast<std::ptrdiff_t>((step * 37) % rooms.size()));
+        if (step % 25 == 0 || rooms.size() < 5)
+            expectPlainSearch("removing");
+    }
+    expectPlainSearch("all removed");
+}
+
 class LayerModelTest : public LayerTest
 {
   protected:
