@@ -63,6 +63,12 @@ class SpatialGrid
         int x0, x1, y0, y1;
     };
     Cells cellsOf(const Box& b) const;
+    // An item's cells as the layout keeps them while it packs the items (cells are fewer than
+    // 4096 a side); an item in none spans no row.
+    struct Span {
+        uint16_t x0, x1, y0, y1;
+    };
+    static constexpr Span kNoSpan{1, 0, 1, 0};
     double typicalSide() const;
     bool isLarge(const Cells& c) const;
     void place(Slot slot); // an inserted item, into the lists beside the packed cells
