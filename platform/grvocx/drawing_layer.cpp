@@ -866,11 +866,11 @@ void DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& block
     boxes.reserve(rows_.capacity());
     adviseLargePages(boxes.data(), boxes.capacity() * sizeof(Box));
     boxes.resize(rows_.size());
-    // Measured in slices side by side. One pick item per polygon id, its first record: a slice
-    // keeps the polygons it met first, and a polygon a slice before met first is none of its.
+    // Measured in slices side by side; the extents are given before the polygons are made,
+    // which are no part of them (their vertices are).
     struct Slice {
         Box extents;
-        std::map<std::string, std::pair<Polygon, size_t>> polygons; // by id: it and its row
+        std::vector<uint32_t> polygonRows;
     };
     std::vector<Slice> slices(threadsFor(rows_.size()));
     std::mutex lookups;
@@ -883,33 +883,35 @@ void DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& block
                 continue;
             if (r.section == "P") {
                 slice.extents.add(Point{r.vx1, r.vy1}); // as extents() measures polygons
-                continue;
-            }
-            if (r.section != "E" || r.is(kind::Attrib))
-                continue;
-            if (!r.is(kind::Polygon)) {
+            } else if (r.section == "E" && !r.is(kind::Attrib)) {
+                if (r.is(kind::Polygon)) {
+                    slice.polygonRows.push_back(static_cast<uint32_t>(i));
+                    continue;
+                }
                 boxes[i] = boxOf(r);
                 slice.extents.merge(boxes[i]);
-                continue;
-            }
-            if (auto [it, fresh] = slice.polygons.try_emplace(r.id.str()); fresh) {
-                it->second = {polygonOf(r.id), i};
-                boxes[i] = it->second.first.bounds();
             }
         }
     });
     Box extents;
-    pickPolygons_.clear();
-    for (Slice& slice : slices) {
+    for (const Slice& slice : slices)
         extents.merge(slice.extents);
-        for (auto& [id, polygon] : slice.polygons)
-            if (auto [it, fresh] = pickPolygons_.try_emplace(id); fresh)
-                it->second = std::move(polygon.first);
-            else
-                boxes[polygon.second] = Box{};
-    }
     if (measured)
         measured(extents);
+    // One pick item per polygon id, its first record; the polygons are made side by side.
+    pickPolygons_.clear();
+    std::vector<std::pair<uint32_t, Polygon*>> firsts;
+    for (const Slice& slice : slices)
+        for (const uint32_t row : slice.polygonRows)
+            if (auto [it, fresh] = pickPolygons_.try_emplace(rows_[row].id.str()); fresh)
+                firsts.emplace_back(row, &it->second);
+    inSlices(firsts.size(), [&](size_t first, size_t last, size_t) {
+        for (size_t k = first; k < last; ++k) {
+            const auto [row, polygon] = firsts[k];
+            *polygon = polygonOf(rows_[row].id);
+            boxes[row] = polygon->bounds();
+        }
+    });
     grid_.build(std::move(boxes));
     pickSlots_.reserve(rows_.capacity()); // the rows' room: a pick after an append moves no slot
     pickSlots_.assign(rows_.size(), SpatialGrid::kNoSlot);
