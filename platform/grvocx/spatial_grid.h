@@ -2,8 +2,8 @@
 // million in microseconds, and takes items in and out one at a time, so that an index kept
 // beside a drawing layer follows its edits instead of being built again. The items placed when
 // the grid is sized lie packed in one array, cell after cell, so that indexing a background of
-// millions of records costs two passes over their boxes, not an allocation per cell; items
-// inserted later go to lists of their own per cell.
+// millions of records costs a pass over their boxes and two over the cells they reach, not an
+// allocation per cell; items inserted later go to lists of their own per cell.
 #pragma once
 
 #include "grvocx/geometry.h"
