@@ -2,13 +2,13 @@
 
 #include "grvocx/entity_geometry.h"
 #include "grvocx/error.h"
+#include "grvocx/large_pages.h"
 #include "grvocx/layer_file.h"
 #include "grvocx/parallel.h"
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <mutex>
 #include <numbers>
@@ -57,6 +57,40 @@ std::optional<double> hitDistance(const Record& r, Point p, double aperture, con
         return box.contains(p) ? 0.0 : aperture;
     return std::nullopt;
 }
+
+// The box of an entity record that is no polygon (blocks through their definition), for one
+// thread of a walk over the rows. Inserts of one block follow each other: its definition and
+// box are looked up once a run. The lookups may fill the engine's caches: they are asked one at
+// a time.
+class EntityBoxes
+{
+  public:
+    EntityBoxes(const DrawingLayer::BlockLookup& lookup, const DrawingLayer::BlockBox& blockBox,
+                std::mutex& lookups)
+        : lookup_(lookup), blockBox_(blockBox), lookups_(lookups)
+    {
+    }
+    Box operator()(const Record& r)
+    {
+        if (!r.is(kind::Insert))
+            return recordExtents(r);
+        if (!lastBlock_ || *lastBlock_ != r.block) {
+            lastBlock_ = &r.block;
+            const std::lock_guard one(lookups_);
+            def_ = lookup_(r.block);
+            defBox_ = def_ ? blockBox_(*def_) : Box{};
+        }
+        return def_ ? insertExtents(r, defBox_, def_->base) : recordExtents(r);
+    }
+
+  private:
+    const DrawingLayer::BlockLookup& lookup_;
+    const DrawingLayer::BlockBox& blockBox_;
+    std::mutex& lookups_;
+    const SmallString* lastBlock_ = nullptr;
+    const BlockDef* def_ = nullptr;
+    Box defBox_;
+};
 
 } // namespace
 
@@ -742,44 +776,26 @@ Box DrawingLayer::extents(const BlockLookup& lookup, const BlockBox& blockBox) c
     // no window was chosen yet): a million records are walked once, in slices side by side.
     if (extents_ && standsAt(extents_->first))
         return extents_->second;
-    // The pick index built aside measured every record already, when it is done (it is not
-    // waited for: it may have just begun).
-    if (!picking_.valid() || picking_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        awaitIndexes();
-        if (extentsAside_ && standsAt(extentsAside_->first)) {
-            extents_ = extentsAside_;
-            return extents_->second;
+    // The pick index built aside measures every record on its way: measuring them again here,
+    // beside it, would cost a large layer's opening as much again on few cores.
+    if (extentsAside_.valid() && standsAt(extentsAsideStamp_))
+        if (const std::optional<Box> measured = extentsAside_.get()) {
+            extents_.emplace(extentsAsideStamp_, *measured);
+            return *measured;
         }
-    }
-    // The lookups may fill the engine's caches: they are asked one at a time.
     std::mutex lookups;
     std::vector<Box> boxes(threadsFor(rows_.size()));
     inSlices(rows_.size(), [&](size_t first, size_t last, size_t slice) {
         Box box;
-        // Inserts of one block follow each other: its definition and box are looked up once a
-        // run.
-        const SmallString* lastBlock = nullptr;
-        const BlockDef* def = nullptr;
-        Box defBox;
+        EntityBoxes boxOf(lookup, blockBox, lookups);
         for (size_t i = first; i < last; ++i) {
             const Record& r = rows_[i];
             if (r.deleted)
                 continue;
-            if (r.section == "P") {
+            if (r.section == "P")
                 box.add(Point{r.vx1, r.vy1}); // the vertices span their polygons
-            } else if (r.section == "E" && !r.is(kind::Attrib) && !r.is(kind::Polygon)) {
-                if (!r.is(kind::Insert)) {
-                    box.merge(recordExtents(r));
-                    continue;
-                }
-                if (!lastBlock || *lastBlock != r.block) {
-                    lastBlock = &r.block;
-                    const std::lock_guard one(lookups);
-                    def = lookup(r.block);
-                    defBox = def ? blockBox(*def) : Box{};
-                }
-                box.merge(def ? insertExtents(r, defBox, def->base) : recordExtents(r));
-            }
+            else if (r.section == "E" && !r.is(kind::Attrib) && !r.is(kind::Polygon))
+                box.merge(boxOf(r));
         }
         boxes[slice] = box;
     });
@@ -796,10 +812,12 @@ void DrawingLayer::pickEntity(const std::string& id, const BlockLookup& lookup, 
         pickSlots_.resize(rows_.size(), SpatialGrid::kNoSlot);
     pickPolygons_.erase(id);
     const auto group = keyRows("E", id);
-    for (size_t row : group)
-        if (pickSlots_[row] != SpatialGrid::kNoSlot) {
-            grid_.remove(pickSlots_[row]);
-            pickSlots_[row] = SpatialGrid::kNoSlot;
+    // From the last row back: the grid hands freed slots out last first, so the rows put back
+    // below get their slots again, which stay their ids (else the grid writes out an id a slot).
+    for (auto row = group.rbegin(); row != group.rend(); ++row)
+        if (pickSlots_[*row] != SpatialGrid::kNoSlot) {
+            grid_.remove(pickSlots_[*row]);
+            pickSlots_[*row] = SpatialGrid::kNoSlot;
         }
     bool polygonSeen = false;
     for (size_t row : group) {
@@ -838,41 +856,68 @@ void DrawingLayer::syncPicking(const BlockLookup& lookup, const BlockBox& blockB
     buildPicking(lookup, blockBox);
 }
 
-Box DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& blockBox)
+void DrawingLayer::buildPicking(const BlockLookup& lookup, const BlockBox& blockBox,
+                                const std::function<void(const Box&)>& measured)
 {
-    // Room for a row each at once: grown step by step, a million items would be copied and
-    // their pages faulted in again at every step, on a thread that runs beside the opening.
-    // Pages past the items made are never touched.
-    std::vector<std::pair<Box, unsigned>> items;
-    items.reserve(rows_.size());
-    std::vector<uint32_t> itemRows;
-    itemRows.reserve(rows_.size());
-    Box extents;
-    pickPolygons_.clear();
-    for (size_t i = 0; i < rows_.size(); ++i) {
-        const Record& r = rows_[i];
-        if (!r.deleted && r.section == "P")
-            extents.add(Point{r.vx1, r.vy1}); // as extents() measures polygons
-        if (r.deleted || r.section != "E" || r.is(kind::Attrib))
-            continue;
-        if (r.is(kind::Polygon)) {
-            auto [it, fresh] = pickPolygons_.try_emplace(r.id.str());
-            if (!fresh)
-                continue; // one pick item per polygon id: its first record
-            it->second = polygonOf(r.id);
-            items.push_back({it->second.bounds(), static_cast<unsigned>(i)});
-        } else {
-            items.push_back({recordBox(i, lookup, blockBox), static_cast<unsigned>(i)});
-            extents.merge(items.back().first);
+    // A box for every row, in its place (empty for a row that is no pick item): the grid takes
+    // them over as they are, each item's slot and id its row. Room for the rows' room at once:
+    // an item added after the build moves no box, and pages past the rows are never touched.
+    std::vector<Box> boxes;
+    boxes.reserve(rows_.capacity());
+    adviseLargePages(boxes.data(), boxes.capacity() * sizeof(Box));
+    boxes.resize(rows_.size());
+    // Measured in slices side by side; the extents are given before the polygons are made,
+    // which are no part of them (their vertices are).
+    struct Slice {
+        Box extents;
+        std::vector<uint32_t> polygonRows;
+    };
+    std::vector<Slice> slices(threadsFor(rows_.size()));
+    std::mutex lookups;
+    inSlices(rows_.size(), [&](size_t first, size_t last, size_t t) {
+        Slice& slice = slices[t];
+        EntityBoxes boxOf(lookup, blockBox, lookups);
+        for (size_t i = first; i < last; ++i) {
+            const Record& r = rows_[i];
+            if (r.deleted)
+                continue;
+            if (r.section == "P") {
+                slice.extents.add(Point{r.vx1, r.vy1}); // as extents() measures polygons
+            } else if (r.section == "E" && !r.is(kind::Attrib)) {
+                if (r.is(kind::Polygon)) {
+                    slice.polygonRows.push_back(static_cast<uint32_t>(i));
+                    continue;
+                }
+                boxes[i] = boxOf(r);
+                slice.extents.merge(boxes[i]);
+            }
         }
-        itemRows.push_back(static_cast<uint32_t>(i));
-    }
-    const std::vector<SpatialGrid::Slot> slots = grid_.build(items);
+    });
+    Box extents;
+    for (const Slice& slice : slices)
+        extents.merge(slice.extents);
+    if (measured)
+        measured(extents);
+    // One pick item per polygon id, its first record; the polygons are made side by side.
+    pickPolygons_.clear();
+    std::vector<std::pair<uint32_t, Polygon*>> firsts;
+    for (const Slice& slice : slices)
+        for (const uint32_t row : slice.polygonRows)
+            if (auto [it, fresh] = pickPolygons_.try_emplace(rows_[row].id.str()); fresh)
+                firsts.emplace_back(row, &it->second);
+    inSlices(firsts.size(), [&](size_t first, size_t last, size_t) {
+        for (size_t k = first; k < last; ++k) {
+            const auto [row, polygon] = firsts[k];
+            *polygon = polygonOf(rows_[row].id);
+            boxes[row] = polygon->bounds();
+        }
+    });
+    grid_.build(std::move(boxes));
     pickSlots_.reserve(rows_.capacity()); // the rows' room: a pick after an append moves no slot
     pickSlots_.assign(rows_.size(), SpatialGrid::kNoSlot);
-    for (size_t k = 0; k < slots.size(); ++k)
-        pickSlots_[itemRows[k]] = slots[k];
-    return extents;
+    for (size_t row = 0; row < rows_.size(); ++row)
+        if (!grid_.box(static_cast<SpatialGrid::Slot>(row)).empty())
+            pickSlots_[row] = static_cast<SpatialGrid::Slot>(row);
 }
 
 void DrawingLayer::buildPickingAside(BlockLookup lookup, BlockBox blockBox)
@@ -880,18 +925,29 @@ void DrawingLayer::buildPickingAside(BlockLookup lookup, BlockBox blockBox)
     awaitIndexes();
     // Where the rows stand now: the index built follows the edits from here.
     const Stamp now{epoch_, journal_.size(), droppedRows_.size()};
+    auto measured = std::make_shared<std::promise<std::optional<Box>>>();
+    std::shared_future<std::optional<Box>> extents = measured->get_future().share();
+    extentsAside_ = {};
     picking_ = std::async(std::launch::async,
-                          [this, now, lookup = std::move(lookup), blockBox = std::move(blockBox)] {
+                          [this, now, measured, lookup = std::move(lookup), blockBox = std::move(blockBox)] {
+                              bool told = false;
                               try {
-                                  extentsAside_.emplace(now, buildPicking(lookup, blockBox));
+                                  buildPicking(lookup, blockBox, [&](const Box& box) {
+                                      measured->set_value(box);
+                                      told = true;
+                                  });
                                   pickStamp_ = now;
                               } catch (...) {
-                                  // Built again by the first pick, which tells what failed.
+                                  // Built again by the first pick, which tells what failed; the extents are measured
+                                  // by whoever asks.
                                   grid_.clear();
                                   pickStamp_ = Stamp{};
-                                  extentsAside_.reset();
+                                  if (!told)
+                                      measured->set_value(std::nullopt);
                               }
                           });
+    extentsAside_ = std::move(extents);
+    extentsAsideStamp_ = now;
 }
 
 std::optional<size_t> DrawingLayer::pick(Point p, double aperture, const BlockLookup& lookup,

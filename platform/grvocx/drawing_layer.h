@@ -169,9 +169,10 @@ class DrawingLayer
     void invalidateIndexes() { restart(); }
     // Extents of all entity records (blocks through their definition). They are kept until the
     // rows change or the indexes are to be built again: block definitions change only through
-    // invalidateIndexes, and the lookups are always those of the layer's own engine. They are
-    // those the pick index built aside met, once it is done; else a large layer is measured by
-    // a few threads: the lookups are called on them, one call at a time.
+    // invalidateIndexes, and the lookups are always those of the layer's own engine. While the
+    // pick index built aside stands where the rows stand, they are those it measured, waited
+    // for until it measured them (not until its grid is laid out); else a large layer is
+    // measured by a few threads: the lookups are called on them, one call at a time.
     Box extents(const BlockLookup& lookup, const BlockBox& blockBox) const;
     Box recordBox(size_t recno, const BlockLookup& lookup, const BlockBox& blockBox) const;
 
@@ -255,9 +256,10 @@ class DrawingLayer
     void touched(std::string_view id);
     void drop(size_t row);
     void syncPicking(const BlockLookup& lookup, const BlockBox& blockBox);
-    // The pick index built anew from every row; gives the extents, which come from the same
-    // boxes.
-    Box buildPicking(const BlockLookup& lookup, const BlockBox& blockBox);
+    // The pick index built anew from every row. The extents come from the same boxes: they are
+    // given to `measured` once the rows are measured, before the grid is laid out.
+    void buildPicking(const BlockLookup& lookup, const BlockBox& blockBox,
+                      const std::function<void(const Box&)>& measured = {});
     void pickEntity(const std::string& id, const BlockLookup& lookup, const BlockBox& blockBox);
     // The first row not deleted from the pos-th row of the walk's key on, in key order.
     std::optional<size_t> firstLiveFrom(KeyWalk w, size_t pos) const;
@@ -296,8 +298,10 @@ class DrawingLayer
     mutable uint64_t epoch_;
     mutable std::vector<std::string> journal_;             // ids changed in this epoch, in order
     mutable std::optional<std::pair<Stamp, Box>> extents_; // as computed at that stamp
-    // The extents the pick index built aside found, written on its thread: read once it ended.
-    std::optional<std::pair<Stamp, Box>> extentsAside_;
+    // The extents the pick index built aside measures, given on its thread as soon as they are
+    // known (nothing when it failed first), and where the rows stood when it began.
+    std::shared_future<std::optional<Box>> extentsAside_;
+    Stamp extentsAsideStamp_;
 
     SpatialGrid grid_;
     Stamp pickStamp_;

@@ -119,6 +119,36 @@ bool SpatialGrid::layout(const std::stop_token& stop)
     rows_ = std::clamp(static_cast<int>(h / cell_) + 1, 1, 4096);
     cell_ = std::max(w / cols_, h / rows_) * (1 + 1e-12) + 1e-12;
     const size_t cells = static_cast<size_t>(cols_) * rows_;
+    // Each item's cells are worked out once, in slices side by side; the passes below then read
+    // them, a quarter of a box each, instead of working them out again on every thread. Large
+    // items are listed here, in slot order, and left out of the cells like removed ones.
+    std::vector<Span> spans(boxes_.size());
+    {
+        std::vector<std::vector<Slot>> largeBySlice(threadsFor(boxes_.size()));
+        inSlices(boxes_.size(), [&](size_t first, size_t last, size_t t) {
+            for (size_t slot = first; slot < last; ++slot) {
+                if (slot % 65536 == 0 && stop.stop_requested())
+                    return;
+                Span& s = spans[slot];
+                if (boxes_[slot].empty()) {
+                    s = kNoSpan;
+                    continue;
+                }
+                const Cells c = cellsOf(boxes_[slot]);
+                if (isLarge(c)) {
+                    largeBySlice[t].push_back(static_cast<Slot>(slot));
+                    s = kNoSpan;
+                    continue;
+                }
+                s = {static_cast<uint16_t>(c.x0), static_cast<uint16_t>(c.x1), static_cast<uint16_t>(c.y0),
+                     static_cast<uint16_t>(c.y1)};
+            }
+        });
+        if (stop.stop_requested())
+            return false;
+        for (const auto& slice : largeBySlice)
+            large_.insert(large_.end(), slice.begin(), slice.end());
+    }
     // On several threads for a large grid, each with its own band of rows of cells: every
     // thread goes through all the items in slot order and takes those reaching into its rows,
     // so no two threads touch one cell and each cell lists its items in slot order, as one
@@ -128,19 +158,12 @@ bool SpatialGrid::layout(const std::stop_token& stop)
         onThreads(threads, [&](size_t t) {
             const int top = static_cast<int>(rows_ * t / threads),
                       end = static_cast<int>(rows_ * (t + 1) / threads);
-            for (Slot slot = 0; slot < boxes_.size(); ++slot) {
+            for (Slot slot = 0; slot < spans.size(); ++slot) {
                 if (slot % 65536 == 0 && stop.stop_requested())
                     return;
-                if (boxes_[slot].empty())
-                    continue;
-                const Cells c = cellsOf(boxes_[slot]);
-                if (isLarge(c)) {
-                    if (t == 0)
-                        large_.push_back(slot);
-                    continue;
-                }
-                for (int y = std::max(c.y0, top); y <= std::min(c.y1, end - 1); ++y)
-                    for (int x = c.x0; x <= c.x1; ++x)
+                const Span s = spans[slot];
+                for (int y = std::max<int>(s.y0, top); y <= std::min<int>(s.y1, end - 1); ++y)
+                    for (int x = s.x0; x <= s.x1; ++x)
                         use(static_cast<size_t>(y) * cols_ + x, slot);
             }
         });
@@ -156,7 +179,6 @@ bool SpatialGrid::layout(const std::stop_token& stop)
     for (size_t k = 0; k < cells; ++k)
         start_[k + 1] += start_[k];
     packed_.resize(start_[cells]);
-    large_.clear(); // found again by the second pass
     eachItem([&](size_t k, Slot slot) { packed_[start_[k]++] = slot; });
     if (stop.stop_requested())
         return false;

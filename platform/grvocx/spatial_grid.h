@@ -2,8 +2,8 @@
 // million in microseconds, and takes items in and out one at a time, so that an index kept
 // beside a drawing layer follows its edits instead of being built again. The items placed when
 // the grid is sized lie packed in one array, cell after cell, so that indexing a background of
-// millions of records costs two passes over their boxes, not an allocation per cell; items
-// inserted later go to lists of their own per cell.
+// millions of records costs a pass over their boxes and two over the cells they reach, not an
+// allocation per cell; items inserted later go to lists of their own per cell.
 #pragma once
 
 #include "grvocx/geometry.h"
@@ -63,6 +63,12 @@ class SpatialGrid
         int x0, x1, y0, y1;
     };
     Cells cellsOf(const Box& b) const;
+    // An item's cells as the layout keeps them while it packs the items (cells are fewer than
+    // 4096 a side); an item in none spans no row.
+    struct Span {
+        uint16_t x0, x1, y0, y1;
+    };
+    static constexpr Span kNoSpan{1, 0, 1, 0};
     double typicalSide() const;
     bool isLarge(const Cells& c) const;
     void place(Slot slot); // an inserted item, into the lists beside the packed cells

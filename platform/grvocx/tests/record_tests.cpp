@@ -290,9 +290,9 @@ TEST_F(grvocxRecords, TheDrawingsExtentsFollowEveryEdit)
 }
 
 // A large layer is measured by a few threads, each through its own slice of rows, or by the
-// pick index built aside, which meets the same boxes: either way the far record of every slice
-// shows, an insert through its block's box, a polygon through its vertices, and neither
-// attributes nor deleted rows.
+// pick index built aside, which meets the same boxes (and is waited for while it measures them):
+// either way the far record of every slice shows, an insert through its block's box, a polygon
+// through its vertices, and neither attributes nor deleted rows.
 TEST(grvocxExtents, ALargeLayerIsMeasuredWhole)
 {
     TempDir dir;
@@ -337,6 +337,11 @@ TEST(grvocxExtents, ALargeLayerIsMeasuredWhole)
              layer.buildPickingAside(lookup, blockBox);
              layer.awaitIndexes();
          }},
+        {"by the pick index still being built",
+         [&] {
+             layer.invalidateIndexes();
+             layer.buildPickingAside(lookup, blockBox);
+         }},
         {"in slices", [&] { layer.invalidateIndexes(); }},
     };
     for (const auto& way : ways) {
@@ -345,6 +350,51 @@ TEST(grvocxExtents, ALargeLayerIsMeasuredWhole)
         const Box box = layer.extents(lookup, blockBox);
         EXPECT_EQ(std::tie(box.minX, box.minY, box.maxX, box.maxY),
                   std::make_tuple(-500.0, 0.0, 1002.0, 700.0));
+    }
+}
+
+// A large layer's rows are indexed for picking in slices side by side: a polygon whose records
+// lie in two slices is one pick item, its first record, as when one thread indexes every row
+// (the later record, being the newer among equals, would be picked if it were one of its own).
+TEST(grvocxPicking, APolygonSpreadOverSlicesIsPickedByItsFirstRecord)
+{
+    TempDir dir;
+    DrawingLayer layer(1);
+    layer.createFile(dir.path() / "large");
+    constexpr size_t kRows = 200'000, kFirst = 10, kLater = kRows - 10;
+    Record line;
+    line.kind = kind::Line;
+    line.id = "L";
+    line.vx2 = line.vy2 = 1;
+    std::vector<Record> rows(kRows, line);
+    for (size_t row : {kFirst, kLater}) {
+        rows[row].kind = kind::Polygon;
+        rows[row].id = "R";
+    }
+    const double corners[][2] = {{100, 100}, {110, 100}, {110, 110}, {100, 110}};
+    for (size_t i = 0; i < 4; ++i) {
+        Record& v = rows[kRows - 1 - i];
+        v.section = "P";
+        v.id = "R";
+        v.kind = kind::Vertex;
+        v.vx1 = corners[i][0], v.vy1 = corners[i][1], v.vx2 = 1, v.vy2 = 1;
+    }
+    layer.appendAll(std::move(rows));
+    const DrawingLayer::BlockLookup lookup = [](std::string_view) -> const BlockDef* { return nullptr; };
+    const DrawingLayer::BlockBox blockBox = [](const BlockDef&) { return Box{}; };
+    const struct {
+        const char* way;
+        std::function<void()> before;
+    } ways[] = {
+        {"built aside", [&] { layer.buildPickingAside(lookup, blockBox); }},
+        {"built by the pick", [&] { layer.invalidateIndexes(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        way.before();
+        EXPECT_EQ(layer.pick({105, 105}, 0.1, lookup, blockBox), std::optional<size_t>(kFirst));
+        EXPECT_EQ(layer.pick({0.5, 0.5}, 0.1, lookup, blockBox), std::optional<size_t>(kRows - 5))
+            << "among equal lines the newest";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <random>
 #include <stop_token>
@@ -108,16 +109,20 @@ TEST_P(grvocxSpatialGrid, FindsWhatAScanFindsWhileItemsComeAndGo)
 }
 
 // A grid of many items is laid out by several threads: it still finds what a scan finds, each
-// item once, and a cell lists its items in their order (a small window's finds come in it).
+// item once, and a cell lists its items in their order (a small window's finds among the items
+// in cells come in it; the few spanning many cells, and so listed apart, come first).
 TEST(grvocxSpatialGridLarge, ALayoutOnSeveralThreadsFindsWhatAScanFindsInOrder)
 {
     std::mt19937 rng(11);
     std::uniform_real_distribution<double> at(0, 1000), size(0, 4);
     std::vector<Box> boxes;
+    auto spansMany = [](const Box& b) { return b.maxX - b.minX > 100; };
     for (int i = 0; i < 150000; ++i) {
         const double x = at(rng), y = at(rng);
-        boxes.push_back({x, y, x + size(rng), y + size(rng)});
+        const double wide = i % 1000 == 999 ? 300 : 0;
+        boxes.push_back({x, y, x + size(rng) + wide, y + size(rng)});
     }
+    boxes[70000] = Box{}; // a hole, as a removed item leaves
     SpatialGrid grid;
     grid.build(boxes);
     for (int q = 0; q < 200; ++q) {
@@ -130,7 +135,10 @@ TEST(grvocxSpatialGridLarge, ALayoutOnSeveralThreadsFindsWhatAScanFindsInOrder)
             if (meets(boxes[id], window))
                 byScan.push_back(id);
         if (side < 1) {
-            EXPECT_TRUE(std::is_sorted(byGrid.begin(), byGrid.end())) << "query " << q;
+            std::vector<unsigned> inCells;
+            std::copy_if(byGrid.begin(), byGrid.end(), std::back_inserter(inCells),
+                         [&](unsigned id) { return !spansMany(boxes[id]); });
+            EXPECT_TRUE(std::is_sorted(inCells.begin(), inCells.end())) << "query " << q;
         }
         std::sort(byGrid.begin(), byGrid.end());
         ASSERT_EQ(byGrid, byScan) << "query " << q;
